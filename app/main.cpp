@@ -1,0 +1,6 @@
+#include "core/startup/qvmain.h"
+
+int main(int argc, char** argv)
+{
+    return qvmain(argc, argv);
+}

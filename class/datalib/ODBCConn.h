@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// The one shared database connection. The connection string keeps its historic form
+// "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file.
+class ODBCConn : public QObject
+{
+    Q_OBJECT
+public:
+    static QString connectionStringFor(const QString& folder);
+
+    // Connects at once; a failure leaves activatehdl negative and raises no message.
+    explicit ODBCConn(const QString& connstring, QObject* parent = nullptr);
+    ~ODBCConn() override;
+
+    int activatehdl = 0; // > 0 connected, 0 not yet, < 0 failed
+    bool sqlserver = false;
+    QString connstring;
+
+    bool connected() const { return activatehdl > 0; }
+    QString databasePath() const;
+    QSqlDatabase& db() { return m_db; }
+
+    // One write transaction from begintrans to committrans or rollbacktrans. It starts with the write lock
+    // taken (BEGIN IMMEDIATE), so program instances sharing the file take turns instead of failing half-way.
+    bool begintrans();
+    bool committrans();
+    bool rollbacktrans();
+    bool inTransaction() const { return m_inTransaction; }
+    int transactionLevel() const { return m_inTransaction ? 1 : 0; }
+
+    // Runs one statement that returns no rows (result sets are read through a cursor adapter):
+    // > 0 success, -1 failure or a statement that is not text, -2 not connected.
+    int execute(const QVariant& sql);
+
+    QString lastError() const { return m_lastError; }
+    void setLastError(const QString& message) { m_lastError = message; }
+
+    // Cursors written inside the open transaction register how to return to their state before the write;
+    // a rollback runs these in reverse order, a commit forgets them.
+    void onRollback(std::function<void()> undo);
+
+private:
+    bool open();
+    bool run(const QString& sql);
+
+    QSqlDatabase m_db;
+    QString m_name;
+    QString m_lastError;
+    bool m_inTransaction = false;
+    QList<std::function<void()>> m_undo;
+};

@@ -1,0 +1,303 @@
+#include "class/datalib/ca.h"
+
+#include "class/data/Schema.h"
+#include "class/datalib/ODBCConn.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QPointer<ODBCConn> shared;
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+} // namespace
+
+ca::ca(QObject* parent) : MemoryCursor({}, parent) {}
+
+ODBCConn* ca::sharedConnection()
+{
+    return shared;
+}
+
+void ca::setSharedConnection(ODBCConn* conn)
+{
+    shared = conn;
+}
+
+ODBCConn* ca::connection() const
+{
+    return m_conn ? m_conn.data() : shared.data();
+}
+
+void ca::setFieldType(const QString& column, FieldType type, int width)
+{
+    m_typeOverrides.insert(column.toLower(), Field{column, type, width});
+}
+
+bool ca::fail(const QString& message)
+{
+    m_lastError = message;
+    if (ODBCConn* conn = connection())
+        conn->setLastError(message);
+    return false;
+}
+
+QVariant ca::toDatabase(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return QVariant(qlonglong(value.value<Currency>().ticks()));
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().isValid() ? QVariant(value.toDate().toString(Qt::ISODate)) : QVariant();
+    return value;
+}
+
+QVariant ca::toDatabase(FieldType type, const QVariant& value)
+{
+    switch (type) {
+    case FieldType::Date:
+        return toDatabase(QVariant(value.toDate()));
+    case FieldType::Currency:
+        return qlonglong(value.toLongLong());
+    default:
+        return value;
+    }
+}
+
+QVariant ca::fromDatabase(int field, const QVariant& value) const
+{
+    const FieldType type = fields().at(field).type;
+    if (value.isNull())
+        return defaultValue(type);
+    switch (type) {
+    case FieldType::Integer:
+        return value.toInt();
+    case FieldType::Currency:
+        return value.toLongLong();
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Date:
+        return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    }
+    return value;
+}
+
+bool ca::fill()
+{
+    ODBCConn* conn = connection();
+    if (!conn || !conn->connected())
+        return fail(conn ? conn->lastError() : QStringLiteral("没有连接到数据库。"));
+    QSqlQuery q(conn->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(selectCmd))
+        return fail(q.lastError().text());
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
+    if (!q.exec())
+        return fail(q.lastError().text());
+
+    const QSqlRecord record = q.record();
+    FieldList fieldList;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        if (auto o = m_typeOverrides.constFind(name.toLower()); o != m_typeOverrides.constEnd())
+            fieldList.append(Field{name, o->type, o->width});
+        else if (auto f = Schema::field(name))
+            fieldList.append(Field{name, f->type, f->width});
+        else
+            fieldList.append(Field{name, record.field(i).metaType().id() == QMetaType::QString ? FieldType::Text
+                                                                                            : FieldType::Integer,
+                                   0});
+    }
+    setFields(fieldList);
+
+    QVector<Values> rows;
+    const int n = int(fieldList.size());
+    while (q.next()) {
+        Values v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = fromDatabase(i, q.value(i));
+        rows.append(std::move(v));
+    }
+    if (q.lastError().isValid())
+        return fail(q.lastError().text());
+    load(std::move(rows));
+    return true;
+}
+
+QStringList ca::writableFields() const
+{
+    QStringList names;
+    const Schema::Table& t = Schema::table(table);
+    for (const Field& f : fields()) {
+        const bool inTable = std::any_of(t.fields.cbegin(), t.fields.cend(),
+                                         [&](const Field& tf) { return tf.name.compare(f.name, Qt::CaseInsensitive) == 0; });
+        const bool listed = updatableFields.isEmpty() || updatableFields.contains(f.name, Qt::CaseInsensitive);
+        if (inTable && listed)
+            names << f.name;
+    }
+    return names;
+}
+
+bool ca::refreshRow(int row)
+{
+    row = row < 0 ? current() : row;
+    if (row < 0 || row >= count())
+        return false;
+    ODBCConn* conn = connection();
+    if (!conn || !conn->connected() || table.isEmpty() || keyFields.isEmpty())
+        return fail(QStringLiteral("无法刷新记录。"));
+    const int rowId = rowIdAt(row);
+    QStringList columns, where;
+    for (const Field& f : fields())
+        columns << quoted(f.name);
+    for (const QString& k : keyFields)
+        where << quoted(k) + QStringLiteral(" = ?");
+    QSqlQuery q(conn->db());
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                  .arg(columns.join(QStringLiteral(", ")), quoted(table), where.join(QStringLiteral(" AND "))));
+    const Values& original = originalValues(rowId);
+    for (const QString& k : keyFields) {
+        const int f = fieldIndex(k);
+        q.addBindValue(toDatabase(fields().at(f).type, original.at(f)));
+    }
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (!q.next()) {
+        // Deleted by another instance: the row leaves the cursor without a pending delete.
+        forget(rowId);
+        return false;
+    }
+    Values v(fields().size());
+    for (int i = 0; i < v.size(); ++i)
+        v[i] = fromDatabase(i, q.value(i));
+    replaceRow(rowId, v);
+    return true;
+}
+
+bool ca::writeRow(ODBCConn& conn, int rowId, WriteMode mode)
+{
+    const RowState state = rowState(rowId);
+    const Values& values = rowValues(rowId);
+    const Values& original = originalValues(rowId);
+    const QStringList writable = writableFields();
+    auto typeOf = [this](const QString& name) { return fields().at(fieldIndex(name)).type; };
+    auto valueOf = [&](const Values& v, const QString& name) {
+        return toDatabase(typeOf(name), v.at(fieldIndex(name)));
+    };
+
+    QSqlQuery q(conn.db());
+    QList<QVariant> binds;
+    QString sql;
+    QStringList changed;
+    if (state == RowState::Modified || state == RowState::Deleted)
+        for (const QString& name : writable)
+            if (values.at(fieldIndex(name)) != original.at(fieldIndex(name)))
+                changed << name;
+
+    QStringList where;
+    QList<QVariant> whereBinds;
+    for (const QString& k : keyFields) {
+        where << quoted(k) + QStringLiteral(" IS ?");
+        whereBinds << valueOf(original, k);
+    }
+    if (mode == WriteMode::Checked)
+        for (const QString& name : changed) {
+            where << quoted(name) + QStringLiteral(" IS ?");
+            whereBinds << valueOf(original, name);
+        }
+
+    if (state == RowState::Inserted) {
+        QStringList cols, marks;
+        for (const QString& name : writable) {
+            cols << quoted(name);
+            marks << QStringLiteral("?");
+            binds << valueOf(values, name);
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    } else if (state == RowState::Modified) {
+        if (changed.isEmpty()) {
+            markWritten(rowId);
+            return true;
+        }
+        QStringList sets;
+        for (const QString& name : changed) {
+            sets << quoted(name) + QStringLiteral(" = ?");
+            binds << valueOf(values, name);
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(quoted(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        binds += whereBinds;
+    } else if (state == RowState::Deleted) {
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where.join(QStringLiteral(" AND ")));
+        binds = whereBinds;
+    } else {
+        return true;
+    }
+
+    if (!q.prepare(sql))
+        return fail(q.lastError().text());
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (mode == WriteMode::Checked && state != RowState::Inserted && q.numRowsAffected() == 0)
+        return fail(QStringLiteral("数据已被其他用户修改或删除，请刷新后再试。"));
+    return true;
+}
+
+bool ca::write(Scope scope, WriteMode mode)
+{
+    ODBCConn* conn = connection();
+    if (!conn || !conn->connected())
+        return fail(QStringLiteral("没有连接到数据库。"));
+    if (table.isEmpty() || keyFields.isEmpty())
+        return fail(QStringLiteral("这个结果集不能写入数据库。"));
+    const QList<int> ids = pendingRowIds(scope);
+    if (ids.isEmpty())
+        return true;
+    const bool ownTransaction = !conn->inTransaction();
+    if (ownTransaction && !conn->begintrans())
+        return fail(conn->lastError());
+
+    // Remember the rows as they were, so a rollback returns them to pending.
+    QList<std::pair<int, Row>> before;
+    for (int id : ids)
+        before.append({id, rowSnapshot(id)});
+    QPointer<ca> self(this);
+    conn->onRollback([self, before] {
+        if (self)
+            for (const auto& [id, row] : before)
+                self->restoreRow(id, row);
+    });
+
+    bool ok = true;
+    for (int id : ids) {
+        if (!writeRow(*conn, id, mode)) {
+            ok = false;
+            break;
+        }
+        markWritten(id);
+    }
+    if (!ok) {
+        const QString error = m_lastError;
+        if (ownTransaction)
+            conn->rollbacktrans();
+        else
+            for (const auto& [id, row] : before)
+                restoreRow(id, row);
+        fail(error);
+        return false;
+    }
+    if (ownTransaction && !conn->committrans()) {
+        const QString error = conn->lastError();
+        conn->rollbacktrans();
+        return fail(error);
+    }
+    return true;
+}

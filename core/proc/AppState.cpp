@@ -1,0 +1,76 @@
+#include "core/proc/AppState.h"
+
+#include "class/data/LocalTable.h"
+#include "class/data/SharedAdapters.h"
+#include "core/proc/SettingsStore.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+AppState& app()
+{
+    static AppState state;
+    return state;
+}
+
+ca* AppState::adapter(const QString& table) const
+{
+    const std::unique_ptr<ca>* all[] = {&Goods, &GoodsType, &TransType, &Cust,  &CustType,
+                                        &Trans, &List,      &SysUser,   &Permit};
+    for (const auto* a : all)
+        if (*a && (*a)->alias.compare(table, Qt::CaseInsensitive) == 0)
+            return a->get();
+    return nullptr;
+}
+
+QString AppState::path(const QString& relative) const
+{
+    return QDir(folder).filePath(relative);
+}
+
+bool AppState::OpenData(const QString& programFolder)
+{
+    close();
+    folder = QDir(programFolder).absolutePath();
+    bool ok = LocalTable::load(path(QStringLiteral("Model.txt")), LocalTable::modelFields(), Model);
+    ok = LocalTable::load(path(QStringLiteral("ReportList.txt")), LocalTable::reportListFields(), ReportList) && ok;
+
+    ODBCConn = std::make_unique<::ODBCConn>(::ODBCConn::connectionStringFor(folder));
+    ca::setSharedConnection(ODBCConn.get());
+    std::unique_ptr<ca>* targets[] = {&Goods, &GoodsType, &TransType, &Cust,  &CustType,
+                                      &Trans, &List,      &SysUser,   &Permit};
+    const QStringList& names = SharedAdapters::names();
+    for (int i = 0; i < names.size(); ++i) {
+        *targets[i] = SharedAdapters::create(names[i]);
+        // A failed fill does not stop the others.
+        ok = (*targets[i])->fill() && ok;
+    }
+    return ok && ODBCConn->connected();
+}
+
+void AppState::ScreenSettings()
+{
+    AmountDec = std::clamp(leadingInteger(ReadValue(QStringLiteral("AmountDec"), QStringLiteral("0"))), 0, 4);
+    PriceDec = std::clamp(leadingInteger(ReadValue(QStringLiteral("PriceDec"), QStringLiteral("2"))), 0, 4);
+    Exact = ReadValue(QStringLiteral("Exact"), QStringLiteral("模糊匹配"));
+    ShutDownType = ReadValue(QStringLiteral("ShutDownType"), QStringLiteral("是"));
+    AutoBackup = ReadValue(QStringLiteral("AutoBackup"), QStringLiteral(".T.")) == QLatin1String(".T.");
+    BackupTimes = leadingInteger(ReadValue(QStringLiteral("BackupTimes"), QStringLiteral("30")));
+    BackupDir = ReadValue(QStringLiteral("BackupDir"),
+                          QDir::toNativeSeparators(path(QStringLiteral("sysbak"))) + QDir::separator());
+    UserId = -1;
+    UserName = QStringLiteral("未登录");
+}
+
+void AppState::close()
+{
+    std::unique_ptr<ca>* targets[] = {&Goods, &GoodsType, &TransType, &Cust,  &CustType,
+                                      &Trans, &List,      &SysUser,   &Permit};
+    for (auto* t : targets)
+        t->reset();
+    ca::setSharedConnection(nullptr);
+    ODBCConn.reset();
+    Model.load({});
+    ReportList.load({});
+}

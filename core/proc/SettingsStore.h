@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class ODBCConn;
+
+// The Setting table as a key/value store of settings and counters. Each procedure runs on the given
+// connection (the shared one when none is given) and joins the transaction open on it.
+QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* conn = nullptr);
+bool WriteValue(const QString& key, const QString& value, ODBCConn* conn = nullptr);
+// The next integer of a counter. Read and increment run under the database's write lock (in the open
+// transaction, or in one of their own), so two program instances never draw the same id; a rollback of the
+// open transaction returns the counter. Returns 0 when the database cannot be written.
+int GetNextId(const QString& key, ODBCConn* conn = nullptr);
+
+// A document number: the prefix, today as YYYYMMDD and the day's sequence for the prefix with at least three
+// digits (a thousandth document of a day gets four, so numbers never repeat).
+QString DocumentNumber(const QString& prefix, ODBCConn* conn = nullptr);
+
+// The integer part of the leading number of a text: " 12.7abc" gives 12, text that is not a number 0.
+int leadingInteger(const QString& text);

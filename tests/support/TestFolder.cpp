@@ -1,0 +1,32 @@
+#include "support/TestFolder.h"
+
+#include "class/data/DatabaseFile.h"
+#include "class/data/DemoData.h"
+#include "core/proc/AppState.h"
+
+#include <QFile>
+
+TestFolder::TestFolder(Content content)
+{
+    const QString source = qEnvironmentVariable("VEMORA_SOURCE_DIR");
+    for (const char* table : {"Model.txt", "ReportList.txt"})
+        QFile::copy(source + QStringLiteral("/tables/") + QLatin1String(table), file(QLatin1String(table)));
+    DatabaseFile::create(databasePath());
+    if (content == Content::Demo)
+        DemoData::fill(databasePath());
+}
+
+TestFolder::~TestFolder()
+{
+    app().close();
+}
+
+bool TestFolder::open()
+{
+    if (!app().OpenData(path()))
+        return false;
+    app().ScreenSettings();
+    app().UserId = 0;
+    app().UserName = QStringLiteral("admin(系统管理员)");
+    return true;
+}
