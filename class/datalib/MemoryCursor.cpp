@@ -6,7 +6,28 @@
 #include <algorithm>
 #include <numeric>
 
-MemoryCursor::MemoryCursor(const FieldList& fields, QObject* parent) : QObject(parent), m_fields(fields) {}
+namespace {
+QList<MemoryCursor*>& registry()
+{
+    static QList<MemoryCursor*> all;
+    return all;
+}
+} // namespace
+
+MemoryCursor::MemoryCursor(const FieldList& fields, QObject* parent) : QObject(parent), m_fields(fields)
+{
+    registry().append(this);
+}
+
+MemoryCursor::~MemoryCursor()
+{
+    registry().removeOne(this);
+}
+
+const QList<MemoryCursor*>& MemoryCursor::instances()
+{
+    return registry();
+}
 
 void MemoryCursor::setFields(const FieldList& fields)
 {

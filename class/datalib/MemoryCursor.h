@@ -28,6 +28,9 @@ public:
     enum class Scope { AllRows, CurrentRow };
 
     explicit MemoryCursor(const FieldList& fields = {}, QObject* parent = nullptr);
+    ~MemoryCursor() override;
+    // Every cursor alive, so that leaving the program after a fatal error can discard all pending changes.
+    static const QList<MemoryCursor*>& instances();
 
     const FieldList& fields() const { return m_fields; }
     void setFields(const FieldList& fields);

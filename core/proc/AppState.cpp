@@ -14,11 +14,14 @@ AppState& app()
     return state;
 }
 
-ca* AppState::adapter(const QString& table) const
+std::array<std::unique_ptr<ca>*, 9> AppState::sharedAdapters()
 {
-    const std::unique_ptr<ca>* all[] = {&Goods, &GoodsType, &TransType, &Cust,  &CustType,
-                                        &Trans, &List,      &SysUser,   &Permit};
-    for (const auto* a : all)
+    return {&Goods, &GoodsType, &TransType, &Cust, &CustType, &Trans, &List, &SysUser, &Permit};
+}
+
+ca* AppState::adapter(const QString& table)
+{
+    for (auto* a : sharedAdapters())
         if (*a && (*a)->alias.compare(table, Qt::CaseInsensitive) == 0)
             return a->get();
     return nullptr;
@@ -38,8 +41,7 @@ bool AppState::OpenData(const QString& programFolder)
 
     ODBCConn = std::make_unique<::ODBCConn>(::ODBCConn::connectionStringFor(folder));
     ca::setSharedConnection(ODBCConn.get());
-    std::unique_ptr<ca>* targets[] = {&Goods, &GoodsType, &TransType, &Cust,  &CustType,
-                                      &Trans, &List,      &SysUser,   &Permit};
+    const auto targets = sharedAdapters();
     const QStringList& names = SharedAdapters::names();
     for (int i = 0; i < names.size(); ++i) {
         *targets[i] = SharedAdapters::create(names[i]);
@@ -65,10 +67,8 @@ void AppState::ScreenSettings()
 
 void AppState::close()
 {
-    std::unique_ptr<ca>* targets[] = {&Goods, &GoodsType, &TransType, &Cust,  &CustType,
-                                      &Trans, &List,      &SysUser,   &Permit};
-    for (auto* t : targets)
-        t->reset();
+    for (auto* a : sharedAdapters())
+        a->reset();
     ca::setSharedConnection(nullptr);
     ODBCConn.reset();
     Model.load({});

@@ -5,6 +5,7 @@
 #include "class/datalib/ca.h"
 
 #include <QString>
+#include <array>
 #include <memory>
 
 // The application-wide values every screen reads: the connection and the shared cursors, the current
@@ -40,7 +41,7 @@ public:
 
     bool exactMatch() const { return Exact.startsWith(QStringLiteral("精确匹配")); }
     QString caption() const { return QStringLiteral("Vemora办公用品管理软件 V") + Version; }
-    ca* adapter(const QString& table) const;
+    ca* adapter(const QString& table);
     QString path(const QString& relative) const; // a path inside the program folder
 
     // Opens the local tables and the connection of the program folder `folder` and fills the nine shared
@@ -51,6 +52,9 @@ public:
     void ScreenSettings();
     // Closes the connection and drops the cursors (the end of a run, or a test).
     void close();
+
+private:
+    std::array<std::unique_ptr<ca>*, 9> sharedAdapters(); // in fill order
 };
 
 AppState& app();
