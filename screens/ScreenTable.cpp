@@ -1,0 +1,44 @@
+#include "screens/ScreenTable.h"
+
+namespace ScreenTable {
+
+namespace {
+
+// One line per screen, by the name its module's command uses.
+const Entry entries[] = {
+    {nullptr, nullptr},
+};
+
+const Entry* lookup(const QString& command, QStringList* arguments)
+{
+    QStringList parts = command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return nullptr;
+    const QString name = parts.takeFirst();
+    for (const Entry& e : entries)
+        if (e.name && name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0) {
+            if (arguments)
+                *arguments = parts;
+            return &e;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+bool open(const QString& command)
+{
+    QStringList arguments;
+    const Entry* e = lookup(command, &arguments);
+    if (!e)
+        return false;
+    e->open(arguments);
+    return true;
+}
+
+bool has(const QString& command)
+{
+    return lookup(command, nullptr) != nullptr;
+}
+
+} // namespace ScreenTable
