@@ -11,6 +11,8 @@
 
 // A cursor adapter: fills its cursor from a query on the shared connection and writes the cursor's
 // buffered changes back to one table.
+struct sqlite3;
+
 class ca : public MemoryCursor
 {
     Q_OBJECT
@@ -57,6 +59,8 @@ private:
     bool writeRow(ODBCConn& conn, int rowId, WriteMode mode);
     QStringList writableFields() const;
     QVariant fromDatabase(int field, const QVariant& value) const;
+    Field fieldFor(const QString& column, FieldType guessed) const;
+    bool fillFromSqlite(sqlite3* handle);
 
     QPointer<ODBCConn> m_conn;
     QHash<QString, Field> m_typeOverrides;
