@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/proc/CallStack.h"
+
 #include <source_location>
 #include <stdexcept>
 #include <QString>
@@ -14,6 +16,7 @@ public:
         FieldNotFound = 1734,  // a field name that the cursor does not have
         RowOutOfRange = 1426,  // a row position outside the cursor
         DataAccess = 1526,     // a database statement failed where no screen expected it
+        OutOfMemory = 43,      // an allocation failed (std::bad_alloc)
         Unexpected = 1098,     // anything else
         // Minor faults that the handler skips, letting the program go on:
         RedrawFailed = 1548,   // a window could not be redrawn
@@ -29,9 +32,12 @@ public:
     int number() const { return m_number; }
     QString message() const { return m_message; }
     const std::source_location& where() const { return m_where; }
+    // Where the error was raised from; by the time a handler catches it those frames are gone.
+    const CallStack& stack() const { return m_stack; }
 
 private:
     int m_number;
     QString m_message;
     std::source_location m_where;
+    CallStack m_stack = CallStack::capture();
 };

@@ -1,0 +1,50 @@
+#include "class/classlib/Application.h"
+
+#include "class/classlib/bugform.h"
+#include "core/proc/SysErr.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMainWindow>
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Dates and names in Qt's own dialogs follow the program's language, not the machine's.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    if (m_qtTranslator.load(QStringLiteral("qtbase_zh_CN"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslator);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    if (!SysErrInstalled())
+        return QApplication::notify(receiver, event);
+    std::exception_ptr error;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Handled outside the catch block: the report window runs an event loop of its own. The receiver had
+    // the event, so nothing else is offered it.
+    SysErr(error);
+    return true;
+}
+
+void Application::installSysErr()
+{
+    SetSysErrWindow(&bugform::showReport);
+}
+
+QWidget* Application::mainWindow()
+{
+    if (QWidget* active = activeWindow())
+        for (QWidget* w = active; w; w = w->parentWidget())
+            if (auto* main = qobject_cast<QMainWindow*>(w))
+                return main;
+    for (QWidget* w : topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
+            return main;
+    return nullptr;
+}
