@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// A synthetic Data.sdb of realistic size for the benchmarks. It is consistent like a real one: every goods'
+// stock is the sum of its lines, every counter stands at the highest id drawn, every document names an
+// existing kind, partner and operator, every line an existing goods.
+namespace BenchDatabase {
+
+struct Size
+{
+    int goods = 100000;
+    int categories = 500;
+    int partners = 2000;
+    int documents = 200000;
+    int lines = 1000000;
+};
+
+// The database at `path`: reused when it was built for this size, otherwise (re)built. The file is closed
+// again, so a benchmark opens it as the program does. False with a reason when it cannot be built.
+bool ensure(const QString& path, const Size& size = {}, QString* error = nullptr);
+
+} // namespace BenchDatabase

@@ -3,7 +3,7 @@
 namespace Clock {
 
 namespace {
-QDateTime& fixedNow()
+QDateTime& fixedValue()
 {
     static QDateTime value;
     return value;
@@ -12,7 +12,7 @@ QDateTime& fixedNow()
 
 QDateTime now()
 {
-    return fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime();
+    return fixedValue().isValid() ? fixedValue() : QDateTime::currentDateTime();
 }
 
 QDate today()
@@ -22,7 +22,12 @@ QDate today()
 
 void setNow(const QDateTime& fixed)
 {
-    fixedNow() = fixed;
+    fixedValue() = fixed;
+}
+
+QDateTime fixedNow()
+{
+    return fixedValue();
 }
 
 } // namespace Clock

@@ -9,5 +9,6 @@ namespace Clock {
 QDate today();
 QDateTime now();
 void setNow(const QDateTime& fixed); // an invalid value returns to the system clock
+QDateTime fixedNow(); // the value set with setNow, invalid while the system clock runs
 
 } // namespace Clock

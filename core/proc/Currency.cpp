@@ -103,3 +103,8 @@ Currency Currency::operator/(Currency o) const
 {
     return Currency(divideRounded(__int128(m_ticks) * Scale, o.m_ticks));
 }
+
+Currency Currency::mulAddDiv(Currency a, Currency b, Currency c, Currency d)
+{
+    return Currency(divideRounded(__int128(a.m_ticks) * b.m_ticks + __int128(c.m_ticks) * Scale, d.m_ticks));
+}

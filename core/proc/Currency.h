@@ -38,6 +38,9 @@ public:
     Currency operator*(Currency o) const;
     // Quotient of two amounts, rounded half away from zero to four decimals; the divisor must not be zero.
     Currency operator/(Currency o) const;
+    // (a × b + c) / d computed exactly and rounded once, half away from zero, to four decimals; d must not be
+    // zero. For formulas such as a weighted average, where rounding the product first would shift the result.
+    static Currency mulAddDiv(Currency a, Currency b, Currency c, Currency d);
 
     constexpr auto operator<=>(const Currency&) const = default;
 

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/proc/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+class AppState;
+class ODBCConn;
+
+// Every change of stock: the documents of the entry screens, the initial stock of a new goods, the two kinds
+// of stock-taking and the reversal when a document is deleted. Each works on the application state's shared
+// cursors in one database transaction and writes them in its fixed order; on failure it rolls back and
+// discards, so the cursors hold what they held before.
+//
+// Every stock figure is computed from the goods row as stored, re-read inside the transaction (which holds
+// the write lock), so postings of several program instances on one file never lose each other's changes.
+class StockPosting
+{
+public:
+    enum class Outcome {
+        Saved,     // committed
+        NoNumber,  // refused, nothing written: the number box takes the focus
+        NoPartner, // refused: the partner or kind combo box takes the focus
+        NoLines,   // refused: no lines; for a deletion, the document has no lines (any more)
+        Unchanged, // a count equal to the stored stock: nothing written
+        Failed,    // rolled back, the cursors as before
+    };
+
+    // A line as the entry screen holds it: quantity and amount positive; the kind gives the sign.
+    struct Line
+    {
+        int goodsId = 0;
+        Currency quantity, price, amount;
+    };
+
+    struct Document
+    {
+        int kind = 0; // AppState::_TransIn, _TransOut, or the TransTypeId of an other change (0: none chosen)
+        QString number;     // the number box's text
+        int partnerId = -1; // the supplier of a stock-in, the recipient of a stock-out
+        QDate date;
+        QString remark;
+        QList<Line> lines; // in list order
+    };
+
+    struct Count
+    {
+        int goodsId = 0;
+        Currency counted;
+    };
+
+    explicit StockPosting(AppState& state);
+    StockPosting(); // on app()
+
+    // Posts a document of an entry screen with its checks and messages: the refusals and "保存失败！"
+    // titled "错误", and "保存成功！" titled "恭喜" for stock-in and stock-out. An other change shows no
+    // success message: its screen asks its own question on Saved.
+    Outcome post(const Document& document);
+
+    // The goods editor's add mode, inside its own open transaction, once it has drawn the id and filled the
+    // new row as the current row of the Goods cursor: writes that row (update check) and, when it carries a
+    // stock, adds and writes the initial-stock document at the entered cost. False on the first failure; the
+    // editor then rolls back and discards Goods, Trans and List.
+    bool writeNewGoods();
+
+    // Single-goods stock-taking: sets the goods' stock to the counted figure and records the difference.
+    // Shows nothing; the screen updates its grid and the desktop figures on Saved.
+    Outcome countOne(int goodsId, Currency counted);
+    // Full stock-taking of the goods shown, in grid order: each stock is set to its counted figure, and only
+    // goods with a difference get a line. The screen checks for an empty list and asks first.
+    Outcome countAll(const QList<Count>& counts);
+
+    // Deletes a document and its lines, taking every line's quantity back off its goods' stock (the cost
+    // stays). Shows nothing: NoLines and Failed (the connection's lastError says why) are the screen's to
+    // report.
+    Outcome deleteDocument(int transId);
+
+    // Moves the Goods cursor to the goods and re-reads its row, so that what follows starts from the stored
+    // values; false when the goods is no longer stored.
+    bool refreshGoods(int goodsId);
+
+private:
+    ODBCConn* connection() const;
+    bool ready() const;
+    // begintrans, the work, then committrans; otherwise rollbacktrans and the discard of the three cursors.
+    bool transaction(const std::function<bool()>& work);
+    void abandon();
+    bool outbound(int transTypeId) const;
+
+    void addHeader(int transId, int kind, int custId, const QString& code, const QDate& date,
+                   const QString& memo);
+    bool addLine(int transId, int goodsId, Currency count, Currency price, Currency total);
+
+    enum class Touch { Ready, Gone, Error };
+    // Makes the goods' row current, re-reading it from the database the first time in this operation.
+    Touch touchGoods(int goodsId);
+
+    AppState& m_state;
+    QSet<int> m_refreshed; // goods re-read in the operation under way
+};
