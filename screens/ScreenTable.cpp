@@ -1,12 +1,14 @@
 #include "screens/ScreenTable.h"
 
+#include "screens/sysuserchangepwd/sysuserchangepwd.h"
+
 namespace ScreenTable {
 
 namespace {
 
 // One line per screen, by the name its module's command uses.
 const Entry entries[] = {
-    {nullptr, nullptr},
+    {"sysuserchangepwd", [](const QStringList&) { sysuserchangepwd().exec(); }},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)
