@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -195,6 +196,30 @@ Figures figures(std::vector<double> ms)
     return {ms[ms.size() / 2], ms.back()};
 }
 
+// Wall time and the thread's processor time of one posting, in ms: the difference is mostly the wait for
+// the disk (synchronous=FULL), which both paths share.
+class Stopwatch
+{
+public:
+    Stopwatch()
+    {
+        m_wall.start();
+        m_cpu = cpuNow();
+    }
+    double wall() const { return m_wall.nsecsElapsed() / 1e6; }
+    double cpu() const { return (cpuNow() - m_cpu) / 1e6; }
+
+private:
+    static qint64 cpuNow()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -242,12 +267,12 @@ int main(int argc, char** argv)
     };
     const Case cases[] = {{"stock-in", AppState::_TransIn, 2, "RK"},
                           {"stock-out", AppState::_TransOut, 1, "CK"}};
-    std::printf("\n%-10s %12s %12s %12s %12s %8s\n", "10 lines", "median ms", "worst ms", "bare median",
-                "bare worst", "ratio");
+    std::printf("\n%-10s %10s %10s %10s %10s %6s   %10s %10s %6s\n", "10 lines", "median ms", "worst ms",
+                "bare med.", "bare worst", "ratio", "cpu med.", "bare cpu", "ratio");
     bool consistent = true;
     for (const Case& c : cases) {
         const auto documents = plan(size.goods, unsigned(c.kind + 100));
-        std::vector<double> qt, sqlite;
+        std::vector<double> qt, sqlite, qtCpu, sqliteCpu;
         for (int i = 0; i < Rounds; ++i) {
             StockPosting::Document d;
             d.kind = c.kind;
@@ -256,20 +281,23 @@ int main(int argc, char** argv)
             d.date = QDate(2024, 3, 15);
             for (const PlannedLine& l : documents[i])
                 d.lines.append({l.goodsId, l.quantity, l.price, l.quantity * l.price});
-            QElapsedTimer t;
-            t.start();
-            consistent = StockPosting().post(d) == StockPosting::Outcome::Saved && consistent;
-            qt.push_back(t.nsecsElapsed() / 1e6);
-
+            {
+                const Stopwatch t;
+                consistent = StockPosting().post(d) == StockPosting::Outcome::Saved && consistent;
+                qt.push_back(t.wall());
+                qtCpu.push_back(t.cpu());
+            }
             const QByteArray code = DocumentNumber(QLatin1String(c.prefix)).toLatin1();
-            t.restart();
+            const Stopwatch t;
             consistent =
                 bare.post(c.kind, c.partner, documents[(i + Rounds / 2) % Rounds], code) && consistent;
-            sqlite.push_back(t.nsecsElapsed() / 1e6);
+            sqlite.push_back(t.wall());
+            sqliteCpu.push_back(t.cpu());
         }
-        const Figures q = figures(qt), s = figures(sqlite);
-        std::printf("%-10s %12.3f %12.3f %12.3f %12.3f %8.2f\n", c.name, q.median, q.worst, s.median, s.worst,
-                    q.median / s.median);
+        const Figures q = figures(qt), s = figures(sqlite), qc = figures(qtCpu), sc = figures(sqliteCpu);
+        std::printf("%-10s %10.3f %10.3f %10.3f %10.3f %6.2f   %10.3f %10.3f %6.2f\n", c.name, q.median,
+                    q.worst, s.median, s.worst, q.median / s.median, qc.median, sc.median,
+                    qc.median / sc.median);
     }
 
     // The bare program bypasses the cursors: what they hold is stale now, the file is not.
