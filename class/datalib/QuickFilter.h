@@ -8,8 +8,9 @@
 
 // The quick-filter rule of the list screens: the typed text, trimmed and with its Latin letters upper-cased,
 // is matched as literal text against each of the screen's values, letter case of Latin letters ignored; a
-// row passes when one value begins with the text (exact mode) or contains it (the default). Matching is on
-// the characters, never on GBK bytes, so a text can only match whole characters.
+// row passes when one value begins with the text (exact mode) or contains it (the default). Latin letters
+// are a to z: full-width letters and other scripts are compared as they are, like Chinese text. Matching is
+// on the characters, never on GBK bytes, so a text can only match whole characters.
 namespace QuickFilter {
 
 // A value searched: a field of the cursor, or a text computed from the row (pinyin initials of a name).

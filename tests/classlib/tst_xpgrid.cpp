@@ -513,10 +513,16 @@ void tst_xpgrid::quickFilterReplacesOtherFilter()
     m_cursor->setFilter(
         [](const MemoryCursor& c, int id) { return c.rowValues(id).at(2).toLongLong() < units(10); });
     QCOMPARE(m_cursor->count(), 5);
+    grid->setColumnWidth(2, 150);
+    grid->setColumnHidden(3, true);
     box->setText(QStringLiteral("办"));
     QCOMPARE(names(), QStringList{"办公用品A"});
     box->clear();
     QCOMPARE(m_cursor->count(), 6);
+    // Refiltering keeps the columns as they were.
+    QCOMPARE(grid->columnWidth(2), 150);
+    QVERIFY(grid->isColumnHidden(3));
+    QCOMPARE(grid->columnCaption(2), QStringLiteral("品名规格"));
 }
 
 void tst_xpgrid::mouse()
