@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 QList<MemoryCursor*>& registry()
@@ -31,7 +32,12 @@ const QList<MemoryCursor*>& MemoryCursor::instances()
 
 void MemoryCursor::setFields(const FieldList& fields)
 {
+    // A refill with the same fields keeps its order.
+    if (m_orderField >= 0 &&
+        (m_orderField >= fields.size() || fields[m_orderField].name != m_fields[m_orderField].name))
+        m_orderField = -1;
     m_fields = fields;
+    m_orderValid = false;
 }
 
 int MemoryCursor::fieldIndex(QStringView name) const
@@ -93,7 +99,45 @@ void MemoryCursor::load(QVector<Values> rows)
     for (Values& v : rows)
         m_rows.append(Row{std::move(v), {}, RowState::Clean});
     m_current = -1;
+    m_orderValid = false;
     rebuildView();
+}
+
+const QVector<int>& MemoryCursor::orderedRowIds()
+{
+    if (m_orderValid)
+        return m_ordered;
+    m_ordered.resize(m_rows.size());
+    std::iota(m_ordered.begin(), m_ordered.end(), 0);
+    if (m_orderField >= 0) {
+        // Keys computed once per row, not once per comparison: GBK forms for text, integers for numbers and
+        // dates (a date by its day number).
+        const FieldType type = m_fields.at(m_orderField).type;
+        auto keyOf = [&](int id) { return m_rows[id].values.value(m_orderField); };
+        if (type == FieldType::Text) {
+            QVector<std::pair<QByteArray, int>> keyed;
+            keyed.reserve(m_rows.size());
+            for (int id : std::as_const(m_ordered))
+                keyed.append({Gbk::encode(keyOf(id).toString()), id});
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (int i = 0; i < keyed.size(); ++i)
+                m_ordered[i] = keyed[i].second;
+        } else {
+            QVector<std::pair<qint64, int>> keyed;
+            keyed.reserve(m_rows.size());
+            for (int id : std::as_const(m_ordered)) {
+                const QVariant v = keyOf(id);
+                keyed.append({type == FieldType::Date ? v.toDate().toJulianDay() : v.toLongLong(), id});
+            }
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (int i = 0; i < keyed.size(); ++i)
+                m_ordered[i] = keyed[i].second;
+        }
+        if (m_sortOrder == Qt::DescendingOrder)
+            std::reverse(m_ordered.begin(), m_ordered.end());
+    }
+    m_orderValid = true;
+    return m_ordered;
 }
 
 void MemoryCursor::rebuildView()
@@ -101,38 +145,14 @@ void MemoryCursor::rebuildView()
     const int keepRowId = currentRowId();
     QVector<int> view;
     view.reserve(m_rows.size());
-    for (int id = 0; id < m_rows.size(); ++id) {
+    // Filtering keeps the relative order, so a new filter over an unchanged order needs no new sort.
+    for (int id : orderedRowIds()) {
         const RowState s = m_rows[id].state;
         if (s == RowState::Deleted || s == RowState::Gone)
             continue;
         if (m_filter && !m_filter(*this, id))
             continue;
         view.append(id);
-    }
-    if (m_orderField >= 0) {
-        const Field& f = m_fields.at(m_orderField);
-        if (f.type == FieldType::Text) {
-            // GBK forms computed once per row, not once per comparison.
-            QVector<std::pair<QByteArray, int>> keyed;
-            keyed.reserve(view.size());
-            for (int id : view)
-                keyed.append({Gbk::encode(m_rows[id].values.at(m_orderField).toString()), id});
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (int i = 0; i < keyed.size(); ++i)
-                view[i] = keyed[i].second;
-        } else {
-            const int field = m_orderField;
-            std::stable_sort(view.begin(), view.end(), [&](int a, int b) {
-                const QVariant& x = m_rows[a].values.at(field);
-                const QVariant& y = m_rows[b].values.at(field);
-                if (f.type == FieldType::Date)
-                    return x.toDate() < y.toDate();
-                return x.toLongLong() < y.toLongLong();
-            });
-        }
-        if (m_sortOrder == Qt::DescendingOrder)
-            std::reverse(view.begin(), view.end());
     }
     emit aboutToReset();
     m_view = std::move(view);
@@ -180,6 +200,8 @@ void MemoryCursor::setValue(int row, int field, const QVariant& value)
         r.state = RowState::Modified;
     }
     r.values[field] = std::move(v);
+    if (field == m_orderField)
+        m_orderValid = false;
     emit rowChanged(row);
 }
 
@@ -229,6 +251,7 @@ int MemoryCursor::append()
     for (const Field& f : m_fields)
         values.append(defaultValue(f.type));
     m_rows.append(Row{std::move(values), {}, RowState::Inserted});
+    m_orderValid = false;
     const int row = int(m_view.size());
     m_view.append(int(m_rows.size()) - 1);
     emit rowsAppended(row, row);
@@ -293,6 +316,7 @@ void MemoryCursor::setOrder(int field, Qt::SortOrder order)
 {
     m_orderField = field;
     m_sortOrder = order;
+    m_orderValid = false;
     rebuildView();
 }
 
@@ -346,6 +370,7 @@ void MemoryCursor::discard(Scope scope)
         return;
     for (int id : ids)
         discardRow(id);
+    m_orderValid = false;
     rebuildView();
 }
 
@@ -367,6 +392,7 @@ void MemoryCursor::replaceRow(int rowId, const Values& values)
     r.values = values;
     r.original.clear();
     r.state = RowState::Clean;
+    m_orderValid = false;
     const int row = rowOf(rowId);
     if (row >= 0)
         emit rowChanged(row);
@@ -377,6 +403,7 @@ void MemoryCursor::restoreRow(int rowId, const Row& row)
     const bool wasVisible = m_rows[rowId].state != RowState::Gone && m_rows[rowId].state != RowState::Deleted;
     const bool visible = row.state != RowState::Gone && row.state != RowState::Deleted;
     m_rows[rowId] = row;
+    m_orderValid = false;
     if (wasVisible != visible) {
         rebuildView();
         return;

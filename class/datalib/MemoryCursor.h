@@ -108,6 +108,7 @@ protected:
     void restoreRow(int rowId, const Row& row);
     void forget(int rowId); // the row leaves the cursor without a pending change
     void rebuildView();
+    const QVector<int>& orderedRowIds(); // every row id in the current order
 
 signals:
     void aboutToReset();
@@ -131,4 +132,6 @@ private:
     RowFilter m_filter;
     int m_orderField = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QVector<int> m_ordered;
+    bool m_orderValid = false;
 };

@@ -4,6 +4,11 @@
 
 namespace {
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // Divides with rounding half away from zero; 128-bit intermediates keep products of two amounts exact.
 int64_t divideRounded(__int128 numerator, __int128 denominator)
 {
@@ -36,7 +41,7 @@ std::optional<Currency> Currency::parse(const QString& text)
     }
     __int128 whole = 0;
     int digits = 0;
-    for (; i < s.size() && s[i].isDigit(); ++i, ++digits) {
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i, ++digits) {
         whole = whole * 10 + (s[i].unicode() - '0');
         if (whole > __int128(INT64_MAX / Scale))
             return std::nullopt;
@@ -46,7 +51,7 @@ std::optional<Currency> Currency::parse(const QString& text)
     bool roundUp = false;
     if (i < s.size() && s[i] == QLatin1Char('.')) {
         ++i;
-        for (; i < s.size() && s[i].isDigit(); ++i, ++digits) {
+        for (; i < s.size() && isAsciiDigit(s[i]); ++i, ++digits) {
             int d = s[i].unicode() - '0';
             if (fractionDigits < 4) {
                 fraction = fraction * 10 + d;

@@ -29,6 +29,7 @@ void tst_Currency::parse_data()
     QTest::newRow("leading point") << ".5" << true << 5000LL;
     QTest::newRow("empty") << "" << false << 0LL;
     QTest::newRow("letters") << "12a" << false << 0LL;
+    QTest::newRow("full-width digits") << "１２" << false << 0LL;
     QTest::newRow("lone sign") << "-" << false << 0LL;
     QTest::newRow("too large") << "99999999999999999" << false << 0LL;
 }
