@@ -95,6 +95,7 @@ void MemoryCursor::load(QVector<Values> rows)
 {
     emit aboutToReset();
     m_rows.clear();
+    m_pending.clear();
     m_rows.reserve(rows.size());
     for (Values& v : rows)
         m_rows.append(Row{std::move(v), {}, RowState::Clean});
@@ -140,6 +141,26 @@ const QVector<int>& MemoryCursor::orderedRowIds()
     return m_ordered;
 }
 
+void MemoryCursor::setRowState(int rowId, RowState state)
+{
+    m_rows[rowId].state = state;
+    if (state == RowState::Inserted || state == RowState::Modified || state == RowState::Deleted)
+        m_pending.insert(rowId);
+    else
+        m_pending.remove(rowId);
+}
+
+int MemoryCursor::rowOf(int rowId) const
+{
+    if (!m_positionsValid) {
+        m_positions.fill(-1, m_rows.size());
+        for (int row = 0; row < m_view.size(); ++row)
+            m_positions[m_view[row]] = row;
+        m_positionsValid = true;
+    }
+    return rowId >= 0 && rowId < m_positions.size() ? m_positions[rowId] : -1;
+}
+
 void MemoryCursor::rebuildView()
 {
     const int keepRowId = currentRowId();
@@ -156,6 +177,7 @@ void MemoryCursor::rebuildView()
     }
     emit aboutToReset();
     m_view = std::move(view);
+    m_positionsValid = false;
     m_current = -1;
     if (!m_view.isEmpty()) {
         const int keep = keepRowId >= 0 ? int(m_view.indexOf(keepRowId)) : -1;
@@ -176,11 +198,6 @@ bool MemoryCursor::setCurrent(int row)
     return true;
 }
 
-int MemoryCursor::rowOf(int rowId) const
-{
-    return int(m_view.indexOf(rowId));
-}
-
 const MemoryCursor::Values& MemoryCursor::originalValues(int rowId) const
 {
     const Row& r = m_rows.at(rowId);
@@ -197,7 +214,7 @@ void MemoryCursor::setValue(int row, int field, const QVariant& value)
         return;
     if (r.state == RowState::Clean) {
         r.original = r.values;
-        r.state = RowState::Modified;
+        setRowState(m_view[row], RowState::Modified);
     }
     r.values[field] = std::move(v);
     if (field == m_orderField)
@@ -250,10 +267,12 @@ int MemoryCursor::append()
     values.reserve(m_fields.size());
     for (const Field& f : m_fields)
         values.append(defaultValue(f.type));
-    m_rows.append(Row{std::move(values), {}, RowState::Inserted});
+    m_rows.append(Row{std::move(values), {}, RowState::Clean});
+    setRowState(int(m_rows.size()) - 1, RowState::Inserted);
     m_orderValid = false;
     const int row = int(m_view.size());
     m_view.append(int(m_rows.size()) - 1);
+    m_positionsValid = false;
     emit rowsAppended(row, row);
     m_current = row;
     emit currentChanged(row);
@@ -266,16 +285,18 @@ void MemoryCursor::remove(int row)
     if (row < 0 || row >= m_view.size())
         return;
     emit aboutToRemoveRow(row);
-    Row& r = m_rows[m_view[row]];
+    const int rowId = m_view[row];
+    Row& r = m_rows[rowId];
     if (r.state == RowState::Inserted) {
-        r.state = RowState::Gone;
+        setRowState(rowId, RowState::Gone);
         r.values.clear();
     } else {
         if (r.state == RowState::Clean)
             r.original = r.values;
-        r.state = RowState::Deleted;
+        setRowState(rowId, RowState::Deleted);
     }
     m_view.removeAt(row);
+    m_positionsValid = false;
     if (m_current >= m_view.size())
         m_current = int(m_view.size()) - 1;
     emit rowRemoved(row);
@@ -327,20 +348,12 @@ bool MemoryCursor::hasChanges(Scope scope) const
 
 QList<int> MemoryCursor::pendingRowIds(Scope scope) const
 {
-    QList<int> ids;
-    auto pending = [this](int id) {
-        const RowState s = m_rows[id].state;
-        return s == RowState::Inserted || s == RowState::Modified || s == RowState::Deleted;
-    };
     if (scope == Scope::CurrentRow) {
         const int id = currentRowId();
-        if (id >= 0 && pending(id))
-            ids.append(id);
-        return ids;
+        return id >= 0 && m_pending.contains(id) ? QList<int>{id} : QList<int>{};
     }
-    for (int id = 0; id < m_rows.size(); ++id)
-        if (pending(id))
-            ids.append(id);
+    QList<int> ids(m_pending.cbegin(), m_pending.cend());
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
@@ -349,14 +362,14 @@ void MemoryCursor::discardRow(int rowId)
     Row& r = m_rows[rowId];
     switch (r.state) {
     case RowState::Inserted:
-        r.state = RowState::Gone;
+        setRowState(rowId, RowState::Gone);
         r.values.clear();
         break;
     case RowState::Modified:
     case RowState::Deleted:
         r.values = std::move(r.original);
         r.original.clear();
-        r.state = RowState::Clean;
+        setRowState(rowId, RowState::Clean);
         break;
     default:
         break;
@@ -378,10 +391,10 @@ void MemoryCursor::markWritten(int rowId)
 {
     Row& r = m_rows[rowId];
     if (r.state == RowState::Deleted) {
-        r.state = RowState::Gone;
+        setRowState(rowId, RowState::Gone);
         r.values.clear();
     } else if (r.state != RowState::Gone) {
-        r.state = RowState::Clean;
+        setRowState(rowId, RowState::Clean);
     }
     r.original.clear();
 }
@@ -391,7 +404,7 @@ void MemoryCursor::replaceRow(int rowId, const Values& values)
     Row& r = m_rows[rowId];
     r.values = values;
     r.original.clear();
-    r.state = RowState::Clean;
+    setRowState(rowId, RowState::Clean);
     m_orderValid = false;
     const int row = rowOf(rowId);
     if (row >= 0)
@@ -403,6 +416,7 @@ void MemoryCursor::restoreRow(int rowId, const Row& row)
     const bool wasVisible = m_rows[rowId].state != RowState::Gone && m_rows[rowId].state != RowState::Deleted;
     const bool visible = row.state != RowState::Gone && row.state != RowState::Deleted;
     m_rows[rowId] = row;
+    setRowState(rowId, row.state);
     m_orderValid = false;
     if (wasVisible != visible) {
         rebuildView();
@@ -418,12 +432,13 @@ void MemoryCursor::forget(int rowId)
     const int row = rowOf(rowId);
     if (row >= 0)
         emit aboutToRemoveRow(row);
-    m_rows[rowId].state = RowState::Gone;
+    setRowState(rowId, RowState::Gone);
     m_rows[rowId].values.clear();
     m_rows[rowId].original.clear();
     if (row < 0)
         return;
     m_view.removeAt(row);
+    m_positionsValid = false;
     if (m_current >= m_view.size())
         m_current = int(m_view.size()) - 1;
     emit rowRemoved(row);

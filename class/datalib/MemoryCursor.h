@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -124,6 +125,7 @@ private:
     int requireField(const QString& name) const;
     QVariant normalized(int field, const QVariant& value) const;
     void discardRow(int rowId);
+    void setRowState(int rowId, RowState state); // the one place a row's state changes
 
     FieldList m_fields;
     QVector<Row> m_rows;
@@ -134,4 +136,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QVector<int> m_ordered;
     bool m_orderValid = false;
+    QSet<int> m_pending;                // rows with a pending insert, update or delete
+    mutable QVector<int> m_positions;   // row id -> view position, built when asked for
+    mutable bool m_positionsValid = false;
 };

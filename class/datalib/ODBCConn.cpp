@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <memory>
 
 namespace {
 std::atomic<int> nextHandle{1};
@@ -33,6 +34,8 @@ ODBCConn::~ODBCConn()
 {
     if (m_inTransaction)
         rollbacktrans();
+    qDeleteAll(m_prepared);
+    m_prepared.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -118,6 +121,20 @@ bool ODBCConn::rollbacktrans()
     for (auto it = undo.crbegin(); it != undo.crend(); ++it)
         (*it)();
     return ok;
+}
+
+QSqlQuery* ODBCConn::prepared(const QString& sql)
+{
+    if (!connected())
+        return nullptr;
+    if (QSqlQuery* q = m_prepared.value(sql))
+        return q;
+    auto q = std::make_unique<QSqlQuery>(m_db);
+    if (!q->prepare(sql)) {
+        m_lastError = q->lastError().text();
+        return nullptr;
+    }
+    return m_prepared.insert(sql, q.release()).value();
 }
 
 void ODBCConn::onRollback(std::function<void()> undo)

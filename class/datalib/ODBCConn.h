@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -38,6 +40,11 @@ public:
     // > 0 success, -1 failure or a statement that is not text, -2 not connected.
     int execute(const QVariant& sql);
 
+    // A prepared statement for the text, kept for the connection's life: statements the program runs again and
+    // again (writes, re-reads, counters) are prepared once. nullptr when the text does not prepare (lastError
+    // says why). The caller binds, executes and calls finish() when done with the result.
+    QSqlQuery* prepared(const QString& sql);
+
     QString lastError() const { return m_lastError; }
     void setLastError(const QString& message) { m_lastError = message; }
 
@@ -54,4 +61,5 @@ private:
     QString m_lastError;
     bool m_inTransaction = false;
     QList<std::function<void()>> m_undo;
+    QHash<QString, QSqlQuery*> m_prepared;
 };

@@ -243,24 +243,28 @@ bool ca::refreshRow(int row)
         columns << quoted(f.name);
     for (const QString& k : keyFields)
         where << quoted(k) + QStringLiteral(" = ?");
-    QSqlQuery q(conn->db());
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                  .arg(columns.join(QStringLiteral(", ")), quoted(table), where.join(QStringLiteral(" AND "))));
+    QSqlQuery* q = conn->prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                      .arg(columns.join(QStringLiteral(", ")), quoted(table),
+                                           where.join(QStringLiteral(" AND "))));
+    if (!q)
+        return fail(conn->lastError());
     const Values& original = originalValues(rowId);
-    for (const QString& k : keyFields) {
-        const int f = fieldIndex(k);
-        q.addBindValue(toDatabase(fields().at(f).type, original.at(f)));
+    for (int i = 0; i < keyFields.size(); ++i) {
+        const int f = fieldIndex(keyFields[i]);
+        q->bindValue(i, toDatabase(fields().at(f).type, original.at(f)));
     }
-    if (!q.exec())
-        return fail(q.lastError().text());
-    if (!q.next()) {
+    if (!q->exec())
+        return fail(q->lastError().text());
+    if (!q->next()) {
+        q->finish();
         // Deleted by another instance: the row leaves the cursor without a pending delete.
         forget(rowId);
         return false;
     }
     Values v(fields().size());
     for (int i = 0; i < v.size(); ++i)
-        v[i] = fromDatabase(i, q.value(i));
+        v[i] = fromDatabase(i, q->value(i));
+    q->finish();
     replaceRow(rowId, v);
     return true;
 }
@@ -276,7 +280,6 @@ bool ca::writeRow(ODBCConn& conn, int rowId, WriteMode mode)
         return toDatabase(typeOf(name), v.at(fieldIndex(name)));
     };
 
-    QSqlQuery q(conn.db());
     QList<QVariant> binds;
     QString sql;
     QStringList changed;
@@ -326,13 +329,18 @@ bool ca::writeRow(ODBCConn& conn, int rowId, WriteMode mode)
         return true;
     }
 
-    if (!q.prepare(sql))
-        return fail(q.lastError().text());
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        return fail(q.lastError().text());
-    if (mode == WriteMode::Checked && state != RowState::Inserted && q.numRowsAffected() == 0)
+    QSqlQuery* q = conn.prepared(sql);
+    if (!q)
+        return fail(conn.lastError());
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds[i]);
+    const bool executed = q->exec();
+    const QString error = executed ? QString() : q->lastError().text();
+    const int affected = executed ? q->numRowsAffected() : 0;
+    q->finish();
+    if (!executed)
+        return fail(error);
+    if (mode == WriteMode::Checked && state != RowState::Inserted && affected == 0)
         return fail(QStringLiteral("数据已被其他用户修改或删除，请刷新后再试。"));
     return true;
 }

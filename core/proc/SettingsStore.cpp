@@ -14,31 +14,44 @@ ODBCConn* resolve(ODBCConn* conn)
     return conn ? conn : ca::sharedConnection();
 }
 
-std::optional<QString> stored(ODBCConn& conn, const QString& key)
+// Runs a prepared statement on the key (and value); the first column of its first row, if any.
+std::optional<QVariant> run(ODBCConn& conn, const QString& sql, const QString& key, bool* ok,
+                            const QString& value = QString())
 {
-    QSqlQuery q(conn.db());
-    q.prepare(QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = ?"));
-    q.addBindValue(key);
-    if (!q.exec()) {
-        conn.setLastError(q.lastError().text());
+    *ok = false;
+    QSqlQuery* q = conn.prepared(sql);
+    if (!q)
+        return std::nullopt;
+    q->bindValue(0, key);
+    if (sql.count(QLatin1Char('?')) > 1)
+        q->bindValue(1, value);
+    if (!q->exec()) {
+        conn.setLastError(q->lastError().text());
         return std::nullopt;
     }
-    if (!q.next())
-        return std::nullopt;
-    return q.value(0).toString();
+    *ok = true;
+    std::optional<QVariant> result;
+    if (q->next())
+        result = q->value(0);
+    q->finish();
+    return result;
+}
+
+std::optional<QString> stored(ODBCConn& conn, const QString& key)
+{
+    bool ok = false;
+    const auto v = run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = ?"), key, &ok);
+    return v ? std::optional<QString>(v->toString()) : std::nullopt;
 }
 
 bool store(ODBCConn& conn, const QString& key, const QString& value)
 {
-    QSqlQuery q(conn.db());
-    q.prepare(QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?, ?) "
-                             "ON CONFLICT (SettingId) DO UPDATE SET SettingValue = excluded.SettingValue"));
-    q.addBindValue(key);
-    q.addBindValue(value);
-    if (q.exec())
-        return true;
-    conn.setLastError(q.lastError().text());
-    return false;
+    bool ok = false;
+    run(conn,
+        QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?, ?) "
+                       "ON CONFLICT (SettingId) DO UPDATE SET SettingValue = excluded.SettingValue"),
+        key, &ok, value);
+    return ok;
 }
 
 } // namespace
@@ -83,16 +96,16 @@ int GetNextId(const QString& key, ODBCConn* conn)
     conn = resolve(conn);
     if (!conn || !conn->connected())
         return 0;
-    const bool own = !conn->inTransaction();
-    if (own && !conn->begintrans())
-        return 0;
-    const int next = leadingInteger(stored(*conn, key).value_or(QStringLiteral("0"))) + 1;
-    const bool ok = store(*conn, key, QString::number(next));
-    if (own && (!ok || !conn->committrans())) {
-        conn->rollbacktrans();
-        return 0;
-    }
-    return ok ? next : 0;
+    // One statement reads and increments, so it is atomic between program instances by itself, and inside an
+    // open transaction it is undone with it. CAST takes the integer part of the leading number, as
+    // leadingInteger does.
+    bool ok = false;
+    const auto next = run(*conn,
+                          QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?, '1') "
+                                         "ON CONFLICT (SettingId) DO UPDATE SET SettingValue = "
+                                         "CAST(CAST(trim(SettingValue) AS INTEGER) + 1 AS TEXT) RETURNING SettingValue"),
+                          key, &ok);
+    return ok && next ? next->toInt() : 0;
 }
 
 QString DocumentNumber(const QString& prefix, ODBCConn* conn)
