@@ -1,0 +1,3 @@
+#include "class/classlib/xpcombobox.h"
+
+xpcombobox::xpcombobox(QWidget* parent) : QComboBox(parent) {}

@@ -1,0 +1,3 @@
+#include "class/classlib/xplist.h"
+
+xplist::xplist(QWidget* parent) : QListWidget(parent) {}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QSpinBox>
+
+// A spinner that selects its whole content when the operator enters it. A right-click opens the edit menu
+// of the text boxes, so that its menu speaks Chinese like theirs.
+class xpspinner : public QSpinBox
+{
+    Q_OBJECT
+public:
+    explicit xpspinner(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
