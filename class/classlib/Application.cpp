@@ -36,15 +36,3 @@ void Application::installSysErr()
 {
     SetSysErrWindow(&bugform::showReport);
 }
-
-QWidget* Application::mainWindow()
-{
-    if (QWidget* active = activeWindow())
-        for (QWidget* w = active; w; w = w->parentWidget())
-            if (auto* main = qobject_cast<QMainWindow*>(w))
-                return main;
-    for (QWidget* w : topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
-            return main;
-    return nullptr;
-}

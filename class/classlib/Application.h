@@ -15,9 +15,6 @@ public:
 
     // Start-up's step after which every unexpected error opens the error report.
     static void installSysErr();
-    // The program's main window: the one of the active window, else the first visible one; nullptr when
-    // there is none.
-    static QWidget* mainWindow();
 
 private:
     QTranslator m_qtTranslator;

@@ -1,8 +1,13 @@
 #include "class/classlib/WaitWindow.h"
 
-#include "class/classlib/Application.h"
+#include "class/classlib/MainWindow.h"
 
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -57,7 +62,7 @@ void WaitWindow::showText(const QString& text)
 void WaitWindow::centre()
 {
     QRect area;
-    if (const QWidget* main = Application::mainWindow())
+    if (const QWidget* main = mainWindow(); main && main->isVisible())
         area = main->frameGeometry();
     else if (const QScreen* s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();

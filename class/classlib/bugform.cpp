@@ -1,13 +1,16 @@
 #include "class/classlib/bugform.h"
 
-#include "class/classlib/Application.h"
+#include "class/classlib/MainWindow.h"
+
 #include "core/proc/ProgramEnd.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -115,7 +118,7 @@ void bugform::cmdExitClick()
 
 void bugform::disableMainWindowClose()
 {
-    QWidget* main = Application::mainWindow();
+    QWidget* main = mainWindow();
     if (!main)
         return;
     // Changing a visible window's flags hides it: show it again as it was.
