@@ -1,5 +1,6 @@
 #include "screens/ScreenTable.h"
 
+#include "screens/goods/goods.h"
 #include "screens/sysuserchangepwd/sysuserchangepwd.h"
 
 namespace ScreenTable {
@@ -8,6 +9,7 @@ namespace {
 
 // One line per screen, by the name its module's command uses.
 const Entry entries[] = {
+    {"goods", &goods::openScreen},
     {"sysuserchangepwd", [](const QStringList&) { sysuserchangepwd().exec(); }},
 };
 
