@@ -1,7 +1,9 @@
 #include "screens/ScreenTable.h"
 
 #include "screens/goods/goods.h"
+#include "screens/goodstype/goodstype.h"
 #include "screens/sysuserchangepwd/sysuserchangepwd.h"
+#include "screens/transtype/transtype.h"
 
 namespace ScreenTable {
 
@@ -11,6 +13,8 @@ namespace {
 const Entry entries[] = {
     {"goods", &goods::openScreen},
     {"sysuserchangepwd", [](const QStringList&) { sysuserchangepwd().exec(); }},
+    {"goodstype", [](const QStringList&) { xpform::open<goodstype>(); }},
+    {"transtype", [](const QStringList&) { xpform::open<transtype>(); }},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)

@@ -1,0 +1,147 @@
+// Times the export of a list screen's grid: 100,000 goods in a real xpgrid written to an .xls file by
+// toExcel, in the natural order, sorted by a header, with the header's order dropped from the cursor (the
+// rows are then sorted again for the file), and under a quick filter.
+#include "class/classlib/QuickFilterBox.h"
+#include "class/classlib/toExcel.h"
+#include "class/classlib/xpgrid.h"
+#include "core/proc/AppState.h"
+#include "core/proc/MessageLayer.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Rows = 100000;
+constexpr int Runs = 5;
+constexpr double LimitMs = 3000;
+
+// Answers every save dialog with one path and keeps the messages quiet.
+class Answering : public Msg::Presenter
+{
+public:
+    explicit Answering(QString path) : m_path(std::move(path)) {}
+    int message(const QString&, const QString&, Msg::Icon, int, int defaultButton) override
+    {
+        return defaultButton;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString file(const Msg::FileRequest&) override { return m_path; }
+    void showWait(const QString&) override {}
+    void clearWait() override {}
+
+private:
+    QString m_path;
+};
+
+std::unique_ptr<MemoryCursor> goods()
+{
+    auto cursor = std::make_unique<MemoryCursor>(FieldList{{"GoodsKey", FieldType::Text, 20},
+                                                           {"GoodsName", FieldType::Text, 50},
+                                                           {"GoodsUnits", FieldType::Text, 20},
+                                                           {"GoodsStorage", FieldType::Currency, 0},
+                                                           {"GoodsCost", FieldType::Currency, 0},
+                                                           {"GoodsInPrice", FieldType::Currency, 0},
+                                                           {"TransDate", FieldType::Date, 0},
+                                                           {"GoodsId", FieldType::Integer, 0},
+                                                           {"GoodsMemo", FieldType::Text, 250}});
+    const QStringList units{"个", "支", "盒", "包", "本"};
+    const QStringList words{"办公", "用品", "打印", "复印", "纸张", "文件", "夹子", "签字", "笔芯", "墨盒"};
+    QVector<MemoryCursor::Values> rows;
+    rows.reserve(Rows);
+    for (int i = 0; i < Rows; ++i)
+        rows.append({QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                     words[i % 10] + words[(i / 10) % 10] + QString::number(i % 997), units[i % 5],
+                     qint64(i % 500) * 10000 + 2500, qint64(i % 977) * 137 + 1, qint64(i % 311) * 2500,
+                     QDate(2024, 1, 1).addDays(i % 730), i,
+                     i % 3 == 0 ? QString() : QStringLiteral("第%1批入库").arg(i % 40)});
+    cursor->load(std::move(rows));
+    return cursor;
+}
+
+void report(const char* what, QList<double> ms, int rows)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-48s %6d rows  median %7.1f ms  max %7.1f ms  (limit %.0f ms) %s\n", what, rows,
+                ms.at(ms.size() / 2), ms.last(), LimitMs, ms.last() <= LimitMs ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir folder;
+    app().folder = folder.path();
+    app().AmountDec = 2;
+    app().PriceDec = 2;
+    const QString path = folder.filePath(QStringLiteral("货品资料.xls"));
+    Answering answers(path);
+    Msg::setPresenter(&answers);
+
+    std::unique_ptr<MemoryCursor> cursor = goods();
+    QWidget window;
+    window.setObjectName(QStringLiteral("goods"));
+    window.resize(1000, 600);
+    auto* box = new QLineEdit(&window);
+    auto* grid = new xpgrid(&window);
+    grid->setObjectName(QStringLiteral("Xpgrid1"));
+    grid->setautosavesetting(false);
+    grid->setGeometry(0, 30, 1000, 570);
+    grid->addColumn(QStringLiteral("编号"), QStringLiteral("Goods.GoodsKey"), 80);
+    grid->addColumn(QStringLiteral("品名规格"), QStringLiteral("Goods.GoodsName"), 200);
+    grid->addColumn(QStringLiteral("单位"), QStringLiteral("Goods.GoodsUnits"), 50);
+    grid->addColumn(QStringLiteral("库存量"), QStringLiteral("Goods.GoodsStorage"), 80, QStringLiteral("T"),
+                    QStringLiteral("amount"));
+    grid->addColumn(QStringLiteral("成本价"), QStringLiteral("Goods.GoodsCost"), 80, {},
+                    QStringLiteral("price"));
+    grid->addColumn(QStringLiteral("参考入库价"), QStringLiteral("Goods.GoodsInPrice"), 80, {},
+                    QStringLiteral("price"));
+    grid->addColumn(QStringLiteral("日期"), QStringLiteral("Goods.TransDate"), 80);
+    grid->addColumn(QStringLiteral("序号"), QStringLiteral("Goods.GoodsId"), 50);
+    grid->addColumn(QStringLiteral("备注"), QStringLiteral("Goods.GoodsMemo"), 200);
+    grid->setautototal(true);
+    grid->setRecordSource(cursor.get());
+    grid->Init();
+    new QuickFilterBox(box, grid, {"GoodsName", "GoodsMemo"});
+    window.show();
+    QApplication::processEvents();
+
+    auto run = [&](const char* what) {
+        QList<double> ms;
+        for (int i = 0; i < Runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (toExcel(grid, QStringLiteral("货品资料")) != std::optional<bool>(true)) {
+                std::fprintf(stderr, "export failed: %s\n", what);
+                std::exit(1);
+            }
+            ms.append(double(t.nsecsElapsed()) / 1e6);
+        }
+        report(what, ms, cursor->count());
+    };
+
+    run("natural order");
+    grid->headerclick(1);
+    run("sorted by 品名规格 (the cursor's order)");
+    cursor->clearOrder();
+    run("sort mark kept, cursor order dropped (re-sorted)");
+    grid->clearSort();
+    box->setText(QStringLiteral("办公"));
+    run("quick filter 办公");
+    std::printf("file of the last export: %.1f MB\n", double(QFileInfo(path).size()) / (1024.0 * 1024.0));
+    Msg::setPresenter(nullptr);
+    return 0;
+}
