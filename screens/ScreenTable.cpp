@@ -1,5 +1,6 @@
 #include "screens/ScreenTable.h"
 
+#include "screens/cust/cust.h"
 #include "screens/goods/goods.h"
 #include "screens/goodstype/goodstype.h"
 #include "screens/sysuserchangepwd/sysuserchangepwd.h"
@@ -11,6 +12,7 @@ namespace {
 
 // One line per screen, by the name its module's command uses.
 const Entry entries[] = {
+    {"cust", &cust::openScreen},
     {"goods", &goods::openScreen},
     {"sysuserchangepwd", [](const QStringList&) { sysuserchangepwd().exec(); }},
     {"goodstype", [](const QStringList&) { xpform::open<goodstype>(); }},
