@@ -74,9 +74,13 @@ QVariant ca::toDatabase(FieldType type, const QVariant& value)
         return toDatabase(QVariant(value.toDate()));
     case FieldType::Currency:
         return qlonglong(value.toLongLong());
-    default:
-        return value;
+    case FieldType::Text:
+        // An empty text is stored as '' rather than NULL, so that comparisons and joins on it behave.
+        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
+    case FieldType::Integer:
+        return value.toInt();
     }
+    return value;
 }
 
 QVariant ca::fromDatabase(int field, const QVariant& value) const

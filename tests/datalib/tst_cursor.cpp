@@ -96,6 +96,7 @@ void tst_Cursor::buffersUntilWritten()
     QCOMPARE(c->count(), 1);
     QVERIFY(c->write());
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM GoodsType")).toInt(), 1);
+    QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM GoodsType WHERE GoodsTypeMemo = ''")).toInt(), 1);
 }
 
 void tst_Cursor::forcedWriteOverwritesOtherInstance()
