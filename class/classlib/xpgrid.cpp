@@ -74,6 +74,9 @@ xpgrid::xpgrid(QWidget* parent) : QTableView(parent), m_model(new CursorModel(th
 
 xpgrid::~xpgrid()
 {
+    // The sort is the grid's: a shared cursor goes back to its natural order when the grid closes.
+    if (m_sortColumn >= 0 && m_cursor && m_cursor->orderField() >= 0)
+        m_cursor->clearOrder();
     if (m_initialized && m_autosavesetting)
         savesetting();
 }

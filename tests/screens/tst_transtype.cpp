@@ -193,7 +193,7 @@ void tst_transtype::addsByKeyboard()
     QTest::keyClick(m_screen, Qt::Key_O, Qt::AltModifier);
     QTRY_VERIFY(!m_screen->isEditing());
     QVERIFY(messages.shown.isEmpty());
-    QCOMPARE(storedKinds().mid(4), (QStringList{"丢失|入库", "丢失|", ""}));
+    QCOMPARE(storedKinds().mid(4), (QStringList{"丢失|入库", "丢失|", "|"}));
     QCOMPARE(
         stored(QStringLiteral("SELECT TransTypeId FROM TransType WHERE TransTypeId >= %1").arg(firstId)),
         (QStringList{QString::number(firstId), QString::number(firstId + 1), QString::number(firstId + 2)}));

@@ -4,6 +4,7 @@
 #include "class/data/DemoData.h"
 #include "core/proc/AppState.h"
 
+#include <QDir>
 #include <QFile>
 
 TestFolder::TestFolder(Content content)
@@ -11,6 +12,11 @@ TestFolder::TestFolder(Content content)
     const QString source = qEnvironmentVariable("VEMORA_SOURCE_DIR");
     for (const char* table : {"Model.txt", "ReportList.txt"})
         QFile::copy(source + QStringLiteral("/tables/") + QLatin1String(table), file(QLatin1String(table)));
+    // The pictures, so that windows in tests and their screenshots look as they do in the program.
+    QDir(path()).mkdir(QStringLiteral("images"));
+    const QDir images(source + QStringLiteral("/images"));
+    for (const QString& name : images.entryList(QDir::Files))
+        QFile::copy(images.filePath(name), file(QStringLiteral("images/") + name));
     DatabaseFile::create(databasePath());
     if (content == Content::Demo)
         DemoData::fill(databasePath());
