@@ -1,25 +1,18 @@
 #include "core/startup/qvmain.h"
 
-#include "core/proc/AppState.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QMainWindow>
-#include <QMessageBox>
+#include "class/classlib/Application.h"
+#include "class/classlib/WidgetPresenter.h"
+#include "core/startup/Startup.h"
+#include "screens/login/login.h"
 
 int qvmain(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    AppState& state = app();
-    QMainWindow main;
-    main.setWindowTitle(state.caption());
-    if (!state.OpenData(QCoreApplication::applicationDirPath())) {
-        QMessageBox::critical(nullptr, QStringLiteral("发生错误"), QStringLiteral("打开数据失败！"));
-        return 1;
-    }
-    state.ScreenSettings();
-    main.setMinimumSize(750, 500);
-    main.showMaximized();
+    Application application(argc, argv);
+    WidgetPresenter presenter;
+    Startup startup(QCoreApplication::applicationDirPath());
+    startup.setLogin(runLogin);
+    const Startup::Outcome outcome = startup.run();
+    if (outcome != Startup::Outcome::Running)
+        return Startup::exitCode(outcome);
     return application.exec();
 }
