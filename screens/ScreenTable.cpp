@@ -3,6 +3,7 @@
 #include "screens/cust/cust.h"
 #include "screens/goods/goods.h"
 #include "screens/goodstype/goodstype.h"
+#include "screens/storagerecount/storagerecount.h"
 #include "screens/sysuserchangepwd/sysuserchangepwd.h"
 #include "screens/transtype/transtype.h"
 
@@ -17,6 +18,7 @@ const Entry entries[] = {
     {"sysuserchangepwd", [](const QStringList&) { sysuserchangepwd().exec(); }},
     {"goodstype", [](const QStringList&) { xpform::open<goodstype>(); }},
     {"transtype", [](const QStringList&) { xpform::open<transtype>(); }},
+    {"storagerecount", &storagerecount::openScreen},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)
