@@ -3,6 +3,7 @@
 #include "class/classlib/bugform.h"
 #include "core/proc/SysErr.h"
 
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
@@ -14,6 +15,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (m_qtTranslator.load(QStringLiteral("qtbase_zh_CN"),
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
+    // A Chinese face first: with a Latin default face, Chinese text takes its line height from the Latin
+    // face and is clipped at the top and bottom.
+    QFont face = font();
+    face.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
+                      QStringLiteral("PingFang SC"), QStringLiteral("WenQuanYi Micro Hei"), face.family()});
+    setFont(face);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
