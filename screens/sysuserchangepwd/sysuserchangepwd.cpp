@@ -135,12 +135,14 @@ bool sysuserchangepwd::saveAdministrator(const QString& password)
         return false;
     }
     if (stored.isEmpty())
-        Msg::info(QStringLiteral("系统管理员 admin 的密码被取消，软件以后将不出现登录窗口！") + QStringLiteral("\n\n") +
-                  QStringLiteral("警告：没有登录限制，任何人都可以打开本软件！"));
+        Msg::info(QStringLiteral("系统管理员 admin 的密码被取消，软件以后将不出现登录窗口！") +
+                  QStringLiteral("\n\n") + QStringLiteral("警告：没有登录限制，任何人都可以打开本软件！"));
     else
-        Msg::info(QStringLiteral("系统管理员 admin 的密码修改成功！以后每次进入软件需要输入密码。") +
-                  QStringLiteral("\n\n") +
-                  QStringLiteral("注意：如果要使用admin登录，请在“操作员”中输入“admin”，“密码”中输入你刚才设定的密码。"));
+        Msg::info(
+            QStringLiteral("系统管理员 admin 的密码修改成功！以后每次进入软件需要输入密码。") +
+            QStringLiteral("\n\n") +
+            QStringLiteral(
+                "注意：如果要使用admin登录，请在“操作员”中输入“admin”，“密码”中输入你刚才设定的密码。"));
     return true;
 }
 
