@@ -66,7 +66,9 @@ FieldList listFieldTypes()
 xpgrid::Function shownOnly(FieldType type)
 {
     if (type == FieldType::Currency)
-        return [](const QVariant& ticks) { return QVariant::fromValue(Currency::fromTicks(ticks.toLongLong())); };
+        return [](const QVariant& ticks) {
+            return QVariant::fromValue(Currency::fromTicks(ticks.toLongLong()));
+        };
     return [](const QVariant& value) { return value; };
 }
 
@@ -85,8 +87,8 @@ storagerecount::storagerecount(QWidget* parent)
     Title->setText(QStringLiteral("库存盘点"));
 
     const QList<std::pair<QWidget*, const char*>> names = {
-        {Tree1, "Tree1"}, {Label1, "Label1"},   {cFilter, "cFilter"}, {TotalGrid1, "TotalGrid1"},
-        {Ref, "Ref"},     {Add1, "Add1"},       {Edit1, "Edit1"},     {Over1, "Over1"},
+        {Tree1, "Tree1"}, {Label1, "Label1"},   {cFilter, "cFilter"},   {TotalGrid1, "TotalGrid1"},
+        {Ref, "Ref"},     {Add1, "Add1"},       {Edit1, "Edit1"},       {Over1, "Over1"},
         {Save1, "Save1"}, {Cancel1, "Cancel1"}, {Printer1, "Printer1"}, {Exit1, "Exit1"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(QLatin1String(name));
@@ -110,10 +112,11 @@ storagerecount::storagerecount(QWidget* parent)
     int labels = 1;
     auto* notes = new QVBoxLayout;
     notes->setSpacing(2);
-    for (const QString& text : {QStringLiteral("当实际库存与软件数据不一致时，可使用此功能来修改库存"),
-                                QStringLiteral("修改单个货品的库存时，选择要修改的库存货品，然后点击“单品盘点”"),
-                                QStringLiteral("修改所有货品的库存时，点击“全面盘点”，然后在表格中输入实际库存，"
-                                               "录入完毕后，点击“写入库存”即可")}) {
+    for (const QString& text :
+         {QStringLiteral("当实际库存与软件数据不一致时，可使用此功能来修改库存"),
+          QStringLiteral("修改单个货品的库存时，选择要修改的库存货品，然后点击“单品盘点”"),
+          QStringLiteral("修改所有货品的库存时，点击“全面盘点”，然后在表格中输入实际库存，"
+                         "录入完毕后，点击“写入库存”即可")}) {
         auto* note = new xplabel(text, Xpshape1);
         note->setObjectName(QStringLiteral("Label%1").arg(++labels));
         note->setWordWrap(true);
@@ -155,15 +158,15 @@ storagerecount::storagerecount(QWidget* parent)
             c.function = shownOnly(fields.at(m_list->fieldIndex(field)).type);
         TotalGrid1->addColumn(c);
     };
-    column("编号", Key, 80, false, false);
-    column("品名规格", Name, 180, false, false);
-    column("单位", Units, 50, false, false);
-    column("库存量", Book, 85, false, true);
-    column("实际库存", Counted, 85, true, true);
-    column("差额", Difference, 85, true, true);
+    column("编号", Key, 70, false, false);
+    column("品名规格", Name, 170, false, false);
+    column("单位", Units, 45, false, false);
+    column("库存量", Book, 75, false, true);
+    column("实际库存", Counted, 75, true, true);
+    column("差额", Difference, 75, true, true);
     column("条码", QStringLiteral("GoodsCode"), 110, false, false);
-    column("拼音首字", QStringLiteral("GoodsPinYin"), 75, false, false);
-    column("备注", QStringLiteral("GoodsMemo"), 140, false, false);
+    column("拼音首字", QStringLiteral("GoodsPinYin"), 100, false, false);
+    column("备注", QStringLiteral("GoodsMemo"), 120, false, false);
     TotalGrid1->setautototal(true);
     TotalGrid1->setRecordSource(m_list);
     new QuickFilterBox(cFilter, TotalGrid1,
