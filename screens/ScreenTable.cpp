@@ -5,6 +5,9 @@
 #include "screens/goodstype/goodstype.h"
 #include "screens/storagerecount/storagerecount.h"
 #include "screens/sysuserchangepwd/sysuserchangepwd.h"
+#include "screens/transin/transin.h"
+#include "screens/transother/transother.h"
+#include "screens/transout/transout.h"
 #include "screens/transtype/transtype.h"
 
 namespace ScreenTable {
@@ -19,6 +22,9 @@ const Entry entries[] = {
     {"goodstype", [](const QStringList&) { xpform::open<goodstype>(); }},
     {"transtype", [](const QStringList&) { xpform::open<transtype>(); }},
     {"storagerecount", &storagerecount::openScreen},
+    {"transin", &transin::openScreen},
+    {"transout", &transout::openScreen},
+    {"transother", &transother::openScreen},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)
