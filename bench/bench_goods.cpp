@@ -4,6 +4,7 @@
 //
 //   bench_goods [folder]     the folder holds the synthetic Data.sdb (built on the first run)
 #include "BenchDatabase.h"
+#include "BenchTiming.h"
 
 #include "class/classlib/MainWindow.h"
 #include "class/classlib/screen.h"
@@ -16,13 +17,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
+
+using namespace BenchTiming;
 
 namespace {
 
@@ -43,32 +44,6 @@ public:
     void showWait(const QString&) override {}
     void clearWait() override {}
 };
-
-struct Figures
-{
-    QList<double> ms;
-    double median() const
-    {
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s.isEmpty() ? 0 : s.at(s.size() / 2);
-    }
-    double max() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-void report(const char* what, const Figures& f, double limit)
-{
-    std::printf("%-50s median %8.1f ms  max %8.1f ms  (limit %.0f ms) %s\n", what, f.median(), f.max(), limit,
-                f.max() <= limit ? "ok" : "OVER");
-}
-
-template <typename F> double timed(F&& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 const QList<QuickFilter::Source> Fields = {QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"),
                                            QStringLiteral("GoodsKey"), QStringLiteral("GoodsMemo"),

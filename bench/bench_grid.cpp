@@ -1,17 +1,19 @@
 // The waits of a list screen over 100,000 goods held in memory: a header sort, a recount of two totalled
 // columns, and one quick-filter keystroke over five text fields with the grid redrawn.
+#include "BenchTiming.h"
+
 #include "class/classlib/QuickFilterBox.h"
 #include "class/classlib/xpgrid.h"
 #include "core/proc/AppState.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
+
+using namespace BenchTiming;
 
 namespace {
 
@@ -54,32 +56,6 @@ std::unique_ptr<MemoryCursor> goods()
     }
     cursor->load(std::move(rows));
     return cursor;
-}
-
-struct Figures
-{
-    QList<double> ms;
-    double median() const
-    {
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s.isEmpty() ? 0 : s.at(s.size() / 2);
-    }
-    double max() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-void report(const char* what, const Figures& f, double limit)
-{
-    std::printf("%-52s median %7.2f ms  max %7.2f ms  (limit %.0f ms) %s\n", what, f.median(), f.max(), limit,
-                f.max() <= limit ? "ok" : "OVER");
-}
-
-template <typename F> double timed(F&& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "class/classlib/editform.h"
+#include "class/data/GuardedDeletion.h"
 
 // The list-editing window over a shared master-data table whose rows other stored rows name by their key
 // (goods name their category, documents their change type). 添加 gives the new row the next number of the
@@ -35,14 +36,11 @@ protected:
     virtual bool validate() { return true; }
 
 private:
-    enum class Use { Free, Named, Failed };
-    enum class Outcome { Written, Refused, Failed };
-    Use use(int key) const;
-    // Free; otherwise shows the refusal or the data error.
-    bool deletable(Use use) const;
-    // Every pending change in one transaction, after the check of every pending deletion inside it. Refused:
-    // a deletion was refused or could not be checked (the message is shown); Failed: the write failed.
-    Outcome writeChecked();
+    // Every pending change in one transaction, after the check of every pending deletion inside it. Named or
+    // Unchecked: a deletion was refused or could not be checked (the message is shown); Failed: the write
+    // failed.
+    GuardedDeletion::Outcome writeChecked();
 
     Naming m_naming;
+    GuardedDeletion m_deletion;
 };

@@ -1,10 +1,12 @@
 #include "screens/cust/cust.h"
 
 #include "class/classlib/QuickFilterBox.h"
+#include "class/classlib/deletable.h"
 #include "class/classlib/toExcel.h"
 #include "class/classlib/type.h"
 #include "class/classlib/xplist.h"
 #include "class/classlib/xptextbox.h"
+#include "class/data/GuardedDeletion.h"
 #include "class/data/Schema.h"
 #include "core/proc/AppState.h"
 #include "core/proc/DataErr.h"
@@ -40,7 +42,11 @@ FieldList fieldTypes(const QStringList& names)
     return fields;
 }
 
+// A partner may go while no document names it.
+const GuardedDeletion PartnerDeletion(QStringLiteral("Trans"), QStringLiteral("CustId"));
+
 const QString InUse = QStringLiteral("请先删除相关业务记录！");
+const QString Failure = QStringLiteral("删除失败！");
 
 } // namespace
 
@@ -259,76 +265,21 @@ void cust::ExcelClick()
     toExcel(Xpgrid1, windowTitle());
 }
 
-cust::Use cust::use(int custId)
-{
-    ca documents;
-    documents.alias = QStringLiteral("custuse");
-    documents.selectCmd = QStringLiteral("SELECT TransId FROM Trans WHERE CustId = :custId LIMIT 1");
-    documents.params = {{QStringLiteral("custId"), custId}};
-    if (!documents.fill())
-        return Use::Failed;
-    return documents.isEmpty() ? Use::Free : Use::Named;
-}
-
 void cust::DeleteClick()
 {
     const int id = currentCustId();
     if (id == 0)
         return;
-    // Asked before the question, so that a partner in use is refused at once; asked again inside the
-    // deletion's transaction, so that no other program instance can name it in between.
-    switch (use(id)) {
-    case Use::Failed:
-        DataErr();
+    if (!deletable(PartnerDeletion.use(id), InUse, Failure))
         return;
-    case Use::Named:
-        Msg::error(InUse);
-        return;
-    case Use::Free:
-        break;
-    }
     if (Msg::box(QStringLiteral("确定要删除此数据吗？"), QStringLiteral("提示"), Msg::Icon::Information,
                  Msg::Yes | Msg::No) != Msg::Yes)
         return;
-    if (!deletePartner(id))
+    if (!deletable(PartnerDeletion.removeRow(app().Cust.get(), id), InUse, Failure))
         return;
     const int row = m_list->find(QStringLiteral("CustId"), id);
     if (row >= 0)
         m_list->remove(row);
     Xpgrid1->recount();
     Xpgrid1->setFocus();
-}
-
-bool cust::deletePartner(int custId)
-{
-    ODBCConn* conn = app().ODBCConn.get();
-    ca* shared = app().Cust.get();
-    if (!conn || !shared || !conn->begintrans()) {
-        Msg::error(QStringLiteral("删除失败！"));
-        return false;
-    }
-    const Use found = use(custId);
-    if (found != Use::Free) {
-        const QString why = conn->lastError();
-        conn->rollbacktrans();
-        if (found == Use::Failed) {
-            conn->setLastError(why);
-            DataErr();
-        } else {
-            Msg::error(InUse);
-        }
-        return false;
-    }
-    // The removed row is no longer current, so the write takes every pending row of the cursor: outside a
-    // save nothing else is pending in it.
-    const int row = shared->find(QStringLiteral("CustId"), custId);
-    if (row >= 0) {
-        shared->remove(row);
-        if (shared->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Checked) && conn->committrans())
-            return true;
-    }
-    conn->rollbacktrans();
-    shared->discard();
-    Msg::error(QStringLiteral("删除失败！"));
-    return false;
 }

@@ -58,10 +58,6 @@ protected:
     bool Init() override;
 
 private:
-    enum class Use { Free, Named, Failed };
-    // Whether a document names the partner, on the shared connection (inside its open transaction, if any).
-    static Use use(int custId);
-    bool deletePartner(int custId);
     void rebuild();
     int currentCustId() const;
 

@@ -5,15 +5,20 @@
 #include "class/classlib/xpcheckbox.h"
 #include "class/classlib/xpcombobox.h"
 #include "class/classlib/xptextbox.h"
+#include "class/data/EditedRow.h"
 #include "core/proc/AppState.h"
-#include "core/proc/DataErr.h"
 #include "core/proc/MessageLayer.h"
-#include "core/proc/SettingsStore.h"
 #include "core/proc/TOPY.h"
 #include "screens/cust/cust.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
+
+namespace {
+
+const EditedRow PartnerRow(QStringLiteral("CustId"), QStringLiteral("Cust"));
+
+} // namespace
 
 custedit::custedit(int direction, int custId, QWidget* parent)
     : operationform(parent), CustTypeId(new xpcombobox(Xpshape1)), CustName(new xptextbox(Xpshape1)),
@@ -138,26 +143,12 @@ bool custedit::Init()
                                     types->integer(QStringLiteral("CustTypeId"), row));
     CustTypeId->setCurrentIndex(-1);
     if (m_custId != 0) {
-        if (!readPartner())
+        if (!PartnerRow.read(app().Cust.get(), m_custId))
             return false;
         showPartner();
     }
     CustName->setFocus();
     return operationform::Init();
-}
-
-bool custedit::readPartner()
-{
-    ca* c = app().Cust.get();
-    const int row = c ? c->find(QStringLiteral("CustId"), m_custId) : -1;
-    if (row < 0)
-        return false;
-    if (c->refreshRow(row))
-        return true;
-    // A partner deleted meanwhile has left the cursor; anything else is a failed read.
-    if (c->find(QStringLiteral("CustId"), m_custId) >= 0)
-        DataErr();
-    return false;
 }
 
 void custedit::showPartner()
@@ -187,17 +178,8 @@ bool custedit::checked()
 bool custedit::write()
 {
     ca& c = *app().Cust;
-    if (m_custId == 0) {
-        const int id = GetNextId(QStringLiteral("Cust"));
-        if (id == 0)
-            return false;
-        c.append();
-        c.setInteger(QStringLiteral("CustId"), id);
-    } else {
-        const int row = c.find(QStringLiteral("CustId"), m_custId);
-        if (row < 0 || !c.refreshRow(row) || !c.locate(QStringLiteral("CustId"), m_custId))
-            return false;
-    }
+    if (!PartnerRow.start(c, m_custId))
+        return false;
     c.setInteger(QStringLiteral("CustTypeId"), categoryId());
     for (const auto& [box, field] : textBoxes())
         c.setText(field, box->text());

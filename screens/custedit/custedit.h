@@ -54,7 +54,6 @@ protected:
 private:
     // Every text box with its field, in the order of the record.
     QList<std::pair<xptextbox*, QString>> textBoxes() const;
-    bool readPartner();
     void showPartner();
     bool checked();
     bool write();

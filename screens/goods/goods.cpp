@@ -1,9 +1,11 @@
 #include "screens/goods/goods.h"
 
 #include "class/classlib/QuickFilterBox.h"
+#include "class/classlib/deletable.h"
 #include "class/classlib/toExcel.h"
 #include "class/classlib/tree.h"
 #include "class/classlib/xptextbox.h"
+#include "class/data/GuardedDeletion.h"
 #include "class/data/Schema.h"
 #include "core/proc/AppState.h"
 #include "core/proc/DataErr.h"
@@ -35,7 +37,11 @@ FieldList listFieldTypes()
     return fields;
 }
 
+// A goods may go while no document line names it.
+const GuardedDeletion GoodsDeletion(QStringLiteral("List"), QStringLiteral("GoodsId"));
+
 const QString InUse = QStringLiteral("此货品已经发生业务往来，不能删除！");
+const QString Failure = QStringLiteral("删除失败！");
 
 } // namespace
 
@@ -195,77 +201,22 @@ void goods::EditClick()
     m_list->locate(QStringLiteral("GoodsId"), id);
 }
 
-goods::Use goods::use(int goodsId)
-{
-    ca lines;
-    lines.alias = QStringLiteral("goodsuse");
-    lines.selectCmd = QStringLiteral("SELECT ListId FROM List WHERE GoodsId = :goodsId LIMIT 1");
-    lines.params = {{QStringLiteral("goodsId"), goodsId}};
-    if (!lines.fill())
-        return Use::Failed;
-    return lines.isEmpty() ? Use::Free : Use::Named;
-}
-
 void goods::DeleteClick()
 {
     const int id = currentGoodsId();
     if (id == 0)
         return;
-    // Asked before the question, so that a goods in use is refused at once; asked again inside the
-    // deletion's transaction, so that no other program instance can name it in between.
-    switch (use(id)) {
-    case Use::Failed:
-        DataErr();
+    if (!deletable(GoodsDeletion.use(id), InUse, Failure))
         return;
-    case Use::Named:
-        Msg::error(InUse);
-        return;
-    case Use::Free:
-        break;
-    }
     if (Msg::box(QStringLiteral("确定要删除此数据吗？"), QStringLiteral("提示"), Msg::Icon::Information,
                  Msg::Yes | Msg::No) != Msg::Yes)
         return;
-    if (!deleteGoods(id))
+    if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), id), InUse, Failure))
         return;
     const int row = m_list->find(QStringLiteral("GoodsId"), id);
     if (row >= 0)
         m_list->remove(row);
     Xpgrid1->setFocus();
-}
-
-bool goods::deleteGoods(int goodsId)
-{
-    ODBCConn* conn = app().ODBCConn.get();
-    ca* shared = app().Goods.get();
-    if (!conn || !shared || !conn->begintrans()) {
-        Msg::error(QStringLiteral("删除失败！"));
-        return false;
-    }
-    const Use found = use(goodsId);
-    if (found != Use::Free) {
-        const QString why = conn->lastError();
-        conn->rollbacktrans();
-        if (found == Use::Failed) {
-            conn->setLastError(why);
-            DataErr();
-        } else {
-            Msg::error(InUse);
-        }
-        return false;
-    }
-    // The removed row is no longer current, so the write takes every pending row of the cursor: outside a
-    // save nothing else is pending in it.
-    const int row = shared->find(QStringLiteral("GoodsId"), goodsId);
-    if (row >= 0) {
-        shared->remove(row);
-        if (shared->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Checked) && conn->committrans())
-            return true;
-    }
-    conn->rollbacktrans();
-    shared->discard();
-    Msg::error(QStringLiteral("删除失败！"));
-    return false;
 }
 
 void goods::ExcelClick()

@@ -48,11 +48,6 @@ protected:
     bool Init() override;
 
 private:
-    enum class Use { Free, Named, Failed };
-    // Whether a document line names the goods, on the shared connection (inside its open transaction, if
-    // any).
-    static Use use(int goodsId);
-    bool deleteGoods(int goodsId);
     void rebuild();
     int currentGoodsId() const;
 

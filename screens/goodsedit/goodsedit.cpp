@@ -8,11 +8,10 @@
 #include "class/classlib/xpcheckbox.h"
 #include "class/classlib/xpcombobox.h"
 #include "class/classlib/xptextbox.h"
+#include "class/data/EditedRow.h"
 #include "class/data/StockPosting.h"
 #include "core/proc/AppState.h"
-#include "core/proc/DataErr.h"
 #include "core/proc/MessageLayer.h"
-#include "core/proc/SettingsStore.h"
 #include "core/proc/TOPY.h"
 
 #include <QGridLayout>
@@ -21,6 +20,7 @@
 namespace {
 
 const QString Storage = QStringLiteral("GoodsStorage");
+const EditedRow GoodsRow(QStringLiteral("GoodsId"), QStringLiteral("Goods"));
 
 } // namespace
 
@@ -133,7 +133,7 @@ bool goodsedit::Init()
             goodsTypeId->addItem(types->text(QStringLiteral("GoodsTypeName"), row).trimmed(),
                                  types->integer(QStringLiteral("GoodsTypeId"), row));
     if (m_mode == EditMode) {
-        if (!readGoods())
+        if (!GoodsRow.read(app().Goods.get(), m_goodsId))
             return false;
         setMode(EditMode);
         showGoods();
@@ -166,20 +166,6 @@ void goodsedit::applyCategory(int typeId)
                                      : types->currency(QStringLiteral("GoodsTypeUpStorage"), row));
     GoodsDownStorage->setValue(row < 0 ? Currency()
                                        : types->currency(QStringLiteral("GoodsTypeDownStorage"), row));
-}
-
-bool goodsedit::readGoods()
-{
-    ca* g = app().Goods.get();
-    const int row = g ? g->find(QStringLiteral("GoodsId"), m_goodsId) : -1;
-    if (row < 0)
-        return false;
-    if (g->refreshRow(row))
-        return true;
-    // A goods deleted meanwhile has left the cursor; anything else is a failed read.
-    if (g->find(QStringLiteral("GoodsId"), m_goodsId) >= 0)
-        DataErr();
-    return false;
 }
 
 QList<std::pair<xptextbox*, QString>> goodsedit::textBoxes() const
@@ -246,17 +232,8 @@ bool goodsedit::write()
 {
     ca& g = *app().Goods;
     const bool adding = m_mode == AddMode;
-    if (adding) {
-        const int id = GetNextId(QStringLiteral("Goods"));
-        if (id == 0)
-            return false;
-        g.append();
-        g.setInteger(QStringLiteral("GoodsId"), id);
-    } else {
-        const int row = g.find(QStringLiteral("GoodsId"), m_goodsId);
-        if (row < 0 || !g.setCurrent(row) || !g.refreshRow(row))
-            return false;
-    }
+    if (!GoodsRow.start(g, m_goodsId))
+        return false;
     g.setInteger(QStringLiteral("GoodsTypeId"), categoryId());
     for (const auto& [box, field] : textBoxes())
         g.setText(field, box->text());

@@ -63,7 +63,6 @@ protected:
 private:
     // The category's reference unit and limits into the boxes; none empties them.
     void applyCategory(int typeId);
-    bool readGoods();
     // The text boxes and the figures other than the stock, with their fields.
     QList<std::pair<xptextbox*, QString>> textBoxes() const;
     QList<std::pair<NumberBox*, QString>> figureBoxes() const;

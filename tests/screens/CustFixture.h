@@ -3,56 +3,23 @@
 // What the partner list, partner editor and partner category tests share: partners and categories made as
 // the screens make them, a document posted for a partner, and acting on a modal window once it is up.
 
-#include "class/classlib/MainWindow.h"
 #include "class/data/StockPosting.h"
 #include "core/proc/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/proc/SettingsStore.h"
-#include "support/TestFolder.h"
 
 #include "screens/ListScreenSupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QMainWindow>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 namespace CustFixture {
 
 using namespace ListScreenSupport;
-
-// The demonstration data over a visible main window, on a fixed day; the operator is the administrator.
-struct Program
-{
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<QMainWindow> main;
-
-    bool start()
-    {
-        Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
-        folder = std::make_unique<TestFolder>(TestFolder::Content::Demo);
-        copyPictures(folder->path());
-        if (!folder->open())
-            return false;
-        main = std::make_unique<QMainWindow>();
-        main->resize(1024, 700);
-        setMainWindow(main.get());
-        main->show();
-        return true;
-    }
-
-    ~Program()
-    {
-        setMainWindow(nullptr);
-        main.reset();
-        folder.reset();
-        Clock::setNow({});
-    }
-};
 
 inline int addCategory(const QString& name, int direction)
 {

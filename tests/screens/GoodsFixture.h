@@ -14,15 +14,15 @@
 #include "support/ScriptedPresenter.h"
 #include "support/TestFolder.h"
 
+#include "screens/ListScreenSupport.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QSqlQuery>
 #include <QTest>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace GoodsFixture {
@@ -158,20 +158,6 @@ inline bool postStockIn(AppState& state, int goodsId, int quantity, const char* 
     return StockPosting(state).post(d) == StockPosting::Outcome::Saved;
 }
 
-// A presenter that runs a step of another instance while a question is on screen.
-class InterruptingPresenter : public ScriptedPresenter
-{
-public:
-    std::function<void()> whileAsking;
-    int message(const QString& text, const QString& title, Msg::Icon icon, int buttons,
-                int defaultButton) override
-    {
-        if ((buttons & Msg::Yes) && whileAsking)
-            std::exchange(whileAsking, nullptr)();
-        return ScriptedPresenter::message(text, title, icon, buttons, defaultButton);
-    }
-};
-
 // The main window with the desktop, whose figures the editor has recomputed.
 struct Desktop
 {
@@ -187,14 +173,5 @@ struct Desktop
     }
     ~Desktop() { setMainWindow(nullptr); }
 };
-
-inline void screenshot(QWidget* window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("VEMORA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QApplication::processEvents();
-    QVERIFY(window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-}
 
 } // namespace GoodsFixture

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "class/classlib/MainWindow.h"
 #include "class/datalib/ODBCConn.h"
 #include "class/datalib/ca.h"
 #include "core/proc/AppState.h"
+#include "core/proc/Clock.h"
 #include "support/ScriptedPresenter.h"
+#include "support/TestFolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QTest>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 // What the tests of the master-data list screens share.
 namespace ListScreenSupport {
@@ -22,6 +29,47 @@ inline void copyPictures(const QString& programFolder)
         QFile::copy(source.filePath(name), programFolder + QStringLiteral("/images/") + name);
 }
 
+// The demonstration data over a visible main window, on a fixed day; the operator is the administrator.
+struct Program
+{
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<QMainWindow> main;
+
+    bool start()
+    {
+        Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+        folder = std::make_unique<TestFolder>(TestFolder::Content::Demo);
+        copyPictures(folder->path());
+        if (!folder->open())
+            return false;
+        main = std::make_unique<QMainWindow>();
+        main->resize(1024, 700);
+        setMainWindow(main.get());
+        main->show();
+        return true;
+    }
+
+    ~Program()
+    {
+        setMainWindow(nullptr);
+        main.reset();
+        folder.reset();
+        Clock::setNow({});
+    }
+};
+
+// A window the test made, started and shown as xpform::open shows one: nullptr when it does not start (it is
+// deleted then) or never becomes the active window.
+template <class W> W* started(W* window)
+{
+    if (!window->start()) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
+}
+
 // Saves the window as <name>.png into VEMORA_SCREENSHOT_DIR when it is set; false only when saving failed.
 inline bool screenshot(QWidget& window, const QString& name)
 {
@@ -29,6 +77,8 @@ inline bool screenshot(QWidget& window, const QString& name)
     if (dir.isEmpty())
         return true;
     QDir().mkpath(dir);
+    // Layouts and repaints still pending are drawn first.
+    QApplication::processEvents();
     return window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
@@ -60,8 +110,8 @@ inline QStringList goodsOffTheirLines()
                        "(SELECT COALESCE(SUM(l.ListCount), 0) FROM List l WHERE l.GoodsId = g.GoodsId)"));
 }
 
-// A scripted presenter that lets something happen while a question is on the screen, as another program
-// instance may do while the operator decides.
+// A scripted presenter that lets something happen while the first question (a box with 是) is on the
+// screen, as another program instance may do while the operator decides.
 class AskingPresenter : public ScriptedPresenter
 {
 public:
@@ -70,7 +120,7 @@ public:
     int message(const QString& text, const QString& title, Msg::Icon icon, int buttons,
                 int defaultButton) override
     {
-        if (icon == Msg::Icon::Question && whileAsking)
+        if ((buttons & Msg::Yes) && whileAsking)
             std::exchange(whileAsking, nullptr)();
         return ScriptedPresenter::message(text, title, icon, buttons, defaultButton);
     }

@@ -1,5 +1,4 @@
 #include "CustFixture.h"
-#include "GoodsFixture.h"
 
 #include "class/classlib/add.h"
 #include "class/classlib/cancel.h"
@@ -422,7 +421,7 @@ void tst_cust::deletion()
         QVERIFY(app().ODBCConn->execute(QStringLiteral(
                     "CREATE TRIGGER refuse BEFORE DELETE ON Cust BEGIN SELECT RAISE(ABORT, 'no'); END")) > 0);
 
-    GoodsFixture::InterruptingPresenter presenter;
+    AskingPresenter presenter;
     if (meanwhile == QLatin1String("document while asking"))
         presenter.whileAsking = [&] {
             QVERIFY(otherInstanceExecutes(

@@ -117,15 +117,7 @@ void tst_custedit::cleanup()
 
 custedit* tst_custedit::open(int direction, int custId)
 {
-    auto* w = new custedit(direction, custId);
-    if (!w->start()) {
-        delete w;
-        return nullptr;
-    }
-    w->show();
-    if (!QTest::qWaitForWindowActive(w))
-        return nullptr;
-    return w;
+    return started(new custedit(direction, custId));
 }
 
 void tst_custedit::opensForItsDirection_data()

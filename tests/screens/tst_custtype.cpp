@@ -84,14 +84,7 @@ void tst_custtype::cleanup()
 custtype* tst_custtype::open(int direction)
 {
     m_screen = new custtype(direction);
-    if (!m_screen->start()) {
-        delete m_screen;
-        return nullptr;
-    }
-    m_screen->show();
-    if (!QTest::qWaitForWindowActive(m_screen))
-        return nullptr;
-    return m_screen;
+    return started(m_screen.data());
 }
 
 void tst_custtype::select(int id)

@@ -385,7 +385,7 @@ void tst_goods::deletionRefusedWhenALineIsPostedMeanwhile()
     QVERIFY(w);
     selectRow(*w, QStringLiteral("A4纸"));
     auto other = secondInstance();
-    InterruptingPresenter presenter;
+    ListScreenSupport::AskingPresenter presenter;
     presenter.whileAsking = [&] { QVERIFY(postStockIn(*other, m_a4, 3, "1")); };
     presenter.answer(Msg::Yes);
     QTest::mouseClick(w->Delete, Qt::LeftButton);
@@ -460,7 +460,7 @@ void tst_goods::screenshots()
     Desktop desktop;
     QPointer<goods> w = openList();
     QVERIFY(w);
-    screenshot(w, QStringLiteral("goods"));
+    QVERIFY(ListScreenSupport::screenshot(*w, QStringLiteral("goods")));
     delete w;
 }
 

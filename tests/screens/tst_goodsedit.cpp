@@ -117,15 +117,7 @@ void tst_goodsedit::cleanup()
 
 goodsedit* tst_goodsedit::open(int mode, int id)
 {
-    auto* w = new goodsedit(mode, id);
-    if (!w->start()) {
-        delete w;
-        return nullptr;
-    }
-    w->show();
-    if (!QTest::qWaitForWindowActive(w))
-        return nullptr;
-    return w;
+    return ListScreenSupport::started(new goodsedit(mode, id));
 }
 
 void tst_goodsedit::addsWithInitialStock_data()
@@ -521,7 +513,7 @@ void tst_goodsedit::screenshots()
     type(w->GoodsStorage, QStringLiteral("120"));
     type(w->GoodsMemo, QStringLiteral("每盒12支"));
     QTest::mouseClick(w->AfterRelease, Qt::LeftButton);
-    screenshot(w, QStringLiteral("goodsedit"));
+    QVERIFY(ListScreenSupport::screenshot(*w, QStringLiteral("goodsedit")));
 }
 
 QTEST_MAIN(tst_goodsedit)

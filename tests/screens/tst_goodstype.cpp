@@ -1,4 +1,3 @@
-#include "class/classlib/MainWindow.h"
 #include "class/classlib/add.h"
 #include "class/classlib/cancel.h"
 #include "class/classlib/delete_.h"
@@ -9,18 +8,15 @@
 #include "class/classlib/xpgrid.h"
 #include "class/classlib/xplabel.h"
 #include "core/proc/AppState.h"
-#include "core/proc/Clock.h"
 #include "core/proc/SettingsStore.h"
 #include "screens/ScreenTable.h"
 #include "screens/goodstype/goodstype.h"
-#include "support/TestFolder.h"
 
 #include "classlib/ExportReader.h"
 #include "screens/ListScreenSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QTest>
 
@@ -48,8 +44,7 @@ private:
     int idOf(const char* name) const;
     void selectRow(int id);
 
-    std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<QMainWindow> m_main;
+    std::unique_ptr<Program> m_program;
     QPointer<goodstype> m_screen;
 };
 
@@ -83,23 +78,15 @@ const QString Ask = QStringLiteral("确认要删除此记录吗？");
 
 void tst_goodstype::init()
 {
-    Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
-    m_folder = std::make_unique<TestFolder>(TestFolder::Content::Demo);
-    copyPictures(m_folder->path());
-    QVERIFY(m_folder->open());
+    m_program = std::make_unique<Program>();
+    QVERIFY(m_program->start());
     app().AmountDec = 2;
-    m_main = std::make_unique<QMainWindow>();
-    m_main->resize(1024, 700);
-    setMainWindow(m_main.get());
-    m_main->show();
 }
 
 void tst_goodstype::cleanup()
 {
     delete m_screen;
-    m_main.reset();
-    m_folder.reset();
-    Clock::setNow({});
+    m_program.reset();
 }
 
 goodstype* tst_goodstype::openScreen()
@@ -407,7 +394,7 @@ void tst_goodstype::exportsTheGrid()
     if (!ExportReader::available())
         QSKIP("/usr/bin/python3 with python3-xlrd is not installed");
     QVERIFY(openScreen());
-    const QString path = m_folder->file(QStringLiteral("类别.xls"));
+    const QString path = m_program->folder->file(QStringLiteral("类别.xls"));
     ScriptedPresenter messages;
     messages.answerFile(path);
     m_screen->Excel->click();

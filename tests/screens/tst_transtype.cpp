@@ -1,4 +1,3 @@
-#include "class/classlib/MainWindow.h"
 #include "class/classlib/add.h"
 #include "class/classlib/delete_.h"
 #include "class/classlib/edit.h"
@@ -12,14 +11,12 @@
 #include "core/proc/SettingsStore.h"
 #include "screens/ScreenTable.h"
 #include "screens/transtype/transtype.h"
-#include "support/TestFolder.h"
 
 #include "classlib/ExportReader.h"
 #include "screens/ListScreenSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMainWindow>
 #include <QPointer>
 #include <QTest>
 
@@ -42,8 +39,7 @@ private slots:
 private:
     transtype* openScreen();
 
-    std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<QMainWindow> m_main;
+    std::unique_ptr<Program> m_program;
     QPointer<transtype> m_screen;
 };
 
@@ -110,22 +106,14 @@ const QString Refusal = QStringLiteral("此变动类型已经使用，请先删�
 
 void tst_transtype::init()
 {
-    Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
-    m_folder = std::make_unique<TestFolder>(TestFolder::Content::Demo);
-    copyPictures(m_folder->path());
-    QVERIFY(m_folder->open());
-    m_main = std::make_unique<QMainWindow>();
-    m_main->resize(1024, 700);
-    setMainWindow(m_main.get());
-    m_main->show();
+    m_program = std::make_unique<Program>();
+    QVERIFY(m_program->start());
 }
 
 void tst_transtype::cleanup()
 {
     delete m_screen;
-    m_main.reset();
-    m_folder.reset();
-    Clock::setNow({});
+    m_program.reset();
 }
 
 transtype* tst_transtype::openScreen()
@@ -296,7 +284,7 @@ void tst_transtype::exportsTheGrid()
     if (!ExportReader::available())
         QSKIP("/usr/bin/python3 with python3-xlrd is not installed");
     QVERIFY(openScreen());
-    const QString path = m_folder->file(QStringLiteral("types.xls"));
+    const QString path = m_program->folder->file(QStringLiteral("types.xls"));
     ScriptedPresenter messages;
     messages.answerFile(path);
     QTest::mouseClick(m_screen->Excel, Qt::LeftButton);

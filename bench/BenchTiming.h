@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+
+#include <algorithm>
+#include <cstdio>
+
+// The figures of a wait measured again and again, and their line in a benchmark's report.
+namespace BenchTiming {
+
+struct Figures
+{
+    QList<double> ms;
+    double median() const
+    {
+        QList<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s.isEmpty() ? 0 : s.at(s.size() / 2);
+    }
+    double max() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// The milliseconds the work took.
+template <typename F> double timed(F&& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The median and the worst against the longest wait allowed: "OVER" when the worst exceeds it.
+inline void report(const char* what, const Figures& f, double limit)
+{
+    std::printf("%-52s median %8.2f ms  max %8.2f ms  (limit %.0f ms) %s\n", what, f.median(), f.max(), limit,
+                f.max() <= limit ? "ok" : "OVER");
+}
+
+} // namespace BenchTiming
