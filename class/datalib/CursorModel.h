@@ -1,5 +1,6 @@
 #pragma once
 
+#include "class/datalib/MemoryCursor.h"
 #include "core/proc/NumberMask.h"
 
 #include <QAbstractTableModel>
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <functional>
 
-class MemoryCursor;
 
 // The table model of a cursor: rows are the cursor's view (filter and order applied, deleted rows gone),
 // columns its fields, or the columns a grid maps onto its fields. It follows the cursor's signals, so a
