@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <functional>
 
-
 // The table model of a cursor: rows are the cursor's view (filter and order applied, deleted rows gone),
 // columns its fields, or the columns a grid maps onto its fields. It follows the cursor's signals, so a
 // changed, appended or removed row updates only that row; a refill, filter or order resets the model.
