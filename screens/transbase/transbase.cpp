@@ -21,6 +21,7 @@
 #include "screens/selectcust/selectcust.h"
 #include "screens/selectgoods/selectgoods.h"
 #include "screens/transbase/GbkWidthValidator.h"
+#include "screens/transbase/GoodsLookup.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -226,6 +227,8 @@ bool transbase::Init()
     if (!operationform::Init())
         return false;
     TransDate->setDate(Clock::today());
+    if (ca* goods = app().Goods.get())
+        GoodsLookup::of(*goods).prepare({QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode")});
     startDocument();
     return true;
 }
@@ -337,22 +340,11 @@ bool transbase::showGoods(int goodsId)
 
 int transbase::findGoods(const QString& field, const QString& text)
 {
-    const ca* goods = app().Goods.get();
+    ca* goods = app().Goods.get();
     if (!goods)
         return 0;
-    const int f = goods->fieldIndex(field);
-    const int id = goods->fieldIndex(LineGoods);
-    int firstBeginning = -1;
-    for (int row = 0; row < goods->count(); ++row) {
-        const MemoryCursor::Values& values = goods->rowValues(goods->rowIdAt(row));
-        const QString value = values.at(f).toString();
-        const QStringView stored = QStringView(value).trimmed();
-        if (stored == text)
-            return values.at(id).toInt();
-        if (firstBeginning < 0 && stored.startsWith(text))
-            firstBeginning = row;
-    }
-    return firstBeginning < 0 ? 0 : goods->integer(LineGoods, firstBeginning);
+    const int row = GoodsLookup::of(*goods).find(field, text);
+    return row < 0 ? 0 : goods->integer(LineGoods, row);
 }
 
 void transbase::lookUp(xptextbox* box, const QString& field)

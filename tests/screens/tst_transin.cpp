@@ -28,6 +28,7 @@ private slots:
     void opensWithNumberAndEmptyEntry();
     void lookUp_data();
     void lookUp();
+    void lookUpFollowsTheGoods();
     void plusAddsFromAnywhere_data();
     void plusAddsFromAnywhere();
     void amountFollowsQuantityAndPriceUntilTyped();
@@ -143,6 +144,38 @@ void tst_transin::lookUp()
     QCOMPARE(m_w->GoodsPrice->text(), paperClip ? QStringLiteral("1.50") : QStringLiteral("3.00"));
     QCOMPARE(m_w->Count->text(), m_w->GoodsPrice->text());
     QCOMPARE(QApplication::focusWidget(), m_w->GoodsCount);
+}
+
+// What the goods list and editor change in the shared cursor while the screen is open.
+void tst_transin::lookUpFollowsTheGoods()
+{
+    auto shows = [this](const QString& key) {
+        type(m_w->GoodsKey, key);
+        press(Qt::Key_Return);
+        return m_w->currentGoods();
+    };
+    QCOMPARE(shows(QStringLiteral("A1")), m_office->a1);
+    ca& goods = *app().Goods;
+    QVERIFY(goods.locate(QStringLiteral("GoodsId"), m_office->a1));
+    goods.setText(QStringLiteral("GoodsKey"), QStringLiteral("A2"));
+    QVERIFY(goods.write(MemoryCursor::Scope::CurrentRow));
+    QCOMPARE(shows(QStringLiteral("A1")), m_office->a10); // now only A10 begins with it
+    QCOMPARE(shows(QStringLiteral("A2")), m_office->a1);
+    const int added = DocumentFixture::addGoods("胶棒", m_office->stationery, "A1", "6909", 0, "0", "2", "3");
+    QCOMPARE(shows(QStringLiteral("A1")), added);
+    type(m_w->GoodsCode, QStringLiteral("6909"));
+    press(Qt::Key_Return);
+    QCOMPARE(m_w->currentGoods(), added);
+    goods.remove(goods.find(QStringLiteral("GoodsId"), added));
+    QVERIFY(goods.write());
+    QCOMPARE(shows(QStringLiteral("A1")), m_office->a10);
+    // A refill, and a posting that changes stock and cost but no item number.
+    QVERIFY(goods.fill());
+    QCOMPARE(shows(QStringLiteral("A2")), m_office->a1);
+    QVERIFY(GoodsFixture::postStockIn(app(), m_office->a1, 5, "3"));
+    QCOMPARE(shows(QStringLiteral("C01")), m_office->ream);
+    QCOMPARE(shows(QStringLiteral("A2")), m_office->a1);
+    QCOMPARE(m_w->GoodsStorage->text(), QStringLiteral("9"));
 }
 
 void tst_transin::plusAddsFromAnywhere_data()
