@@ -166,15 +166,16 @@ void MemoryCursor::rebuildView()
     const int keepRowId = currentRowId();
     QVector<int> view;
     view.reserve(m_rows.size());
-    // Filtering keeps the relative order, so a new filter over an unchanged order needs no new sort.
-    for (int id : orderedRowIds()) {
+    // Rows are tested in storage order, which keeps the filter's reads sequential in memory; filtering keeps
+    // the relative order, so a new filter over an unchanged order needs no new sort.
+    QVector<bool> passes(m_rows.size());
+    for (int id = 0; id < m_rows.size(); ++id) {
         const RowState s = m_rows[id].state;
-        if (s == RowState::Deleted || s == RowState::Gone)
-            continue;
-        if (m_filter && !m_filter(*this, id))
-            continue;
-        view.append(id);
+        passes[id] = s != RowState::Deleted && s != RowState::Gone && (!m_filter || m_filter(*this, id));
     }
+    for (int id : orderedRowIds())
+        if (passes[id])
+            view.append(id);
     emit aboutToReset();
     m_view = std::move(view);
     m_positionsValid = false;
