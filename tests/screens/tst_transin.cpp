@@ -41,6 +41,7 @@ private slots:
     void saveChecks();
     void savesWhatTheListShowsAndLocks();
     void newDocumentKeepsHeader();
+    void failedWriteKeepsTheDocument();
     void boxesHoldTheirFieldWidth();
     void goodsWithoutCategoryGivesNoLine();
     void pickDialogs();
@@ -176,6 +177,7 @@ void tst_transin::lookUpFollowsTheGoods()
     QCOMPARE(shows(QStringLiteral("C01")), m_office->ream);
     QCOMPARE(shows(QStringLiteral("A2")), m_office->a1);
     QCOMPARE(m_w->GoodsStorage->text(), QStringLiteral("9"));
+    QVERIFY(stockEqualsLines());
 }
 
 void tst_transin::plusAddsFromAnywhere_data()
@@ -495,6 +497,33 @@ void tst_transin::newDocumentKeepsHeader()
     QCOMPARE(m_w->TransCode->text(), QStringLiteral("RK20240314004"));
 }
 
+void tst_transin::failedWriteKeepsTheDocument()
+{
+    ScriptedPresenter messages;
+    addLine(m_w, QStringLiteral("A10"), QStringLiteral("2"));
+    addLine(m_w, QStringLiteral("B01"), QStringLiteral("3"));
+    QVERIFY(choose(m_w->Choice, QStringLiteral("得力文具店")));
+    // Another program instance deletes a goods of the list meanwhile: the posting cannot refresh it.
+    QVERIFY(ListScreenSupport::otherInstanceExecutes(
+        QStringLiteral("DELETE FROM Goods WHERE GoodsId = %1").arg(m_office->pen)));
+    const QStringList shown = lines(m_w);
+    accessKey(Qt::Key_S);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存失败！")});
+    QCOMPARE(storedCount(QStringLiteral("Trans")), 3);
+    QCOMPARE(storedFigure(QStringLiteral("GoodsStorage"), m_office->a10), money("10"));
+    QVERIFY(!m_w->isLocked());
+    QCOMPARE(lines(m_w), shown);
+    QCOMPARE(m_w->TransCode->text(), QStringLiteral("RK20240314001"));
+    // Without the line of the goods that is gone, the save goes through.
+    m_w->lines()->setCurrent(1);
+    messages.answer(Msg::Yes);
+    QTest::mouseClick(m_w->Delete, Qt::LeftButton);
+    accessKey(Qt::Key_S);
+    QCOMPARE(messages.lastText(), QStringLiteral("保存成功！"));
+    QCOMPARE(storedLines(), QStringList{shown.first()});
+    QVERIFY(stockEqualsLines());
+}
+
 void tst_transin::boxesHoldTheirFieldWidth()
 {
     ScriptedPresenter messages;
@@ -509,6 +538,7 @@ void tst_transin::boxesHoldTheirFieldWidth()
     accessKey(Qt::Key_S);
     QCOMPARE(storedHeader().at(3), QStringLiteral("入库单号一二三四"));
     QCOMPARE(storedHeader().at(5), remark);
+    QVERIFY(stockEqualsLines());
 }
 
 void tst_transin::goodsWithoutCategoryGivesNoLine()
