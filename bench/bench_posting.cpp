@@ -35,9 +35,9 @@ struct PlannedLine
     Currency quantity, price;
 };
 
-std::vector<std::vector<PlannedLine>> plan(int goodsCount, unsigned seed)
+std::vector<std::vector<PlannedLine>> plan(int goodsCount, unsigned start)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(start);
     std::vector<std::vector<PlannedLine>> documents(Rounds);
     for (auto& lines : documents) {
         while (int(lines.size()) < LinesPerDocument) {

@@ -48,10 +48,10 @@ assert keys == sorted(keys) and len(set(keys)) == len(keys), 'siblings out of or
 print(json.dumps(out))
 )");
 
-QByteArray bytes(int size, quint32 seed)
+QByteArray bytes(int size, quint32 start)
 {
     QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator g(seed);
+    QRandomGenerator g(start);
     for (char& c : b)
         c = char(g.bounded(256));
     return b;
