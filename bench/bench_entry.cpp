@@ -4,24 +4,17 @@
 // until "保存成功！".
 //
 //   bench_entry [folder]     the folder holds the synthetic Data.sdb (built on the first run)
-#include "BenchDatabase.h"
-#include "BenchTiming.h"
+#include "BenchProgram.h"
 
-#include "class/classlib/MainWindow.h"
 #include "class/classlib/amount.h"
 #include "class/classlib/save.h"
-#include "class/classlib/screen.h"
 #include "class/classlib/xpcombobox.h"
 #include "class/classlib/xptextbox.h"
 #include "core/proc/AppState.h"
-#include "core/proc/MessageLayer.h"
 #include "screens/transin/transin.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <random>
@@ -34,24 +27,18 @@ namespace {
 constexpr int Rounds = 30;
 constexpr int LinesPerDocument = 50;
 
-// Shows nothing and answers the default button.
-class QuietPresenter : public Msg::Presenter
+// Counts the documents saved.
+class QuietPresenter : public BenchPresenter
 {
 public:
     int saved = 0;
-    int message(const QString& text, const QString&, Msg::Icon, int buttons, int defaultButton) override
+    int message(const QString& text, const QString& title, Msg::Icon icon, int buttons,
+                int defaultButton) override
     {
         if (text == QStringLiteral("保存成功！"))
             ++saved;
-        return defaultButton ? defaultButton : (buttons & Msg::Ok ? Msg::Ok : Msg::Yes);
+        return BenchPresenter::message(text, title, icon, buttons, defaultButton);
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString file(const Msg::FileRequest&) override { return {}; }
-    void showWait(const QString&) override {}
-    void clearWait() override {}
 };
 
 // A key as the operator presses it, to the box that has the focus.
@@ -85,37 +72,11 @@ QString barCode(int goodsId)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const QString folder =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("vemora-bench"));
-    QDir().mkpath(folder);
-    for (const char* table : {"Model.txt", "ReportList.txt"}) {
-        QFile::remove(QDir(folder).filePath(QLatin1String(table)));
-        QFile::copy(QStringLiteral(VEMORA_SOURCE_DIR "/tables/") + QLatin1String(table),
-                    QDir(folder).filePath(QLatin1String(table)));
-    }
+    BenchProgram program(argc, argv);
     const BenchDatabase::Size size;
-    QString error;
-    if (!BenchDatabase::ensure(QDir(folder).filePath(QStringLiteral("Data.sdb")), size, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    if (!app().OpenData(folder)) {
-        std::fprintf(stderr, "OpenData failed: %s\n", qPrintable(app().ODBCConn->lastError()));
-        return 1;
-    }
-    app().ScreenSettings();
-    app().UserId = 0;
     QuietPresenter presenter;
-    Msg::setPresenter(&presenter);
-
-    QMainWindow main;
-    setMainWindow(&main);
-    main.setCentralWidget(new ::screen(&main));
-    main.resize(1280, 800);
-    main.show();
+    if (!program.open(presenter, size))
+        return 1;
     transin* w = nullptr;
     // Opening reads the item numbers and bar codes for the look-ups.
     const double opening = timed([&] { w = xpform::open<transin>(); });

@@ -1,5 +1,6 @@
 #include "class/classlib/tree.h"
 
+#include "class/datalib/MemoryCursor.h"
 #include "core/proc/AppState.h"
 #include "core/proc/Gbk.h"
 
@@ -88,6 +89,21 @@ QString tree::keyOf(int goodsTypeId)
 int tree::idOf(const QString& key)
 {
     return key.mid(1).toInt();
+}
+
+void tree::filterByCategory(MemoryCursor& list, const QString& key)
+{
+    const int typeId = idOf(key);
+    if (typeId == 0) {
+        list.clearFilter();
+    } else {
+        const int field = list.fieldIndex(u"GoodsTypeId");
+        list.setFilter([field, typeId](const MemoryCursor& c, int rowId) {
+            return c.rowValues(rowId).at(field).toInt() == typeId;
+        });
+    }
+    if (!list.isEmpty())
+        list.setCurrent(0);
 }
 
 void tree::build(bool full)

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QWidget>
 
+class MemoryCursor;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -25,6 +26,9 @@ public:
     static QString keyOf(int goodsTypeId);
     // The category id of a key; the root gives 0.
     static int idOf(const QString& key);
+    // Narrows a goods list to the category of a node key (the root shows every goods) and makes its first
+    // row current.
+    static void filterByCategory(MemoryCursor& list, const QString& key);
 
     QTreeWidget* const treelist;
 

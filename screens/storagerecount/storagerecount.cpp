@@ -334,17 +334,7 @@ void storagerecount::Cancel1Click()
 
 void storagerecount::TreeClick(const QString& key)
 {
-    const int typeId = tree::idOf(key);
-    if (typeId == 0) {
-        m_list->clearFilter();
-    } else {
-        const int field = m_list->fieldIndex(u"GoodsTypeId");
-        m_list->setFilter([field, typeId](const MemoryCursor& c, int rowId) {
-            return c.rowValues(rowId).at(field).toInt() == typeId;
-        });
-    }
-    if (!m_list->isEmpty())
-        m_list->setCurrent(0);
+    tree::filterByCategory(*m_list, key);
     TotalGrid1->viewport()->update();
     TotalGrid1->recount();
 }
