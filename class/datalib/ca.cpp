@@ -273,43 +273,53 @@ bool ca::refreshRow(int row)
     return true;
 }
 
-bool ca::writeRow(ODBCConn& conn, int rowId, WriteMode mode)
+ca::WritePlan ca::writePlan() const
+{
+    auto column = [this](const QString& name) {
+        const int index = fieldIndex(name);
+        return PlannedColumn{name, quoted(name), index, fields().at(index).type};
+    };
+    WritePlan plan;
+    for (const QString& name : writableFields())
+        plan.writable.append(column(name));
+    for (const QString& name : keyFields)
+        plan.keys.append(column(name));
+    return plan;
+}
+
+bool ca::writeRow(ODBCConn& conn, const WritePlan& plan, int rowId, WriteMode mode)
 {
     const RowState state = rowState(rowId);
     const Values& values = rowValues(rowId);
     const Values& original = originalValues(rowId);
-    const QStringList writable = writableFields();
-    auto typeOf = [this](const QString& name) { return fields().at(fieldIndex(name)).type; };
-    auto valueOf = [&](const Values& v, const QString& name) {
-        return toDatabase(typeOf(name), v.at(fieldIndex(name)));
-    };
+    auto valueOf = [](const Values& v, const PlannedColumn& c) { return toDatabase(c.type, v.at(c.index)); };
 
     QList<QVariant> binds;
     QString sql;
-    QStringList changed;
+    QList<const PlannedColumn*> changed;
     if (state == RowState::Modified || state == RowState::Deleted)
-        for (const QString& name : writable)
-            if (values.at(fieldIndex(name)) != original.at(fieldIndex(name)))
-                changed << name;
+        for (const PlannedColumn& c : plan.writable)
+            if (values.at(c.index) != original.at(c.index))
+                changed << &c;
 
     QStringList where;
     QList<QVariant> whereBinds;
-    for (const QString& k : keyFields) {
-        where << quoted(k) + QStringLiteral(" IS ?");
+    for (const PlannedColumn& k : plan.keys) {
+        where << k.quoted + QStringLiteral(" IS ?");
         whereBinds << valueOf(original, k);
     }
     if (mode == WriteMode::Checked)
-        for (const QString& name : changed) {
-            where << quoted(name) + QStringLiteral(" IS ?");
-            whereBinds << valueOf(original, name);
+        for (const PlannedColumn* c : changed) {
+            where << c->quoted + QStringLiteral(" IS ?");
+            whereBinds << valueOf(original, *c);
         }
 
     if (state == RowState::Inserted) {
         QStringList cols, marks;
-        for (const QString& name : writable) {
-            cols << quoted(name);
+        for (const PlannedColumn& c : plan.writable) {
+            cols << c.quoted;
             marks << QStringLiteral("?");
-            binds << valueOf(values, name);
+            binds << valueOf(values, c);
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(quoted(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
@@ -319,9 +329,9 @@ bool ca::writeRow(ODBCConn& conn, int rowId, WriteMode mode)
             return true;
         }
         QStringList sets;
-        for (const QString& name : changed) {
-            sets << quoted(name) + QStringLiteral(" = ?");
-            binds << valueOf(values, name);
+        for (const PlannedColumn* c : changed) {
+            sets << c->quoted + QStringLiteral(" = ?");
+            binds << valueOf(values, *c);
         }
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                   .arg(quoted(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
@@ -375,8 +385,9 @@ bool ca::write(Scope scope, WriteMode mode)
     });
 
     bool ok = true;
+    const WritePlan plan = writePlan();
     for (int id : ids) {
-        if (!writeRow(*conn, id, mode)) {
+        if (!writeRow(*conn, plan, id, mode)) {
             ok = false;
             break;
         }

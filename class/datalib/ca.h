@@ -56,7 +56,19 @@ public:
 
 private:
     bool fail(const QString& message);
-    bool writeRow(ODBCConn& conn, int rowId, WriteMode mode);
+    // The columns a write touches, looked up once per write rather than once per row and value.
+    struct PlannedColumn
+    {
+        QString name, quoted;
+        int index;
+        FieldType type;
+    };
+    struct WritePlan
+    {
+        QList<PlannedColumn> writable, keys;
+    };
+    WritePlan writePlan() const;
+    bool writeRow(ODBCConn& conn, const WritePlan& plan, int rowId, WriteMode mode);
     QStringList writableFields() const;
     QVariant fromDatabase(int field, const QVariant& value) const;
     Field fieldFor(const QString& column, FieldType guessed) const;
