@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <sqlite3.h>
 #include <memory>
 
 namespace {
@@ -36,6 +38,9 @@ ODBCConn::~ODBCConn()
         rollbacktrans();
     qDeleteAll(m_prepared);
     m_prepared.clear();
+    for (sqlite3_stmt* stmt : std::as_const(m_sqliteStatements))
+        sqlite3_finalize(stmt);
+    m_sqliteStatements.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -135,6 +140,34 @@ QSqlQuery* ODBCConn::prepared(const QString& sql)
         return nullptr;
     }
     return m_prepared.insert(sql, q.release()).value();
+}
+
+sqlite3* ODBCConn::sqliteHandle() const
+{
+    const QVariant h = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+sqlite3_stmt* ODBCConn::sqliteStatement(const QString& sql)
+{
+    if (!connected())
+        return nullptr;
+    if (sqlite3_stmt* stmt = m_sqliteStatements.value(sql))
+        return stmt;
+    sqlite3* handle = sqliteHandle();
+    if (!handle)
+        return nullptr;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    m_sqliteStatements.insert(sql, stmt);
+    return stmt;
 }
 
 void ODBCConn::onRollback(std::function<void()> undo)

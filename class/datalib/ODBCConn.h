@@ -10,6 +10,9 @@
 
 // The one shared database connection. The connection string keeps its historic form
 // "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file.
+struct sqlite3;
+struct sqlite3_stmt;
+
 class ODBCConn : public QObject
 {
     Q_OBJECT
@@ -44,6 +47,11 @@ public:
     // again (writes, re-reads, counters) are prepared once. nullptr when the text does not prepare (lastError
     // says why). The caller binds, executes and calls finish() when done with the result.
     QSqlQuery* prepared(const QString& sql);
+    // The same on SQLite's own interface, when the connection is SQLite's (nullptr otherwise, or when the
+    // text does not prepare). The caller resets the statement when done with it.
+    sqlite3_stmt* sqliteStatement(const QString& sql);
+    // SQLite's own connection under the driver; nullptr for any other driver.
+    sqlite3* sqliteHandle() const;
 
     QString lastError() const { return m_lastError; }
     void setLastError(const QString& message) { m_lastError = message; }
@@ -62,4 +70,5 @@ private:
     bool m_inTransaction = false;
     QList<std::function<void()>> m_undo;
     QHash<QString, QSqlQuery*> m_prepared;
+    QHash<QString, sqlite3_stmt*> m_sqliteStatements;
 };

@@ -14,13 +14,39 @@
 namespace {
 QPointer<ODBCConn> shared;
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
+void bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
+    if (v.isNull())
+        sqlite3_bind_null(stmt, index);
+    else if (v.typeId() == QMetaType::QString) {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    } else if (v.typeId() == QMetaType::Double)
+        sqlite3_bind_double(stmt, index, v.toDouble());
+    else
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
 }
+
+QVariant sqliteCell(sqlite3_stmt* stmt, int column, FieldType type)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return MemoryCursor::defaultValue(type);
+    switch (type) {
+    case FieldType::Integer:
+        return sqlite3_column_int(stmt, column);
+    case FieldType::Currency:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    case FieldType::Text:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case FieldType::Date:
+        return QDate::fromString(QString::fromLatin1(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                                     std::min(sqlite3_column_bytes(stmt, column), 10)),
+                                 Qt::ISODate);
+    }
+    return QVariant();
+}
+
 
 QString quoted(const QString& name)
 {
@@ -115,7 +141,7 @@ bool ca::fill()
     ODBCConn* conn = connection();
     if (!conn || !conn->connected())
         return fail(conn ? conn->lastError() : QStringLiteral("没有连接到数据库。"));
-    if (sqlite3* handle = sqliteHandle(conn->db()))
+    if (sqlite3* handle = conn->sqliteHandle())
         return fillFromSqlite(handle);
 
     QSqlQuery q(conn->db());
@@ -162,16 +188,7 @@ bool ca::fillFromSqlite(sqlite3* handle)
         const int index = sqlite3_bind_parameter_index(raw, (":" + it.key().toUtf8()).constData());
         if (index == 0)
             continue;
-        const QVariant v = toDatabase(it.value());
-        if (v.isNull())
-            sqlite3_bind_null(raw, index);
-        else if (v.typeId() == QMetaType::QString) {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(raw, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else if (v.typeId() == QMetaType::Double)
-            sqlite3_bind_double(raw, index, v.toDouble());
-        else
-            sqlite3_bind_int64(raw, index, v.toLongLong());
+        bindSqlite(raw, index, toDatabase(it.value()));
     }
 
     const int n = sqlite3_column_count(raw);
@@ -188,29 +205,8 @@ bool ca::fillFromSqlite(sqlite3* handle)
     setFields(fieldList);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
         Values v(n);
-        for (int i = 0; i < n; ++i) {
-            if (sqlite3_column_type(raw, i) == SQLITE_NULL) {
-                v[i] = defaultValue(fieldList[i].type);
-                continue;
-            }
-            switch (fieldList[i].type) {
-            case FieldType::Integer:
-                v[i] = sqlite3_column_int(raw, i);
-                break;
-            case FieldType::Currency:
-                v[i] = qlonglong(sqlite3_column_int64(raw, i));
-                break;
-            case FieldType::Text:
-                v[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
-                                         sqlite3_column_bytes(raw, i));
-                break;
-            case FieldType::Date:
-                v[i] = QDate::fromString(QString::fromLatin1(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
-                                                             std::min(sqlite3_column_bytes(raw, i), 10)),
-                                         Qt::ISODate);
-                break;
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            v[i] = sqliteCell(raw, i, fieldList[i].type);
         rows.append(std::move(v));
     }
     if (rc != SQLITE_DONE)
@@ -247,12 +243,14 @@ bool ca::refreshRow(int row)
         columns << quoted(f.name);
     for (const QString& k : keyFields)
         where << quoted(k) + QStringLiteral(" = ?");
-    QSqlQuery* q = conn->prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                      .arg(columns.join(QStringLiteral(", ")), quoted(table),
-                                           where.join(QStringLiteral(" AND "))));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(columns.join(QStringLiteral(", ")), quoted(table), where.join(QStringLiteral(" AND ")));
+    const Values& original = originalValues(rowId);
+    if (sqlite3* handle = conn->sqliteHandle())
+        return refreshFromSqlite(*conn, handle, sql, row);
+    QSqlQuery* q = conn->prepared(sql);
     if (!q)
         return fail(conn->lastError());
-    const Values& original = originalValues(rowId);
     for (int i = 0; i < keyFields.size(); ++i) {
         const int f = fieldIndex(keyFields[i]);
         q->bindValue(i, toDatabase(fields().at(f).type, original.at(f)));
@@ -269,6 +267,39 @@ bool ca::refreshRow(int row)
     for (int i = 0; i < v.size(); ++i)
         v[i] = fromDatabase(i, q->value(i));
     q->finish();
+    replaceRow(rowId, v);
+    return true;
+}
+
+// The re-read of one row, straight from SQLite like the fill: postings re-read every goods they touch.
+bool ca::refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, int row)
+{
+    const int rowId = rowIdAt(row);
+    sqlite3_stmt* stmt = conn.sqliteStatement(sql);
+    if (!stmt)
+        return fail(conn.lastError());
+    const Values& original = originalValues(rowId);
+    for (int i = 0; i < keyFields.size(); ++i) {
+        const int f = fieldIndex(keyFields[i]);
+        bindSqlite(stmt, i + 1, toDatabase(fields().at(f).type, original.at(f)));
+    }
+    const int rc = sqlite3_step(stmt);
+    Values v;
+    if (rc == SQLITE_ROW) {
+        v.resize(fields().size());
+        for (int i = 0; i < v.size(); ++i)
+            v[i] = sqliteCell(stmt, i, fields().at(i).type);
+    }
+    const QString error = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!error.isEmpty())
+        return fail(error);
+    if (rc == SQLITE_DONE) {
+        // Deleted by another instance: the row leaves the cursor without a pending delete.
+        forget(rowId);
+        return false;
+    }
     replaceRow(rowId, v);
     return true;
 }

@@ -73,6 +73,7 @@ private:
     QVariant fromDatabase(int field, const QVariant& value) const;
     Field fieldFor(const QString& column, FieldType guessed) const;
     bool fillFromSqlite(sqlite3* handle);
+    bool refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, int row);
 
     QPointer<ODBCConn> m_conn;
     QHash<QString, Field> m_typeOverrides;
