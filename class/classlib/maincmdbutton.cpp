@@ -1,5 +1,7 @@
 #include "class/classlib/maincmdbutton.h"
 
+#include "class/classlib/KeyboardActivation.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,24 +77,19 @@ void maincmdbutton::mouseReleaseEvent(QMouseEvent* event)
 
 void maincmdbutton::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            click();
-        event->accept();
-        return;
-    default:
+    if (!KeyboardActivation::activates(event)) {
         xplabel::keyPressEvent(event);
+        return;
     }
+    if (!event->isAutoRepeat())
+        click();
+    event->accept();
 }
 
 void maincmdbutton::focusInEvent(QFocusEvent* event)
 {
     // Only focus that the keyboard moved is shown, as the desktop's own controls do.
-    const Qt::FocusReason r = event->reason();
-    m_focusCue = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    m_focusCue = KeyboardActivation::byKeyboard(event);
     setBold(m_focusCue || underMouse());
     xplabel::focusInEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "class/classlib/titlebutton.h"
 
+#include "class/classlib/KeyboardActivation.h"
+
 #include "class/classlib/xplabel.h"
 #include "core/proc/AppState.h"
 
@@ -133,23 +135,18 @@ bool titlebutton::eventFilter(QObject* watched, QEvent* event)
 
 void titlebutton::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            click();
-        event->accept();
-        return;
-    default:
+    if (!KeyboardActivation::activates(event)) {
         QWidget::keyPressEvent(event);
+        return;
     }
+    if (!event->isAutoRepeat())
+        click();
+    event->accept();
 }
 
 void titlebutton::focusInEvent(QFocusEvent* event)
 {
-    const Qt::FocusReason r = event->reason();
-    m_focusCue = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    m_focusCue = KeyboardActivation::byKeyboard(event);
     update();
     QWidget::focusInEvent(event);
 }
