@@ -1,4 +1,4 @@
-#include "core/startup/qvmain.h"
+#include "app/startup/qvmain.h"
 
 int main(int argc, char** argv)
 {

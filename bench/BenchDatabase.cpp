@@ -1,6 +1,6 @@
 #include "BenchDatabase.h"
 
-#include "class/data/DatabaseFile.h"
+#include "core/data/DatabaseFile.h"
 #include "core/proc/Clock.h"
 #include "core/proc/Currency.h"
 

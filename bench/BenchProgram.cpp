@@ -1,7 +1,7 @@
 #include "BenchProgram.h"
 
-#include "class/classlib/MainWindow.h"
-#include "core/proc/AppState.h"
+#include "ui/classlib/MainWindow.h"
+#include "core/data/AppState.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,7 @@ bool BenchProgram::open(Msg::Presenter& presenter, const BenchDatabase::Size& si
     Msg::setPresenter(&presenter);
 
     setMainWindow(&m_main);
-    m_main.setCentralWidget(new ::screen(&m_main));
+    m_main.setCentralWidget(new Desktop(&m_main));
     m_main.resize(1280, 800);
     m_main.show();
     QApplication::processEvents();

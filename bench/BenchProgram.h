@@ -3,8 +3,8 @@
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
 
-#include "class/classlib/screen.h"
-#include "class/classlib/xpform.h"
+#include "ui/screens/desktop/Desktop.h"
+#include "ui/classlib/xpform.h"
 #include "core/proc/MessageLayer.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ public:
     // The window chosen on the desktop's menu, painted once: the first painting is part of the wait.
     template <class W> static W* openFromDesktop(const QString& menuItem, const QString& caption)
     {
-        if (!::screen::dispatch(menuItem))
+        if (!Desktop::dispatch(menuItem))
             return nullptr;
         auto* w = qobject_cast<W*>(xpform::openWindow(caption));
         if (w)

@@ -6,12 +6,12 @@
 //   bench_entry [folder]     the folder holds the synthetic Data.sdb (built on the first run)
 #include "BenchProgram.h"
 
-#include "class/classlib/amount.h"
-#include "class/classlib/save.h"
-#include "class/classlib/xpcombobox.h"
-#include "class/classlib/xptextbox.h"
-#include "core/proc/AppState.h"
-#include "screens/transin/transin.h"
+#include "ui/classlib/amount.h"
+#include "ui/classlib/save.h"
+#include "ui/classlib/xpcombobox.h"
+#include "ui/classlib/xptextbox.h"
+#include "core/data/AppState.h"
+#include "ui/screens/transin/transin.h"
 
 #include <QApplication>
 #include <QKeyEvent>

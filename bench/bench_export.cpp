@@ -1,10 +1,10 @@
 // Times the export of a list screen's grid: 100,000 goods in a real xpgrid written to an .xls file by
 // toExcel, in the natural order, sorted by a header, with the header's order dropped from the cursor (the
 // rows are then sorted again for the file), and under a quick filter.
-#include "class/classlib/QuickFilterBox.h"
-#include "class/classlib/toExcel.h"
-#include "class/classlib/xpgrid.h"
-#include "core/proc/AppState.h"
+#include "ui/classlib/QuickFilterBox.h"
+#include "ui/classlib/toExcel.h"
+#include "ui/classlib/xpgrid.h"
+#include "core/data/AppState.h"
 #include "core/proc/MessageLayer.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 //   bench_goods [folder]     the folder holds the synthetic Data.sdb (built on the first run)
 #include "BenchProgram.h"
 
-#include "class/classlib/xpgrid.h"
-#include "class/classlib/xptextbox.h"
-#include "class/datalib/QuickFilter.h"
-#include "core/proc/AppState.h"
-#include "screens/goods/goods.h"
+#include "ui/classlib/xpgrid.h"
+#include "ui/classlib/xptextbox.h"
+#include "core/datalib/QuickFilter.h"
+#include "core/data/AppState.h"
+#include "ui/screens/goods/goods.h"
 
 #include <QApplication>
 #include <QFile>

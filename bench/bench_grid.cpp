@@ -2,9 +2,9 @@
 // columns, and one quick-filter keystroke over five text fields with the grid redrawn.
 #include "BenchTiming.h"
 
-#include "class/classlib/QuickFilterBox.h"
-#include "class/classlib/xpgrid.h"
-#include "core/proc/AppState.h"
+#include "ui/classlib/QuickFilterBox.h"
+#include "ui/classlib/xpgrid.h"
+#include "core/data/AppState.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // The wait of a login: pressing 登录 with the right password, for the administrator, for an operator whose
 // name a second operator shares (two password checks), and for an older stored form that is rewritten as a
 // hash on the way in. The password check is meant to stay well under a second.
-#include "class/data/DatabaseFile.h"
-#include "core/proc/AppState.h"
+#include "core/data/DatabaseFile.h"
+#include "core/data/AppState.h"
 #include "core/proc/Gbk.h"
 #include "core/proc/PasswordHash.h"
-#include "core/proc/SettingsStore.h"
-#include "screens/login/login.h"
+#include "core/data/SettingsStore.h"
+#include "ui/screens/login/login.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

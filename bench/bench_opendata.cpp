@@ -1,8 +1,8 @@
 // Opening the program folder on a large office's database: OpenData with its nine fills, the memory
 // the process holds afterwards, and a quick-filter pass over all goods.
 #include "BenchDatabase.h"
-#include "class/datalib/QuickFilter.h"
-#include "core/proc/AppState.h"
+#include "core/datalib/QuickFilter.h"
+#include "core/data/AppState.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,12 +5,12 @@
 //   bench_posting [folder]     the folder holds the synthetic Data.sdb (built on the first run)
 #include "BenchDatabase.h"
 
-#include "class/data/SilentPresenter.h"
-#include "class/data/StockPosting.h"
-#include "core/proc/AppState.h"
+#include "core/data/SilentPresenter.h"
+#include "core/data/StockPosting.h"
+#include "core/data/AppState.h"
 #include "core/proc/Currency.h"
 #include "core/proc/MessageLayer.h"
-#include "core/proc/SettingsStore.h"
+#include "core/data/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

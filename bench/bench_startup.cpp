@@ -2,12 +2,12 @@
 // one and in all, leaving out the splash's fixed 500 ms wait. The first run is the one an operator meets (a
 // fresh process); the later runs in the same process show the cost without the first-time loading.
 #include "BenchDatabase.h"
-#include "class/classlib/Application.h"
-#include "class/classlib/screen.h"
-#include "class/data/SilentPresenter.h"
-#include "core/proc/AppState.h"
-#include "core/proc/SysErr.h"
-#include "core/startup/Startup.h"
+#include "ui/classlib/Application.h"
+#include "ui/screens/desktop/Desktop.h"
+#include "core/data/SilentPresenter.h"
+#include "core/data/AppState.h"
+#include "core/data/SysErr.h"
+#include "app/startup/Startup.h"
 
 #include <QDir>
 #include <QElapsedTimer>

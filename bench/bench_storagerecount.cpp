@@ -4,10 +4,10 @@
 //   bench_storagerecount [folder]     the folder holds the synthetic Data.sdb (built on the first run)
 #include "BenchProgram.h"
 
-#include "class/classlib/over.h"
-#include "class/classlib/xpgrid.h"
-#include "core/proc/AppState.h"
-#include "screens/storagerecount/storagerecount.h"
+#include "ui/classlib/over.h"
+#include "ui/classlib/xpgrid.h"
+#include "core/data/AppState.h"
+#include "ui/screens/storagerecount/storagerecount.h"
 
 #include <QApplication>
 

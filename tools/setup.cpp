@@ -1,7 +1,7 @@
 // Lays the database into a program folder: creates Data.sdb with the demonstration data when the folder
 // has none. An existing Data.sdb is never touched.
-#include "class/data/DatabaseFile.h"
-#include "class/data/DemoData.h"
+#include "core/data/DatabaseFile.h"
+#include "core/data/DemoData.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "support/TestFolder.h"
 
-#include "class/data/DatabaseFile.h"
-#include "class/data/DemoData.h"
-#include "core/proc/AppState.h"
+#include "core/data/DatabaseFile.h"
+#include "core/data/DemoData.h"
+#include "core/data/AppState.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,157 @@
+#include "app/startup/Startup.h"
+
+#include "ui/classlib/Application.h"
+#include "ui/classlib/MainWindow.h"
+#include "ui/classlib/SystemHook.h"
+#include "ui/screens/desktop/Desktop.h"
+#include "core/data/AppState.h"
+#include "core/proc/MessageLayer.h"
+#include "core/data/SettingsStore.h"
+#include "app/startup/CloseRequests.h"
+#include "ui/classlib/ProgramHelp.h"
+#include "ui/screens/beginview/beginview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLayout>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSqlDatabase>
+
+Startup::Startup(const QString& programFolder, QObject* parent)
+    : QObject(parent), m_folder(QDir(programFolder).absolutePath()), m_main(std::make_unique<QMainWindow>())
+{
+    m_main->setObjectName(QStringLiteral("vemora"));
+    setMainWindow(m_main.get());
+}
+
+Startup::~Startup()
+{
+    delete m_splash;
+    if (mainWindow() == m_main.get())
+        setMainWindow(nullptr);
+}
+
+beginview* Startup::splash() const
+{
+    return m_splash;
+}
+
+Desktop* Startup::desktop() const
+{
+    return m_desktop;
+}
+
+QStringList Startup::missingParts(const QString& programFolder)
+{
+    QStringList missing;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        missing << QStringLiteral("QSQLITE");
+    const QDir folder(programFolder);
+    // Read as far as the header: a picture that is there but cannot be read is as good as missing.
+    for (const char* picture :
+         {"startup.png", "logo.ico", "blue.jpg", "gray.jpg", "green.jpg", "wizoperation.png", "wizbase.png",
+          "wizsys.png", "home1.png", "home2.png", "in1.png", "in2.png", "out1.png", "out2.png"}) {
+        const QString path = folder.filePath(QStringLiteral("images/") + QLatin1String(picture));
+        if (!QImageReader(path).canRead())
+            missing << QStringLiteral("images/") + QLatin1String(picture);
+    }
+    for (const char* table : {"Model.txt", "ReportList.txt"})
+        if (!QFileInfo(folder.filePath(QLatin1String(table))).isFile())
+            missing << QLatin1String(table);
+    return missing;
+}
+
+Startup::Outcome Startup::run()
+{
+    step("workingFolder");
+    QDir::setCurrent(m_folder);
+    app().folder = m_folder;
+
+    step("installation");
+    if (!missingParts(m_folder).isEmpty()) {
+        Msg::error(QStringLiteral("系统发生错误，请重新安装软件！"));
+        return Outcome::Reinstall;
+    }
+
+    step("help");
+    if (ProgramHelp::available())
+        ProgramHelp::install(m_main.get());
+
+    step("splash");
+    m_splash = new beginview;
+    m_splash->showAndWait();
+
+    step("caption");
+    m_main->setWindowTitle(app().caption());
+    m_main->setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
+
+    step("PreSettings");
+    PreSettings();
+
+    step("OpenData");
+    if (!OpenData())
+        return Outcome::NoData;
+
+    step("ScreenSettings");
+    app().ScreenSettings();
+
+    step("login");
+    if (!logIn())
+        return Outcome::NoLogin;
+
+    step("desktop");
+    m_hook = new SystemHook(this);
+    m_hook->Init();
+    m_desktop = new Desktop(m_main.get());
+    m_main->setCentralWidget(m_desktop);
+    m_desktop->show();
+
+    step("show");
+    Application::installSysErr();
+    if (m_splash)
+        m_splash->startFade();
+    m_main->show();
+    if (m_main->layout())
+        m_main->layout()->activate();
+
+    step("closeRequests");
+    m_close = new CloseRequests(m_main.get(), this);
+    return Outcome::Running;
+}
+
+void Startup::PreSettings()
+{
+    m_main->setMinimumSize(750, 500);
+    // Where no window manager maximises the window, it still takes the whole screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_main->setGeometry(screen->availableGeometry());
+    m_main->setWindowState(Qt::WindowMaximized);
+}
+
+bool Startup::OpenData()
+{
+    if (app().OpenData(m_folder))
+        return true;
+    app().close();
+    // The splash stays on top of every window: it must not hide the message.
+    if (m_splash)
+        m_splash->hide();
+    Msg::error(QStringLiteral("打开数据失败！"), QStringLiteral("发生错误"));
+    return false;
+}
+
+bool Startup::logIn()
+{
+    if (ReadValue(QStringLiteral("admin"), QString()).isEmpty()) {
+        app().UserId = 0;
+        app().UserName = QStringLiteral("admin(系统管理员)");
+        return true;
+    }
+    // Both windows stay on top; the login window must not lie under the splash.
+    if (m_splash)
+        m_splash->hide();
+    return m_login && m_login() && app().UserId >= 0;
+}

@@ -1,6 +1,0 @@
-#include "class/classlib/preview.h"
-
-preview::preview(QWidget* parent)
-    : xpcommand(QStringLiteral("预览"), QLatin1Char('V'), QStringLiteral("images/preview.bmp"), parent)
-{
-}

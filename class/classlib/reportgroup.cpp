@@ -1,6 +1,0 @@
-#include "class/classlib/reportgroup.h"
-
-reportgroup::reportgroup(QWidget* parent) : xpoptiongroup(Look::ToggleButtons, parent)
-{
-    setCaptions(QStringLiteral("汇总"), QStringLiteral("明细"));
-}

@@ -1,5 +1,0 @@
-#include "class/classlib/xpcheckbox.h"
-
-xpcheckbox::xpcheckbox(QWidget* parent) : xpcheckbox(QStringLiteral("Check1"), parent) {}
-
-xpcheckbox::xpcheckbox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}

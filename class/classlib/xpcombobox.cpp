@@ -1,3 +1,0 @@
-#include "class/classlib/xpcombobox.h"
-
-xpcombobox::xpcombobox(QWidget* parent) : QComboBox(parent) {}

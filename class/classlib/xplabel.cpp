@@ -1,5 +1,0 @@
-#include "class/classlib/xplabel.h"
-
-xplabel::xplabel(QWidget* parent) : xplabel(QStringLiteral("Label1"), parent) {}
-
-xplabel::xplabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}

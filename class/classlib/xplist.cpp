@@ -1,3 +1,0 @@
-#include "class/classlib/xplist.h"
-
-xplist::xplist(QWidget* parent) : QListWidget(parent) {}

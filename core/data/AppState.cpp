@@ -1,0 +1,76 @@
+#include "core/data/AppState.h"
+
+#include "core/data/LocalTable.h"
+#include "core/data/SharedAdapters.h"
+#include "core/data/SettingsStore.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+AppState& app()
+{
+    static AppState state;
+    return state;
+}
+
+std::array<std::unique_ptr<ca>*, 9> AppState::sharedAdapters()
+{
+    return {&Goods, &GoodsType, &TransType, &Cust, &CustType, &Trans, &List, &SysUser, &Permit};
+}
+
+ca* AppState::adapter(const QString& table)
+{
+    for (auto* a : sharedAdapters())
+        if (*a && (*a)->alias.compare(table, Qt::CaseInsensitive) == 0)
+            return a->get();
+    return nullptr;
+}
+
+QString AppState::path(const QString& relative) const
+{
+    return QDir(folder).filePath(relative);
+}
+
+bool AppState::OpenData(const QString& programFolder)
+{
+    close();
+    folder = QDir(programFolder).absolutePath();
+    bool ok = LocalTable::load(path(QStringLiteral("Model.txt")), LocalTable::modelFields(), Model);
+    ok = LocalTable::load(path(QStringLiteral("ReportList.txt")), LocalTable::reportListFields(), ReportList) && ok;
+
+    ODBCConn = std::make_unique<::ODBCConn>(::ODBCConn::connectionStringFor(folder));
+    ca::setSharedConnection(ODBCConn.get());
+    const auto targets = sharedAdapters();
+    const QStringList& names = SharedAdapters::names();
+    for (int i = 0; i < names.size(); ++i) {
+        *targets[i] = SharedAdapters::create(names[i]);
+        // A failed fill does not stop the others.
+        ok = (*targets[i])->fill() && ok;
+    }
+    return ok && ODBCConn->connected();
+}
+
+void AppState::ScreenSettings()
+{
+    AmountDec = std::clamp(leadingInteger(ReadValue(QStringLiteral("AmountDec"), QStringLiteral("0"))), 0, 4);
+    PriceDec = std::clamp(leadingInteger(ReadValue(QStringLiteral("PriceDec"), QStringLiteral("2"))), 0, 4);
+    Exact = ReadValue(QStringLiteral("Exact"), QStringLiteral("模糊匹配"));
+    ShutDownType = ReadValue(QStringLiteral("ShutDownType"), QStringLiteral("是"));
+    AutoBackup = ReadValue(QStringLiteral("AutoBackup"), QStringLiteral(".T.")) == QLatin1String(".T.");
+    BackupTimes = leadingInteger(ReadValue(QStringLiteral("BackupTimes"), QStringLiteral("30")));
+    BackupDir = ReadValue(QStringLiteral("BackupDir"),
+                          QDir::toNativeSeparators(path(QStringLiteral("sysbak"))) + QDir::separator());
+    UserId = -1;
+    UserName = QStringLiteral("未登录");
+}
+
+void AppState::close()
+{
+    for (auto* a : sharedAdapters())
+        a->reset();
+    ca::setSharedConnection(nullptr);
+    ODBCConn.reset();
+    Model.load({});
+    ReportList.load({});
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/datalib/MemoryCursor.h"
+#include "core/datalib/ODBCConn.h"
+#include "core/datalib/ca.h"
+
+#include <QString>
+#include <array>
+#include <memory>
+
+// The application-wide values every screen reads: the connection and the shared cursors, the current
+// operator, the decimals and the other settings. One object for the whole run, reached through app().
+class AppState
+{
+public:
+    QString Version = QStringLiteral("1.23");
+    QString folder; // the program folder, the working folder of the run
+
+    std::unique_ptr<::ODBCConn> ODBCConn;
+    std::unique_ptr<ca> Goods, GoodsType, TransType, Cust, CustType, Trans, List, SysUser, Permit;
+    MemoryCursor Model;
+    MemoryCursor ReportList;
+
+    static constexpr int _CustOut = -1;
+    static constexpr int _CustIn = -2;
+    static constexpr int _TransOut = -1;
+    static constexpr int _TransIn = -2;
+    static constexpr int _TransInitialize = -3;
+    static constexpr int _TransInventory = -4;
+
+    int AmountDec = 0;
+    int PriceDec = 2;
+    QString Exact = QStringLiteral("模糊匹配");
+    QString ShutDownType = QStringLiteral("是");
+    bool AutoBackup = true;
+    int BackupTimes = 30;
+    QString BackupDir;
+    int UserId = -1;
+    QString UserName = QStringLiteral("未登录");
+    int ThemeType = -1;
+
+    bool exactMatch() const { return Exact.startsWith(QStringLiteral("精确匹配")); }
+    QString caption() const { return QStringLiteral("Vemora办公用品管理软件 V") + Version; }
+    ca* adapter(const QString& table);
+    QString path(const QString& relative) const; // a path inside the program folder
+
+    // Opens the local tables and the connection of the program folder `folder` and fills the nine shared
+    // adapters in order; true only when everything opened and every fill succeeded. A missing or foreign
+    // Data.sdb is never created or changed.
+    bool OpenData(const QString& programFolder);
+    // Creates the settings members from the settings store, storing the defaults of missing keys.
+    void ScreenSettings();
+    // Closes the connection and drops the cursors (the end of a run, or a test).
+    void close();
+
+private:
+    std::array<std::unique_ptr<ca>*, 9> sharedAdapters(); // in fill order
+};
+
+AppState& app();

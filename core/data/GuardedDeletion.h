@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/datalib/ca.h"
+
+#include <QString>
+#include <optional>
+
+// Deleting rows of a shared table that rows of another table name by their key (documents name a partner,
+// document lines a goods, goods a category): a row may go only while nothing names it. The screen asks once
+// before its question, so that a row in use is refused at once, and the deleting transaction asks again
+// inside, so that no other program instance can name the row in between; no lock is held while the operator
+// decides. The screen turns the outcome into its own messages.
+class GuardedDeletion
+{
+public:
+    enum class Outcome {
+        Done,      // nothing names the row; for a write: committed
+        Named,     // a row names it; a write is rolled back
+        Unchecked, // the check failed (the connection's last error says why); a write is rolled back
+        Failed,    // the transaction did not start, the row was not there or the write failed
+    };
+
+    // The naming table holds the key under the same field name.
+    GuardedDeletion(const QString& namingTable, const QString& keyField);
+
+    // Whether the naming table names the key, on the connection (nullptr: the shared one), inside its open
+    // transaction if any: Done, Named or Unchecked.
+    Outcome use(int key, ODBCConn* conn = nullptr) const;
+
+    // The row of that key out of the cursor and its table in one transaction on the cursor's connection, the
+    // check inside it, written with the update check. Unless Done the cursor keeps the row: on a failed write
+    // its pending changes are discarded, so outside a save nothing else may be pending in it.
+    Outcome removeRow(ca* shared, int key) const;
+
+    // Every pending change of the cursor in one transaction on its connection, after the check of every
+    // pending deletion inside it; Done when nothing is pending. Unless Done the changes stay pending.
+    Outcome writePending(ca& adapter, ca::WriteMode mode) const;
+
+private:
+    // Inside the open transaction: nothing when the key is free; otherwise the transaction is rolled back,
+    // the lock given back before any message, with the check's error kept for it.
+    std::optional<Outcome> refusal(ODBCConn& conn, int key) const;
+
+    QString m_namingTable;
+    QString m_keyField;
+};

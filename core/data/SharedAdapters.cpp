@@ -1,0 +1,33 @@
+#include "core/data/SharedAdapters.h"
+
+#include "core/datalib/Schema.h"
+
+namespace SharedAdapters {
+
+const QStringList& names()
+{
+    static const QStringList all = {QStringLiteral("Goods"),   QStringLiteral("GoodsType"), QStringLiteral("TransType"),
+                                    QStringLiteral("Cust"),    QStringLiteral("CustType"),  QStringLiteral("Trans"),
+                                    QStringLiteral("List"),    QStringLiteral("SysUser"),   QStringLiteral("Permit")};
+    return all;
+}
+
+std::unique_ptr<ca> create(const QString& tableName, QObject* parent)
+{
+    const Schema::Table& t = Schema::table(tableName);
+    auto adapter = std::make_unique<ca>(parent);
+    adapter->alias = t.name;
+    adapter->table = t.name;
+    adapter->keyFields = t.keys;
+    QStringList columns;
+    for (const Field& f : t.fields)
+        columns << QLatin1Char('"') + f.name + QLatin1Char('"');
+    const bool startsEmpty = t.name == QLatin1String("Trans") || t.name == QLatin1String("List") ||
+                             t.name == QLatin1String("Permit");
+    adapter->selectCmd = QStringLiteral("SELECT %1 FROM \"%2\"%3")
+                             .arg(columns.join(QStringLiteral(", ")), t.name,
+                                  startsEmpty ? QStringLiteral(" WHERE 1 = 0") : QString());
+    return adapter;
+}
+
+} // namespace SharedAdapters

@@ -1,0 +1,364 @@
+#include "core/data/StockPosting.h"
+
+#include "core/data/AppState.h"
+#include "core/proc/Clock.h"
+#include "core/proc/MessageLayer.h"
+#include "core/data/SettingsStore.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+using Scope = MemoryCursor::Scope;
+using Mode = ca::WriteMode;
+
+const QString Storage = QStringLiteral("GoodsStorage");
+const QString Cost = QStringLiteral("GoodsCost");
+
+// The moving weighted average of a stock-in line; a stock that does not end above zero takes the line's
+// price.
+Currency averageCost(Currency stock, Currency cost, Currency count, Currency total, Currency price)
+{
+    const Currency after = stock + count;
+    return after > Currency() ? Currency::mulAddDiv(cost, stock, total, after) : price;
+}
+
+// Where each goods stands in the view of a Goods cursor, kept with the cursor: a document of a few lines
+// looks up a few goods among many thousands. A position is trusted only while it still holds its goods;
+// otherwise (a fill, a filter, a goods added or gone) the index is built again.
+class GoodsIndex : public QObject
+{
+    Q_OBJECT
+public:
+    static GoodsIndex& of(ca& goods)
+    {
+        if (auto* index = goods.findChild<GoodsIndex*>(QString(), Qt::FindDirectChildrenOnly))
+            return *index;
+        return *new GoodsIndex(goods);
+    }
+
+    int row(int goodsId)
+    {
+        const int field = m_goods.fieldIndex(QStringLiteral("GoodsId"));
+        if (field < 0)
+            return -1;
+        auto holds = [&](int row) {
+            return row >= 0 && row < m_goods.count() &&
+                   m_goods.rowValues(m_goods.rowIdAt(row)).at(field).toInt() == goodsId;
+        };
+        if (const int known = m_rows.value(goodsId, -1); holds(known))
+            return known;
+        m_rows.clear();
+        m_rows.reserve(m_goods.count());
+        for (int row = 0; row < m_goods.count(); ++row)
+            m_rows.insert(m_goods.rowValues(m_goods.rowIdAt(row)).at(field).toInt(), row);
+        return m_rows.value(goodsId, -1);
+    }
+
+private:
+    explicit GoodsIndex(ca& goods) : QObject(&goods), m_goods(goods) {}
+
+    const ca& m_goods;
+    QHash<int, int> m_rows;
+};
+
+} // namespace
+
+StockPosting::StockPosting(AppState& state) : m_state(state) {}
+
+StockPosting::StockPosting() : StockPosting(app()) {}
+
+ODBCConn* StockPosting::connection() const
+{
+    return m_state.ODBCConn.get();
+}
+
+bool StockPosting::ready() const
+{
+    return connection() && connection()->connected() && m_state.Goods && m_state.Trans && m_state.List;
+}
+
+void StockPosting::abandon()
+{
+    connection()->rollbacktrans();
+    m_state.Trans->discard();
+    m_state.List->discard();
+    m_state.Goods->discard();
+}
+
+bool StockPosting::transaction(const std::function<bool()>& work)
+{
+    if (!ready() || !connection()->begintrans())
+        return false;
+    if (work() && connection()->committrans())
+        return true;
+    abandon();
+    return false;
+}
+
+bool StockPosting::outbound(int transTypeId) const
+{
+    const ca* kinds = m_state.TransType.get();
+    if (!kinds)
+        return false;
+    const int row = kinds->find(QStringLiteral("TransTypeId"), transTypeId);
+    return row >= 0 &&
+           kinds->text(QStringLiteral("TransTypeType"), row).trimmed().startsWith(QStringLiteral("出库"));
+}
+
+void StockPosting::addHeader(int transId, int kind, int custId, const QString& code, const QDate& date,
+                             const QString& memo)
+{
+    ca& t = *m_state.Trans;
+    t.append();
+    t.setInteger(QStringLiteral("TransId"), transId);
+    t.setInteger(QStringLiteral("TransTypeId"), kind);
+    t.setInteger(QStringLiteral("CustId"), custId);
+    t.setInteger(QStringLiteral("UserId"), m_state.UserId);
+    t.setText(QStringLiteral("TransCode"), code);
+    t.setDate(QStringLiteral("TransDate"), date);
+    t.setText(QStringLiteral("TransMemo"), memo);
+}
+
+bool StockPosting::addLine(int transId, int goodsId, Currency count, Currency price, Currency total)
+{
+    const int listId = GetNextId(QStringLiteral("list"), connection());
+    if (listId == 0)
+        return false;
+    ca& l = *m_state.List;
+    l.append();
+    l.setInteger(QStringLiteral("ListId"), listId);
+    l.setInteger(QStringLiteral("TransId"), transId);
+    l.setInteger(QStringLiteral("GoodsId"), goodsId);
+    l.setCurrency(QStringLiteral("ListCount"), count);
+    l.setCurrency(QStringLiteral("ListPrice"), price);
+    l.setCurrency(QStringLiteral("ListTotal"), total);
+    return true;
+}
+
+StockPosting::Touch StockPosting::touchGoods(int goodsId)
+{
+    ca& goods = *m_state.Goods;
+    GoodsIndex& index = GoodsIndex::of(goods);
+    const int row = index.row(goodsId);
+    if (row < 0)
+        return Touch::Gone;
+    goods.setCurrent(row);
+    if (m_refreshed.contains(goodsId))
+        return Touch::Ready;
+    if (!goods.refreshRow(row))
+        return index.row(goodsId) < 0 ? Touch::Gone : Touch::Error;
+    m_refreshed.insert(goodsId);
+    return Touch::Ready;
+}
+
+bool StockPosting::refreshGoods(int goodsId)
+{
+    if (!ready())
+        return false;
+    m_refreshed.clear();
+    return touchGoods(goodsId) == Touch::Ready;
+}
+
+StockPosting::Outcome StockPosting::post(const Document& d)
+{
+    const bool stockIn = d.kind == AppState::_TransIn;
+    const bool stockOut = d.kind == AppState::_TransOut;
+    const QString number = d.number.trimmed();
+    if (number.isEmpty()) {
+        Msg::error(QStringLiteral("请输入单号！"));
+        return Outcome::NoNumber;
+    }
+    if ((stockIn || stockOut) && d.partnerId < 1) {
+        Msg::error(stockIn ? QStringLiteral("请选择供货单位！") : QStringLiteral("请选择领用人！"));
+        return Outcome::NoPartner;
+    }
+    if (!stockIn && !stockOut && d.kind < 1) {
+        Msg::error(QStringLiteral("请选择类型！"));
+        return Outcome::NoPartner;
+    }
+    if (d.lines.isEmpty()) {
+        Msg::error(QStringLiteral("不能保存没有数据的单据！"));
+        return Outcome::NoLines;
+    }
+
+    const bool ok = transaction([&] {
+        const int transId = GetNextId(QStringLiteral("trans"), connection());
+        if (transId == 0)
+            return false;
+        addHeader(transId, d.kind, stockIn || stockOut ? d.partnerId : -1, number, d.date,
+                  d.remark.trimmed());
+        const int sign = stockOut || (!stockIn && outbound(d.kind)) ? -1 : 1;
+        m_refreshed.clear();
+        ca& goods = *m_state.Goods;
+        for (const Line& line : d.lines) {
+            const Currency count = sign < 0 ? -line.quantity : line.quantity;
+            const Currency total = sign < 0 ? -line.amount : line.amount;
+            if (!addLine(transId, line.goodsId, count, line.price, total) ||
+                touchGoods(line.goodsId) != Touch::Ready)
+                return false;
+            const Currency stock = goods.currency(Storage);
+            if (stockIn)
+                goods.setCurrency(Cost, averageCost(stock, goods.currency(Cost), count, total, line.price));
+            goods.setCurrency(Storage, stock + count);
+        }
+        return m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
+               m_state.List->write(Scope::AllRows, Mode::Forced) && goods.write(Scope::AllRows, Mode::Forced);
+    });
+    if (!ok) {
+        Msg::error(QStringLiteral("保存失败！"));
+        return Outcome::Failed;
+    }
+    if (stockIn || stockOut)
+        Msg::box(QStringLiteral("保存成功！"), QStringLiteral("恭喜"), Msg::Icon::Information);
+    return Outcome::Saved;
+}
+
+bool StockPosting::writeNewGoods()
+{
+    if (!ready() || !connection()->inTransaction())
+        return false;
+    ca& goods = *m_state.Goods;
+    const Currency stock = goods.currency(Storage);
+    if (stock.isZero())
+        return goods.write(Scope::CurrentRow, Mode::Checked);
+    const Currency cost = goods.currency(Cost);
+    const int transId = GetNextId(QStringLiteral("trans"), connection());
+    if (transId == 0)
+        return false;
+    addHeader(transId, AppState::_TransInitialize, -1, DocumentNumber(QStringLiteral("QC"), connection()),
+              Clock::today(), QStringLiteral("系统-初始库存"));
+    return addLine(transId, goods.integer(QStringLiteral("GoodsId")), stock, cost, stock * cost) &&
+           goods.write(Scope::CurrentRow, Mode::Checked) &&
+           m_state.Trans->write(Scope::CurrentRow, Mode::Checked) &&
+           m_state.List->write(Scope::CurrentRow, Mode::Checked);
+}
+
+StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
+{
+    if (!ready() || !connection()->begintrans())
+        return Outcome::Failed;
+    ca& goods = *m_state.Goods;
+    m_refreshed.clear();
+    if (touchGoods(goodsId) != Touch::Ready) {
+        abandon();
+        return Outcome::Failed;
+    }
+    const Currency difference = counted - goods.currency(Storage);
+    if (difference.isZero()) {
+        connection()->rollbacktrans();
+        return Outcome::Unchanged;
+    }
+    goods.setCurrency(Storage, counted);
+    const Currency cost = goods.currency(Cost);
+    const int transId = GetNextId(QStringLiteral("trans"), connection());
+    if (transId != 0) {
+        addHeader(transId, AppState::_TransInventory, -1, DocumentNumber(QStringLiteral("PD"), connection()),
+                  Clock::today(), QStringLiteral("系统-库存盘点-单品盘点 删除此数据将使盘点无效"));
+        if (addLine(transId, goodsId, difference, cost, difference * cost) &&
+            goods.write(Scope::CurrentRow, Mode::Checked) &&
+            m_state.Trans->write(Scope::CurrentRow, Mode::Checked) &&
+            m_state.List->write(Scope::CurrentRow, Mode::Checked) && connection()->committrans())
+            return Outcome::Saved;
+    }
+    abandon();
+    return Outcome::Failed;
+}
+
+StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
+{
+    const bool ok = transaction([&] {
+        const int transId = GetNextId(QStringLiteral("trans"), connection());
+        if (transId == 0)
+            return false;
+        addHeader(transId, AppState::_TransInventory, -1, DocumentNumber(QStringLiteral("PD"), connection()),
+                  Clock::today(), QStringLiteral("系统-库存盘点-全面盘点 删除此数据将使盘点无效"));
+        m_refreshed.clear();
+        ca& goods = *m_state.Goods;
+        for (const Count& c : counts) {
+            const Touch t = touchGoods(c.goodsId);
+            if (t == Touch::Error)
+                return false;
+            if (t == Touch::Gone) // deleted meanwhile: nothing left to count
+                continue;
+            const Currency difference = c.counted - goods.currency(Storage);
+            if (!difference.isZero() && !addLine(transId, c.goodsId, difference, goods.currency(Cost),
+                                                 difference * goods.currency(Cost)))
+                return false;
+            goods.setCurrency(Storage, c.counted);
+        }
+        return goods.write(Scope::AllRows, Mode::Forced) &&
+               m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
+               m_state.List->write(Scope::AllRows, Mode::Forced);
+    });
+    return ok ? Outcome::Saved : Outcome::Failed;
+}
+
+StockPosting::Outcome StockPosting::deleteDocument(int transId)
+{
+    if (!ready() || !connection()->begintrans())
+        return Outcome::Failed;
+    QSqlDatabase& db = connection()->db();
+    // The lines are read under the write lock: a document deleted meanwhile by another instance is not
+    // reversed a second time.
+    QList<std::pair<int, Currency>> lines;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
+        q.addBindValue(transId);
+        if (!q.exec()) {
+            connection()->setLastError(q.lastError().text());
+            abandon();
+            return Outcome::Failed;
+        }
+        while (q.next())
+            lines.append({q.value(0).toInt(), Currency::fromTicks(q.value(1).toLongLong())});
+    }
+    if (lines.isEmpty()) {
+        connection()->rollbacktrans();
+        return Outcome::NoLines;
+    }
+
+    ca& goods = *m_state.Goods;
+    m_refreshed.clear();
+    // A goods that another instance added since this one filled its cursor: read the cursor again, or its
+    // stock would keep quantities whose lines are gone.
+    GoodsIndex& index = GoodsIndex::of(goods);
+    if (std::any_of(lines.cbegin(), lines.cend(),
+                    [&](const auto& line) { return index.row(line.first) < 0; }) &&
+        !goods.fill()) {
+        abandon();
+        return Outcome::Failed;
+    }
+    for (const auto& [goodsId, count] : lines) {
+        const Touch t = touchGoods(goodsId);
+        if (t == Touch::Error) {
+            abandon();
+            return Outcome::Failed;
+        }
+        if (t == Touch::Ready)
+            goods.setCurrency(Storage, goods.currency(Storage) - count);
+    }
+
+    auto remove = [&](const QString& sql) {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        q.addBindValue(transId);
+        if (q.exec())
+            return true;
+        connection()->setLastError(q.lastError().text());
+        return false;
+    };
+    if (goods.write(Scope::AllRows, Mode::Forced) &&
+        remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) &&
+        remove(QStringLiteral("DELETE FROM List WHERE TransId = ?")) && connection()->committrans())
+        return Outcome::Saved;
+    abandon();
+    return Outcome::Failed;
+}
+
+#include "StockPosting.moc"

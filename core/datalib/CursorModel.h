@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/datalib/MemoryCursor.h"
+#include "core/proc/NumberMask.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+// The table model of a cursor: rows are the cursor's view (filter and order applied, deleted rows gone),
+// columns its fields, or the columns a grid maps onto its fields. It follows the cursor's signals, so a
+// changed, appended or removed row updates only that row; a refill, filter or order resets the model.
+//
+// Rows past the cursor's (see setBlankRows) are empty. Roles: DisplayRole the shown text (numbers through the
+// column's mask, dates as yyyy-MM-dd), EditRole the same text without padding, UserRole the typed value (see
+// value()), TextAlignmentRole numbers to the right.
+class CursorModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Shown value of a computed column, from its field's storage-form value.
+    using Function = std::function<QVariant(const QVariant& fieldValue)>;
+
+    struct Column
+    {
+        QString field;     // the cursor field, by name (letter case ignored)
+        NumberMask mask;   // numbers are shown through it; null: the default number format
+        Function function; // set for a computed column, which is never editable
+    };
+
+    explicit CursorModel(QObject* parent = nullptr);
+
+    MemoryCursor* cursor() const { return m_cursor; }
+    void setCursor(MemoryCursor* cursor);
+    // Until columns are set, there is one column per field of the cursor.
+    void setColumns(const QList<Column>& columns);
+    void appendColumn(const Column& column); // keeps the views' other columns as they are
+    const QList<Column>& columns() const { return m_columns; }
+    void setColumnMask(int column, const NumberMask& mask);
+    int fieldIndex(int column) const; // -1 when the cursor has no such field
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    // Empty, disabled rows after the cursor's: a grid keeps one under its totals row, so that the totals
+    // never hide the last record.
+    int blankRows() const { return m_blankRows; }
+    void setBlankRows(int rows);
+
+    // A cell's value: a Currency, int, QDate or QString by the field's type, or the computed value.
+    QVariant value(int row, int column) const;
+    QString displayText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+
+private:
+    void resolveFields();
+    void beginReset();
+    void endReset();
+    QString formatted(const QVariant& value, const NumberMask& mask) const;
+
+    QPointer<MemoryCursor> m_cursor;
+    QList<Column> m_columns;
+    bool m_fieldColumns = true; // the columns are the cursor's fields
+    QList<int> m_fieldIndexes;
+    QList<QHash<int, QVariant>> m_headers;
+    int m_rowCount = 0; // the view's size as last announced to the views
+    bool m_resetting = false;
+    bool m_editable = false;
+    int m_blankRows = 0;
+};

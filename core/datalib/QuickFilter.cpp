@@ -1,0 +1,97 @@
+#include "core/datalib/QuickFilter.h"
+
+#include "core/proc/ProgramError.h"
+
+namespace QuickFilter {
+
+namespace {
+
+inline char16_t upperLatin(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// Compares the rest of a candidate; the first character has already matched.
+inline bool sameFrom(const char16_t* value, const char16_t* text, qsizetype length)
+{
+    for (qsizetype i = 1; i < length; ++i)
+        if (upperLatin(value[i]) != text[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString normalized(const QString& typed)
+{
+    QString s = typed.trimmed();
+    for (QChar& c : s)
+        c = QChar(upperLatin(c.unicode()));
+    return s;
+}
+
+bool matches(QStringView value, QStringView text, bool exact)
+{
+    const qsizetype m = text.size();
+    const qsizetype n = value.size();
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    const char16_t* v = value.utf16();
+    const char16_t* t = text.utf16();
+    const char16_t first = t[0];
+    if (exact)
+        return upperLatin(v[0]) == first && sameFrom(v, t, m);
+    // Values are short: a plain scan beats a library call per value.
+    const char16_t lower = first >= u'A' && first <= u'Z' ? char16_t(first + (u'a' - u'A')) : first;
+    for (qsizetype at = 0; at <= n - m; ++at)
+        if ((v[at] == first || v[at] == lower) && sameFrom(v + at, t, m))
+            return true;
+    return false;
+}
+
+MemoryCursor::RowFilter build(const MemoryCursor& cursor, const QString& typed, const QList<Source>& sources,
+                              bool exact)
+{
+    const QString text = normalized(typed);
+    if (text.isEmpty())
+        return nullptr;
+    struct Resolved
+    {
+        int field;
+        std::function<QString(const MemoryCursor&, int rowId)> compute;
+    };
+    QList<Resolved> resolved;
+    for (const Source& s : sources) {
+        if (s.compute) {
+            resolved.append(Resolved{-1, s.compute});
+            continue;
+        }
+        const int field = cursor.fieldIndex(s.field);
+        if (field < 0)
+            throw ProgramError(ProgramError::FieldNotFound, QStringLiteral("字段 %1 不存在。").arg(s.field));
+        // Numbers and dates have no single text form to search; a screen that needs one computes it.
+        if (cursor.fields().at(field).type != FieldType::Text)
+            throw ProgramError(ProgramError::Unexpected, QStringLiteral("字段 %1 不是文本。").arg(s.field));
+        resolved.append(Resolved{field, {}});
+    }
+    return [text, resolved, exact](const MemoryCursor& c, int rowId) {
+        const MemoryCursor::Values& values = c.rowValues(rowId);
+        for (const Resolved& r : resolved) {
+            if (r.compute) {
+                if (matches(r.compute(c, rowId), text, exact))
+                    return true;
+                continue;
+            }
+            // Text fields hold a QString (see MemoryCursor); read it in place, without a copy per row.
+            const QVariant& v = values.at(r.field);
+            if (v.metaType() == QMetaType::fromType<QString>() &&
+                matches(*static_cast<const QString*>(v.constData()), text, exact))
+                return true;
+        }
+        return false;
+    };
+}
+
+} // namespace QuickFilter

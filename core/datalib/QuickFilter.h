@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/datalib/MemoryCursor.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// The quick-filter rule of the list screens: the typed text, trimmed and with its Latin letters upper-cased,
+// is matched as literal text against each of the screen's values, letter case of Latin letters ignored; a
+// row passes when one value begins with the text (exact mode) or contains it (the default). Latin letters
+// are a to z: full-width letters and other scripts are compared as they are, like Chinese text. Matching is
+// on the characters, never on GBK bytes, so a text can only match whole characters.
+namespace QuickFilter {
+
+// A value searched: a field of the cursor, or a text computed from the row (pinyin initials of a name).
+struct Source
+{
+    Source(const QString& fieldName) : field(fieldName) {}
+    Source(const char* fieldName) : field(QString::fromUtf8(fieldName)) {}
+    Source(std::function<QString(const MemoryCursor&, int rowId)> computeText)
+        : compute(std::move(computeText))
+    {
+    }
+
+    QString field;
+    std::function<QString(const MemoryCursor&, int rowId)> compute;
+};
+
+QString normalized(const QString& typed);
+// Whether a value passes for an already normalised text.
+bool matches(QStringView value, QStringView text, bool exact);
+// The row filter for the typed text; none when the text is blank (every row shows). A named field must be a
+// text field of the cursor; anything else is a program error.
+MemoryCursor::RowFilter build(const MemoryCursor& cursor, const QString& typed, const QList<Source>& sources,
+                              bool exact);
+
+} // namespace QuickFilter

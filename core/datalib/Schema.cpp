@@ -1,0 +1,193 @@
+#include "core/datalib/Schema.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Schema {
+
+namespace {
+
+using T = FieldType;
+
+Field text(const char* name, int width) { return {QString::fromLatin1(name), T::Text, width}; }
+Field integer(const char* name) { return {QString::fromLatin1(name), T::Integer, 0}; }
+Field money(const char* name) { return {QString::fromLatin1(name), T::Currency, 0}; }
+Field date(const char* name) { return {QString::fromLatin1(name), T::Date, 0}; }
+
+// Document numbers are the prefix, eight date digits and at least three sequence digits; the field
+// leaves room for a sequence beyond 999 in a day.
+constexpr int TransCodeWidth = 16;
+// Stored passwords take the salted hash form, up to 128 bytes.
+constexpr int PasswordWidth = 128;
+
+QList<Table> buildTables()
+{
+    return {
+        {"Cust", {"CustId"}, {text("CustAddress", 100), text("CustBank", 50), text("CustBankCode", 50),
+                              text("CustContName", 50), text("CustEmail", 50), text("CustFax", 50),
+                              text("CustMemo", 250), text("CustMobile", 50), text("CustName", 50),
+                              text("CustPhone", 50), text("CustPinYin", 50), text("CustPostCode", 6),
+                              text("CustTaxCode", 50), text("CustWeb", 50), integer("CustId"),
+                              integer("CustTypeId")}},
+        {"CustType", {"CustTypeId"}, {text("CustTypeName", 50), integer("CustTypeId"), integer("CustType")}},
+        {"Goods", {"GoodsId"}, {text("GoodsName", 50), text("GoodsPinYin", 50), text("GoodsUnits", 20),
+                                text("GoodsKey", 20), text("GoodsCode", 20), money("GoodsDownStorage"),
+                                money("GoodsUpStorage"), money("GoodsInPrice"), money("GoodsOutPrice"),
+                                money("GoodsStorage"), money("GoodsCost"), text("GoodsMemo", 250),
+                                integer("GoodsId"), integer("GoodsTypeId")}},
+        {"GoodsType", {"GoodsTypeId"}, {text("GoodsTypeName", 20), text("GoodsTypeUnits", 20),
+                                        money("GoodsTypeUpStorage"), money("GoodsTypeDownStorage"),
+                                        text("GoodsTypeMemo", 250), integer("GoodsTypeId"),
+                                        integer("GoodsTypeParentId")}},
+        {"TransType", {"TransTypeName", "TransTypeId"}, {text("TransTypeName", 50), text("TransTypeType", 4),
+                                                         integer("TransTypeId")}},
+        {"Trans", {"TransId"}, {integer("CustId"), date("TransDate"), integer("TransId"), text("TransMemo", 250),
+                                integer("TransTypeId"), text("TransCode", TransCodeWidth), integer("UserId")}},
+        {"List", {"ListId"}, {integer("ListId"), integer("TransId"), integer("GoodsId"), money("ListCount"),
+                              money("ListPrice"), money("ListTotal")}},
+        {"SysUser", {"UserId"}, {text("UserName", 16), text("UserMemo", 50), text("UserPwd", PasswordWidth),
+                                 integer("UserId")}},
+        {"Permit", {"PermitId"}, {integer("ModelId"), integer("PermitId"), integer("UserId")}},
+        {"Setting", {"SettingId"}, {text("SettingId", 0), text("SettingValue", 0)}},
+    };
+}
+
+QString sqlType(FieldType t)
+{
+    return t == T::Integer || t == T::Currency ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+}
+
+bool run(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+// Upgrade step n brings version n - 1 to version n. Step 1 creates the tables of a new file.
+bool step1(QSqlDatabase& db, QString* error)
+{
+    for (const Table& t : tables()) {
+        QStringList columns;
+        for (const Field& f : t.fields) {
+            QString c = QLatin1Char('"') + f.name + QStringLiteral("\" ") + sqlType(f.type);
+            if (t.keys.size() == 1 && t.keys.first() == f.name)
+                c += QStringLiteral(" PRIMARY KEY");
+            columns << c;
+        }
+        if (!run(db, QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(t.name, columns.join(QStringLiteral(", "))), error))
+            return false;
+    }
+    const char* indexes[] = {
+        "CREATE INDEX List_TransId ON \"List\" (TransId)",
+        "CREATE INDEX List_GoodsId ON \"List\" (GoodsId)",
+        "CREATE INDEX Trans_TransDate ON \"Trans\" (TransDate)",
+        "CREATE INDEX Trans_CustId ON \"Trans\" (CustId)",
+        "CREATE INDEX Trans_TransTypeId ON \"Trans\" (TransTypeId)",
+        "CREATE INDEX Trans_UserId ON \"Trans\" (UserId)",
+        "CREATE INDEX Goods_GoodsTypeId ON \"Goods\" (GoodsTypeId)",
+        "CREATE INDEX Cust_CustTypeId ON \"Cust\" (CustTypeId)",
+        "CREATE INDEX Permit_UserId ON \"Permit\" (UserId)",
+    };
+    for (const char* sql : indexes)
+        if (!run(db, QString::fromLatin1(sql), error))
+            return false;
+    return true;
+}
+
+using Step = bool (*)(QSqlDatabase&, QString*);
+const Step steps[] = {step1};
+static_assert(std::size(steps) == CurrentVersion);
+
+int userVersion(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+const QList<Table>& tables()
+{
+    static const QList<Table> all = buildTables();
+    return all;
+}
+
+const Table& table(const QString& name)
+{
+    for (const Table& t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    static const Table none;
+    return none;
+}
+
+std::optional<Field> field(const QString& name)
+{
+    static const QHash<QString, Field> byName = [] {
+        QHash<QString, Field> h;
+        for (const Table& t : tables())
+            for (const Field& f : t.fields)
+                h.insert(f.name.toLower(), f);
+        return h;
+    }();
+    auto it = byName.constFind(name.toLower());
+    if (it == byName.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool upgrade(QSqlDatabase& db, QString* error)
+{
+    int version = userVersion(db, error);
+    if (version < 0)
+        return false;
+    if (version > CurrentVersion) {
+        if (error)
+            *error = QStringLiteral("数据文件的版本比本程序新。");
+        return false;
+    }
+    if (version == 0) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        if (q.value(0).toInt() != 0) {
+            if (error)
+                *error = QStringLiteral("数据文件不是本程序的数据库。");
+            return false;
+        }
+    }
+    for (; version < CurrentVersion; ++version) {
+        if (!db.transaction()) {
+            if (error)
+                *error = db.lastError().text();
+            return false;
+        }
+        if (!steps[version](db, error) ||
+            !run(db, QStringLiteral("PRAGMA user_version = %1").arg(version + 1), error)) {
+            db.rollback();
+            return false;
+        }
+        if (!db.commit()) {
+            if (error)
+                *error = db.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace Schema

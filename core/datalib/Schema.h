@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/datalib/Field.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <optional>
+
+// The tables of Data.sdb, their fields in order, and the numbered upgrade steps that bring an older
+// file to the current version (kept in SQLite's user_version).
+namespace Schema {
+
+struct Table
+{
+    QString name;
+    QStringList keys;
+    FieldList fields;
+};
+
+constexpr int CurrentVersion = 1;
+
+const QList<Table>& tables();
+const Table& table(const QString& name);
+// The type of a field by its name: every field name of the database names one type, whichever table it
+// is in (the foreign keys share the names and types of their keys).
+std::optional<Field> field(const QString& name);
+
+// Brings a database of an older version (an empty file being version 0) up to CurrentVersion;
+// false for a newer or foreign file, which is left untouched.
+bool upgrade(QSqlDatabase& db, QString* error);
+
+} // namespace Schema

@@ -1,0 +1,443 @@
+#include "core/datalib/ca.h"
+
+#include "core/datalib/Schema.h"
+#include "core/datalib/ODBCConn.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+QPointer<ODBCConn> shared;
+
+void bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    if (v.isNull())
+        sqlite3_bind_null(stmt, index);
+    else if (v.typeId() == QMetaType::QString) {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    } else if (v.typeId() == QMetaType::Double)
+        sqlite3_bind_double(stmt, index, v.toDouble());
+    else
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+}
+
+QVariant sqliteCell(sqlite3_stmt* stmt, int column, FieldType type)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return MemoryCursor::defaultValue(type);
+    switch (type) {
+    case FieldType::Integer:
+        return sqlite3_column_int(stmt, column);
+    case FieldType::Currency:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    case FieldType::Text:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case FieldType::Date:
+        return QDate::fromString(QString::fromLatin1(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                                     std::min(sqlite3_column_bytes(stmt, column), 10)),
+                                 Qt::ISODate);
+    }
+    return QVariant();
+}
+
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+} // namespace
+
+ca::ca(QObject* parent) : MemoryCursor({}, parent) {}
+
+ODBCConn* ca::sharedConnection()
+{
+    return shared;
+}
+
+void ca::setSharedConnection(ODBCConn* conn)
+{
+    shared = conn;
+}
+
+ODBCConn* ca::connection() const
+{
+    return m_conn ? m_conn.data() : shared.data();
+}
+
+void ca::setFieldType(const QString& column, FieldType type, int width)
+{
+    m_typeOverrides.insert(column.toLower(), Field{column, type, width});
+}
+
+bool ca::fail(const QString& message)
+{
+    m_lastError = message;
+    if (ODBCConn* conn = connection())
+        conn->setLastError(message);
+    return false;
+}
+
+QVariant ca::toDatabase(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return QVariant(qlonglong(value.value<Currency>().ticks()));
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().isValid() ? QVariant(value.toDate().toString(Qt::ISODate)) : QVariant();
+    return value;
+}
+
+QVariant ca::toDatabase(FieldType type, const QVariant& value)
+{
+    switch (type) {
+    case FieldType::Date:
+        return toDatabase(QVariant(value.toDate()));
+    case FieldType::Currency:
+        return qlonglong(value.toLongLong());
+    case FieldType::Text:
+        // An empty text is stored as '' rather than NULL, so that comparisons and joins on it behave.
+        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
+    case FieldType::Integer:
+        return value.toInt();
+    }
+    return value;
+}
+
+QVariant ca::fromDatabase(int field, const QVariant& value) const
+{
+    const FieldType type = fields().at(field).type;
+    if (value.isNull())
+        return defaultValue(type);
+    switch (type) {
+    case FieldType::Integer:
+        return value.toInt();
+    case FieldType::Currency:
+        return value.toLongLong();
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Date:
+        return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    }
+    return value;
+}
+
+Field ca::fieldFor(const QString& column, FieldType guessed) const
+{
+    if (auto o = m_typeOverrides.constFind(column.toLower()); o != m_typeOverrides.constEnd())
+        return Field{column, o->type, o->width};
+    if (auto f = Schema::field(column))
+        return Field{column, f->type, f->width};
+    return Field{column, guessed, 0};
+}
+
+bool ca::fill()
+{
+    ODBCConn* conn = connection();
+    if (!conn || !conn->connected())
+        return fail(conn ? conn->lastError() : QStringLiteral("没有连接到数据库。"));
+    if (sqlite3* handle = conn->sqliteHandle())
+        return fillFromSqlite(handle);
+
+    QSqlQuery q(conn->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(selectCmd))
+        return fail(q.lastError().text());
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
+    if (!q.exec())
+        return fail(q.lastError().text());
+
+    const QSqlRecord record = q.record();
+    FieldList fieldList;
+    for (int i = 0; i < record.count(); ++i)
+        fieldList.append(fieldFor(record.fieldName(i), record.field(i).metaType().id() == QMetaType::QString
+                                                           ? FieldType::Text
+                                                           : FieldType::Integer));
+    setFields(fieldList);
+
+    QVector<Values> rows;
+    const int n = int(fieldList.size());
+    while (q.next()) {
+        Values v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = fromDatabase(i, q.value(i));
+        rows.append(std::move(v));
+    }
+    if (q.lastError().isValid())
+        return fail(q.lastError().text());
+    load(std::move(rows));
+    return true;
+}
+
+// The shared tables are filled whole at start, so the fill reads SQLite directly when the connection is
+// SQLite's: it skips the driver's per-value copies, which more than halves the time of a 100,000-row fill.
+bool ca::fillFromSqlite(sqlite3* handle)
+{
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray sql = selectCmd.toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const int index = sqlite3_bind_parameter_index(raw, (":" + it.key().toUtf8()).constData());
+        if (index == 0)
+            continue;
+        bindSqlite(raw, index, toDatabase(it.value()));
+    }
+
+    const int n = sqlite3_column_count(raw);
+    QVector<Values> rows;
+    int rc = sqlite3_step(raw);
+    FieldList fieldList;
+    for (int i = 0; i < n; ++i) {
+        const char* declared = sqlite3_column_decltype(raw, i);
+        const bool integer = declared ? qstrnicmp(declared, "INT", 3) == 0
+                                      : rc == SQLITE_ROW && sqlite3_column_type(raw, i) == SQLITE_INTEGER;
+        fieldList.append(fieldFor(QString::fromUtf8(sqlite3_column_name(raw, i)),
+                                  integer ? FieldType::Integer : FieldType::Text));
+    }
+    setFields(fieldList);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
+        Values v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = sqliteCell(raw, i, fieldList[i].type);
+        rows.append(std::move(v));
+    }
+    if (rc != SQLITE_DONE)
+        return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+    load(std::move(rows));
+    return true;
+}
+
+QStringList ca::writableFields() const
+{
+    QStringList names;
+    const Schema::Table& t = Schema::table(table);
+    for (const Field& f : fields()) {
+        const bool inTable = std::any_of(t.fields.cbegin(), t.fields.cend(),
+                                         [&](const Field& tf) { return tf.name.compare(f.name, Qt::CaseInsensitive) == 0; });
+        const bool listed = updatableFields.isEmpty() || updatableFields.contains(f.name, Qt::CaseInsensitive);
+        if (inTable && listed)
+            names << f.name;
+    }
+    return names;
+}
+
+bool ca::refreshRow(int row)
+{
+    row = row < 0 ? current() : row;
+    if (row < 0 || row >= count())
+        return false;
+    ODBCConn* conn = connection();
+    if (!conn || !conn->connected() || table.isEmpty() || keyFields.isEmpty())
+        return fail(QStringLiteral("无法刷新记录。"));
+    const int rowId = rowIdAt(row);
+    QStringList columns, where;
+    for (const Field& f : fields())
+        columns << quoted(f.name);
+    for (const QString& k : keyFields)
+        where << quoted(k) + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(columns.join(QStringLiteral(", ")), quoted(table), where.join(QStringLiteral(" AND ")));
+    const Values& original = originalValues(rowId);
+    if (sqlite3* handle = conn->sqliteHandle())
+        return refreshFromSqlite(*conn, handle, sql, row);
+    QSqlQuery* q = conn->prepared(sql);
+    if (!q)
+        return fail(conn->lastError());
+    for (int i = 0; i < keyFields.size(); ++i) {
+        const int f = fieldIndex(keyFields[i]);
+        q->bindValue(i, toDatabase(fields().at(f).type, original.at(f)));
+    }
+    if (!q->exec())
+        return fail(q->lastError().text());
+    if (!q->next()) {
+        q->finish();
+        // Deleted by another instance: the row leaves the cursor without a pending delete.
+        forget(rowId);
+        return false;
+    }
+    Values v(fields().size());
+    for (int i = 0; i < v.size(); ++i)
+        v[i] = fromDatabase(i, q->value(i));
+    q->finish();
+    replaceRow(rowId, v);
+    return true;
+}
+
+// The re-read of one row, straight from SQLite like the fill: postings re-read every goods they touch.
+bool ca::refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, int row)
+{
+    const int rowId = rowIdAt(row);
+    sqlite3_stmt* stmt = conn.sqliteStatement(sql);
+    if (!stmt)
+        return fail(conn.lastError());
+    const Values& original = originalValues(rowId);
+    for (int i = 0; i < keyFields.size(); ++i) {
+        const int f = fieldIndex(keyFields[i]);
+        bindSqlite(stmt, i + 1, toDatabase(fields().at(f).type, original.at(f)));
+    }
+    const int rc = sqlite3_step(stmt);
+    Values v;
+    if (rc == SQLITE_ROW) {
+        v.resize(fields().size());
+        for (int i = 0; i < v.size(); ++i)
+            v[i] = sqliteCell(stmt, i, fields().at(i).type);
+    }
+    const QString error = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!error.isEmpty())
+        return fail(error);
+    if (rc == SQLITE_DONE) {
+        // Deleted by another instance: the row leaves the cursor without a pending delete.
+        forget(rowId);
+        return false;
+    }
+    replaceRow(rowId, v);
+    return true;
+}
+
+ca::WritePlan ca::writePlan() const
+{
+    auto column = [this](const QString& name) {
+        const int index = fieldIndex(name);
+        return PlannedColumn{name, quoted(name), index, fields().at(index).type};
+    };
+    WritePlan plan;
+    for (const QString& name : writableFields())
+        plan.writable.append(column(name));
+    for (const QString& name : keyFields)
+        plan.keys.append(column(name));
+    return plan;
+}
+
+bool ca::writeRow(ODBCConn& conn, const WritePlan& plan, int rowId, WriteMode mode)
+{
+    const RowState state = rowState(rowId);
+    const Values& values = rowValues(rowId);
+    const Values& original = originalValues(rowId);
+    auto valueOf = [](const Values& v, const PlannedColumn& c) { return toDatabase(c.type, v.at(c.index)); };
+
+    QList<QVariant> binds;
+    QString sql;
+    QList<const PlannedColumn*> changed;
+    if (state == RowState::Modified || state == RowState::Deleted)
+        for (const PlannedColumn& c : plan.writable)
+            if (values.at(c.index) != original.at(c.index))
+                changed << &c;
+
+    QStringList where;
+    QList<QVariant> whereBinds;
+    for (const PlannedColumn& k : plan.keys) {
+        where << k.quoted + QStringLiteral(" IS ?");
+        whereBinds << valueOf(original, k);
+    }
+    if (mode == WriteMode::Checked)
+        for (const PlannedColumn* c : changed) {
+            where << c->quoted + QStringLiteral(" IS ?");
+            whereBinds << valueOf(original, *c);
+        }
+
+    if (state == RowState::Inserted) {
+        QStringList cols, marks;
+        for (const PlannedColumn& c : plan.writable) {
+            cols << c.quoted;
+            marks << QStringLiteral("?");
+            binds << valueOf(values, c);
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    } else if (state == RowState::Modified) {
+        if (changed.isEmpty()) {
+            markWritten(rowId);
+            return true;
+        }
+        QStringList sets;
+        for (const PlannedColumn* c : changed) {
+            sets << c->quoted + QStringLiteral(" = ?");
+            binds << valueOf(values, *c);
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(quoted(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        binds += whereBinds;
+    } else if (state == RowState::Deleted) {
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where.join(QStringLiteral(" AND ")));
+        binds = whereBinds;
+    } else {
+        return true;
+    }
+
+    QSqlQuery* q = conn.prepared(sql);
+    if (!q)
+        return fail(conn.lastError());
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds[i]);
+    const bool executed = q->exec();
+    const QString error = executed ? QString() : q->lastError().text();
+    const int affected = executed ? q->numRowsAffected() : 0;
+    q->finish();
+    if (!executed)
+        return fail(error);
+    if (mode == WriteMode::Checked && state != RowState::Inserted && affected == 0)
+        return fail(QStringLiteral("数据已被其他用户修改或删除，请刷新后再试。"));
+    return true;
+}
+
+bool ca::write(Scope scope, WriteMode mode)
+{
+    ODBCConn* conn = connection();
+    if (!conn || !conn->connected())
+        return fail(QStringLiteral("没有连接到数据库。"));
+    if (table.isEmpty() || keyFields.isEmpty())
+        return fail(QStringLiteral("这个结果集不能写入数据库。"));
+    const QList<int> ids = pendingRowIds(scope);
+    if (ids.isEmpty())
+        return true;
+    const bool ownTransaction = !conn->inTransaction();
+    if (ownTransaction && !conn->begintrans())
+        return fail(conn->lastError());
+
+    // Remember the rows as they were, so a rollback returns them to pending.
+    QList<std::pair<int, Row>> before;
+    for (int id : ids)
+        before.append({id, rowSnapshot(id)});
+    QPointer<ca> self(this);
+    conn->onRollback([self, before] {
+        if (self)
+            for (const auto& [id, row] : before)
+                self->restoreRow(id, row);
+    });
+
+    bool ok = true;
+    const WritePlan plan = writePlan();
+    for (int id : ids) {
+        if (!writeRow(*conn, plan, id, mode)) {
+            ok = false;
+            break;
+        }
+        markWritten(id);
+    }
+    if (!ok) {
+        const QString error = m_lastError;
+        if (ownTransaction)
+            conn->rollbacktrans();
+        else
+            for (const auto& [id, row] : before)
+                restoreRow(id, row);
+        fail(error);
+        return false;
+    }
+    if (ownTransaction && !conn->committrans()) {
+        const QString error = conn->lastError();
+        conn->rollbacktrans();
+        return fail(error);
+    }
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/datalib/MemoryCursor.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "core/datalib/ODBCConn.h"
+
+// A cursor adapter: fills its cursor from a query on the shared connection and writes the cursor's
+// buffered changes back to one table.
+struct sqlite3;
+
+class ca : public MemoryCursor
+{
+    Q_OBJECT
+public:
+    enum class WriteMode { Forced, Checked };
+
+    explicit ca(QObject* parent = nullptr);
+
+    // The connection in force when nothing else is set: the program's shared one. Adapters look it up at
+    // every operation, so they keep working after a reconnection.
+    static ODBCConn* sharedConnection();
+    static void setSharedConnection(ODBCConn* conn);
+    void setConnection(ODBCConn* conn) { m_conn = conn; }
+    ODBCConn* connection() const;
+
+    QString alias = QStringLiteral("ca");
+    QString selectCmd;
+    QVariantMap params;     // named parameters of selectCmd, by name without the colon
+    QString table;          // the table written to; empty for a read-only result set
+    QStringList keyFields;
+    QStringList updatableFields; // empty: every field of the cursor that the table has
+
+    // Field types for columns that are not fields of the database (computed columns, Chinese captions).
+    void setFieldType(const QString& column, FieldType type, int width = 0);
+
+    bool fill();
+    bool refreshCursor() { return fill(); }
+    // Re-reads the current row from the table by its key; a row deleted meanwhile leaves the cursor.
+    bool refreshRow(int row = -1);
+    // Writes the pending inserts, updates and deletes. Forced writes go by key whatever the stored row holds;
+    // checked writes of changed rows succeed only if the stored row still has the values read for every field
+    // that changed. Outside a transaction the write is a transaction of its own; on failure the cursor keeps its
+    // changes pending and the database is left as it was.
+    bool write(Scope scope = Scope::AllRows, WriteMode mode = WriteMode::Forced);
+
+    QString lastError() const { return m_lastError; }
+
+    // Storage form of a parameter or field value for the database.
+    static QVariant toDatabase(const QVariant& value);
+    static QVariant toDatabase(FieldType type, const QVariant& value);
+
+private:
+    bool fail(const QString& message);
+    // The columns a write touches, looked up once per write rather than once per row and value.
+    struct PlannedColumn
+    {
+        QString name, quoted;
+        int index;
+        FieldType type;
+    };
+    struct WritePlan
+    {
+        QList<PlannedColumn> writable, keys;
+    };
+    WritePlan writePlan() const;
+    bool writeRow(ODBCConn& conn, const WritePlan& plan, int rowId, WriteMode mode);
+    QStringList writableFields() const;
+    QVariant fromDatabase(int field, const QVariant& value) const;
+    Field fieldFor(const QString& column, FieldType guessed) const;
+    bool fillFromSqlite(sqlite3* handle);
+    bool refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, int row);
+
+    QPointer<ODBCConn> m_conn;
+    QHash<QString, Field> m_typeOverrides;
+    QString m_lastError;
+};

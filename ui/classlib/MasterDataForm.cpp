@@ -1,0 +1,95 @@
+#include "ui/classlib/MasterDataForm.h"
+
+#include "ui/classlib/deletable.h"
+#include "ui/classlib/excel.h"
+#include "ui/classlib/toExcel.h"
+#include "ui/classlib/xpgrid.h"
+#include "ui/classlib/xplabel.h"
+#include "core/datalib/ca.h"
+#include "core/data/DataErr.h"
+#include "core/proc/MessageLayer.h"
+#include "core/data/SettingsStore.h"
+
+MasterDataForm::MasterDataForm(const Naming& naming, QWidget* parent)
+    : editform(parent), m_naming(naming), m_deletion(naming.namingTable, naming.keyField)
+{
+    connect(Excel, &QPushButton::clicked, this, [this] { ExcelClick(); });
+}
+
+void MasterDataForm::AddClick()
+{
+    MemoryCursor* rs = RecordSource();
+    if (!rs)
+        return;
+    const int id = GetNextId(m_naming.counter);
+    if (id <= 0) {
+        DataErr();
+        return;
+    }
+    editform::AddClick();
+    rs->setInteger(m_naming.keyField, id);
+    Xpgrid1->setCurrentIndex(Xpgrid1->model()->index(rs->current(), 0));
+}
+
+void MasterDataForm::DeleteClick()
+{
+    update();
+    MemoryCursor* rs = RecordSource();
+    if (!rs || rs->current() < 0 || rs->current() >= rs->count())
+        return;
+    finishCellEdit();
+    auto* adapter = qobject_cast<ca*>(rs);
+    if (!deletable(m_deletion.use(rs->integer(m_naming.keyField), adapter ? adapter->connection() : nullptr),
+                   m_naming.refusal, QString()))
+        return;
+    if (!Msg::ask(QStringLiteral("确认要删除此记录吗？")))
+        return;
+    rs->remove();
+    if (!isEditing()) {
+        const GuardedDeletion::Outcome outcome = writeChecked();
+        if (outcome != GuardedDeletion::Outcome::Done) {
+            // The row is still stored: it comes back at once rather than being deleted by some later 完成.
+            rs->discard();
+            if (outcome == GuardedDeletion::Outcome::Failed)
+                Msg::error(QStringLiteral("删除失败！"));
+        }
+    }
+    Xpgrid1->viewport()->update();
+    Xpgrid1->setFocus();
+}
+
+void MasterDataForm::OverClick()
+{
+    finishCellEdit();
+    if (!validate())
+        return;
+    Xpgrid1->clearSort();
+    switch (writeChecked()) {
+    case GuardedDeletion::Outcome::Done:
+        setnoedit();
+        break;
+    case GuardedDeletion::Outcome::Named:
+    case GuardedDeletion::Outcome::Unchecked:
+        break;
+    case GuardedDeletion::Outcome::Failed:
+        Msg::error(QStringLiteral("保存失败!"));
+        break;
+    }
+}
+
+void MasterDataForm::ExcelClick()
+{
+    finishCellEdit();
+    toExcel(Xpgrid1, Xplabel1->text());
+}
+
+GuardedDeletion::Outcome MasterDataForm::writeChecked()
+{
+    auto* adapter = qobject_cast<ca*>(RecordSource());
+    if (!adapter)
+        return GuardedDeletion::Outcome::Failed;
+    const GuardedDeletion::Outcome outcome = m_deletion.writePending(*adapter, ca::WriteMode::Forced);
+    // A failed write is told by the caller, as a failed deletion or a failed save.
+    deletable(outcome, m_naming.refusal, QString());
+    return outcome;
+}

@@ -1,0 +1,23 @@
+#include "ui/classlib/QuickFilterBox.h"
+
+#include "ui/classlib/xpgrid.h"
+#include "core/data/AppState.h"
+
+#include <QLineEdit>
+
+QuickFilterBox::QuickFilterBox(QLineEdit* box, xpgrid* grid, const QList<QuickFilter::Source>& sources)
+    : QObject(box), m_box(box), m_grid(grid), m_sources(sources)
+{
+    connect(box, &QLineEdit::textChanged, this, &QuickFilterBox::apply);
+}
+
+void QuickFilterBox::apply()
+{
+    if (!m_box || !m_grid || !m_grid->RecordSource())
+        return;
+    MemoryCursor* cursor = m_grid->RecordSource();
+    cursor->setFilter(QuickFilter::build(*cursor, m_box->text(), m_sources, app().exactMatch()));
+    cursor->setCurrent(0);
+    m_grid->viewport()->update();
+    m_grid->recount();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/datalib/QuickFilter.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QLineEdit;
+class xpgrid;
+
+// Binds a quick-filter box to a grid: every change of the box's text sets the grid's cursor filter by the
+// quick-filter rule (replacing any other filter of that cursor, such as a category filter), moves to the
+// first passing row, redraws the grid and recomputes its totals row. The match mode is read from the
+// application state at each change. Owned by the box.
+//
+//   new QuickFilterBox(cFilter, Xpgrid1, {"GoodsName", "GoodsPinYin", "GoodsKey", "GoodsMemo", "GoodsCode"});
+class QuickFilterBox : public QObject
+{
+    Q_OBJECT
+public:
+    QuickFilterBox(QLineEdit* box, xpgrid* grid, const QList<QuickFilter::Source>& sources);
+
+    // Filters by the box's current text (an empty box shows every row).
+    void apply();
+
+private:
+    QPointer<QLineEdit> m_box;
+    QPointer<xpgrid> m_grid;
+    QList<QuickFilter::Source> m_sources;
+};

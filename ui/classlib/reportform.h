@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/classlib/titleshape.h"
+#include "ui/classlib/xpform.h"
+
+#include <QBoxLayout>
+
+// The window of the report screens: a title band across the top, in which a report places its period and
+// its buttons (toolLayout), and the body below it for its grids (bodyLayout).
+class reportform : public xpform
+{
+    Q_OBJECT
+public:
+    explicit reportform(QWidget* parent = nullptr);
+
+    titleshape* const Titleshape1;
+    QHBoxLayout* const toolLayout;
+    QVBoxLayout* const bodyLayout;
+};

@@ -1,0 +1,3 @@
+#include "ui/classlib/xpcombobox.h"
+
+xpcombobox::xpcombobox(QWidget* parent) : QComboBox(parent) {}

@@ -1,0 +1,279 @@
+#include "ui/classlib/xpform.h"
+
+#include "ui/classlib/MainWindow.h"
+#include "ui/classlib/Theme.h"
+#include "core/data/AppState.h"
+#include "core/data/DataErr.h"
+#include "core/proc/MessageLayer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+
+namespace {
+
+// ModelName is compared without surrounding blanks; other white space is part of the name.
+QString withoutBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool isTabStop(const QWidget* w, const QWidget* window)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(window);
+}
+
+} // namespace
+
+xpform::xpform(QWidget* parent) : QWidget(parent ? parent : mainWindow(), Qt::Window)
+{
+    setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
+    m_picture = Theme::backgroundPicture(0);
+    m_background = Theme::background(0);
+}
+
+bool xpform::start()
+{
+    if (m_started == Started::No) {
+        m_started = Init() ? Started::Yes : Started::Refused;
+        if (m_started == Started::Yes)
+            nameInputsByLabels();
+    }
+    return m_started == Started::Yes;
+}
+
+bool xpform::Init()
+{
+    themechange(app().ThemeType);
+    return permissioncheck();
+}
+
+bool xpform::permissioncheck() const
+{
+    const QString caption = windowTitle();
+    const MemoryCursor& model = app().Model;
+    const int nameField = model.fieldIndex(u"ModelName");
+    if (nameField < 0)
+        return true;
+    const int row = model.find(
+        [&](int rowId) { return withoutBlanks(model.rowValues(rowId).at(nameField).toString()) == caption; });
+    if (row < 0)
+        return true;
+    if (app().UserId == 0)
+        return true;
+
+    ca permit;
+    permit.alias = QStringLiteral("permitcheck");
+    permit.selectCmd =
+        QStringLiteral("SELECT PermitId FROM Permit WHERE UserId = :user AND ModelId = :model");
+    permit.params = {{QStringLiteral("user"), app().UserId},
+                     {QStringLiteral("model"), model.integer(QStringLiteral("ModelId"), row)}};
+    if (!permit.fill()) {
+        DataErr();
+        return false;
+    }
+    if (permit.isEmpty()) {
+        Msg::error(QStringLiteral("对不起，你没有此权限！"));
+        return false;
+    }
+    return true;
+}
+
+bool xpform::exec()
+{
+    if (!start())
+        return false;
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowModality(Qt::ApplicationModal);
+    showCentred();
+    if (!isVisible())
+        return true;
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    return true;
+}
+
+void xpform::showCentred()
+{
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    const QWidget* main = mainWindow();
+    QRect area;
+    if (main && main->isVisible() && main != this)
+        area = main->frameGeometry();
+    const QScreen* screen = area.isValid() ? QGuiApplication::screenAt(area.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (!area.isValid())
+        area = available;
+    QRect frame(QPoint(), size());
+    frame.moveCenter(area.center());
+    if (available.isValid()) {
+        frame.moveLeft(std::clamp(frame.left(), available.left(),
+                                  std::max(available.left(), available.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), available.top(),
+                                 std::max(available.top(), available.bottom() - frame.height())));
+    }
+    move(frame.topLeft());
+    show();
+    bringToFront(this);
+}
+
+void xpform::bringToFront(QWidget* window)
+{
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+void xpform::setTitlePicture(QLabel* label, const QString& file)
+{
+    label->setPixmap(QPixmap(app().path(file)));
+    label->setFixedSize(48, 48);
+    label->setScaledContents(true);
+}
+
+void xpform::setTitleLook(QLabel* label)
+{
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.35);
+    label->setFont(f);
+}
+
+QWidget* xpform::openWindow(const QString& caption, const QWidget* except)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && w->isVisible() && w->windowTitle() == caption)
+            return w;
+    return nullptr;
+}
+
+void xpform::themechange(int nType)
+{
+    m_picture = Theme::backgroundPicture(nType);
+    m_background = Theme::background(nType);
+    m_scaled = QPixmap();
+    update();
+    for (QObject* child : children())
+        ThemeAware::pass(child, nType);
+}
+
+void xpform::paintEvent(QPaintEvent*)
+{
+    if (m_background.isNull())
+        return;
+    if (m_scaled.size() != size()) {
+        m_scaled = QPixmap(size());
+        QPainter scaled(&m_scaled);
+        Theme::paintBackground(scaled, rect(), m_background);
+    }
+    QPainter(this).drawPixmap(0, 0, m_scaled);
+}
+
+void xpform::resizeEvent(QResizeEvent* event)
+{
+    m_scaled = QPixmap();
+    QWidget::resizeEvent(event);
+}
+
+void xpform::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && m_autoTabOrder && !m_tabsArranged) {
+        m_tabsArranged = true;
+        arrangeTabOrder();
+    }
+}
+
+void xpform::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && m_loop)
+        m_loop->quit();
+}
+
+bool xpform::event(QEvent* event)
+{
+    // Status texts (of the edit menu's items, for one) belong in the main window's status bar.
+    if (event->type() == QEvent::StatusTip) {
+        if (QWidget* main = mainWindow(); main && main != this) {
+            QCoreApplication::sendEvent(main, event);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void xpform::arrangeTabOrder()
+{
+    QList<QWidget*> stops;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->isWindow() || !isTabStop(w, this))
+            continue;
+        bool inner = false;
+        for (QWidget* p = w->parentWidget(); p && p != this && !inner; p = p->parentWidget())
+            inner = isTabStop(p, this);
+        if (!inner)
+            stops << w;
+    }
+    struct Stop
+    {
+        QWidget* widget;
+        QRect rect;
+    };
+    QList<Stop> placed;
+    for (QWidget* w : stops)
+        placed.append({w, QRect(w->mapTo(this, QPoint(0, 0)), w->size())});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Stop& a, const Stop& b) { return a.rect.top() < b.rect.top(); });
+    // A row: the widgets that begin above the bottom of the shortest widget already in it, so that a tall
+    // grid or tree shares its first row only with the widgets level with that row's top.
+    QList<Stop> ordered;
+    for (qsizetype first = 0; first < placed.size();) {
+        int rowBottom = placed.at(first).rect.bottom();
+        qsizetype end = first + 1;
+        while (end < placed.size() && placed.at(end).rect.top() < rowBottom) {
+            rowBottom = std::min(rowBottom, placed.at(end).rect.bottom());
+            ++end;
+        }
+        QList<Stop> row = placed.mid(first, end - first);
+        std::stable_sort(row.begin(), row.end(),
+                         [](const Stop& a, const Stop& b) { return a.rect.left() < b.rect.left(); });
+        ordered += row;
+        first = end;
+    }
+    for (qsizetype i = 1; i < ordered.size(); ++i)
+        setTabOrder(ordered.at(i - 1).widget, ordered.at(i).widget);
+}
+
+void xpform::nameInputsByLabels()
+{
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QWidget* input = label->buddy();
+        if (!input || !input->accessibleName().isEmpty())
+            continue;
+        // "名称(&N)：" names its box 名称.
+        QString name = label->text();
+        name.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+        name.remove(QLatin1Char('&'));
+        while (name.endsWith(QStringLiteral("：")) || name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        input->setAccessibleName(name.trimmed());
+    }
+}

@@ -1,0 +1,565 @@
+#include "ui/classlib/xpgrid.h"
+
+#include "core/datalib/MemoryCursor.h"
+#include "core/datalib/ca.h"
+#include "core/data/AppState.h"
+#include "core/proc/Gbk.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardItemModel>
+
+#include <zlib.h>
+
+namespace {
+
+const QString upPicture = QStringLiteral("images/HeaderUp.BMP");
+const QString downPicture = QStringLiteral("images/HeaderDown.BMP");
+
+bool tagHas(const QString& tag, QChar letter)
+{
+    return tag.contains(letter, Qt::CaseInsensitive);
+}
+
+// Currency ticks are held as qlonglong and integers as int (see MemoryCursor); reading them in place keeps a
+// recount over a long list within a keystroke's time.
+qint64 numberOf(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<qlonglong>())
+        return *static_cast<const qlonglong*>(v.constData());
+    if (v.metaType() == QMetaType::fromType<int>())
+        return *static_cast<const int*>(v.constData());
+    return v.toLongLong();
+}
+
+QIcon picture(const QString& relative)
+{
+    return QIcon(QPixmap(app().path(relative)));
+}
+
+} // namespace
+
+xpgrid::xpgrid(QWidget* parent) : QTableView(parent), m_model(new CursorModel(this))
+{
+    m_model->setColumns({});
+    setModel(m_model);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(m_rowHeight);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultSectionSize(75);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    setSortingEnabled(false);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone); // a narrow column cuts its text
+    // Per-pixel horizontal scrolling lets the totals row follow the columns exactly.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    applySelectionMode();
+    viewport()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_cursor)
+            followCursorRow(m_cursor->current());
+    });
+}
+
+xpgrid::~xpgrid()
+{
+    // The sort is the grid's: a shared cursor goes back to its natural order when the grid closes.
+    if (m_sortColumn >= 0 && m_cursor && m_cursor->orderField() >= 0)
+        m_cursor->clearOrder();
+    if (m_initialized && m_autosavesetting)
+        savesetting();
+}
+
+int xpgrid::addColumn(const Column& column)
+{
+    m_columns.append(column);
+    const int col = int(m_columns.size()) - 1;
+    m_model->appendColumn(
+        CursorModel::Column{columnField(col), NumberMask::fromPattern(column.InputMask), column.function});
+    m_model->setHeaderData(col, Qt::Horizontal, column.Caption);
+    setColumnWidth(col, column.Width);
+    if (m_totalWindow)
+        redrawtotalgrid();
+    return col;
+}
+
+int xpgrid::addColumn(const QString& caption, const QString& controlSource, int width, const QString& tag,
+                      const QString& inputMask)
+{
+    return addColumn(Column{caption, controlSource, width, tag, inputMask, {}});
+}
+
+QString xpgrid::columnCaption(int col) const
+{
+    return m_model->headerData(col, Qt::Horizontal).toString();
+}
+
+void xpgrid::setColumnCaption(int col, const QString& caption)
+{
+    m_columns[col].Caption = caption;
+    m_model->setHeaderData(col, Qt::Horizontal, caption);
+}
+
+void xpgrid::setColumnTag(int col, const QString& tag)
+{
+    m_columns[col].Tag = tag;
+}
+
+QString xpgrid::columnField(int col) const
+{
+    QString s = m_columns.at(col).ControlSource.trimmed();
+    const qsizetype open = s.lastIndexOf(QLatin1Char('('));
+    if (open >= 0) {
+        s = s.mid(open + 1);
+        while (s.endsWith(QLatin1Char(')')) || s.endsWith(QLatin1Char(' ')))
+            s.chop(1);
+    }
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    return (point >= 0 ? s.mid(point + 1) : s).trimmed();
+}
+
+QList<int> xpgrid::visibleColumns() const
+{
+    QList<int> cols;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c) && columnWidth(c) > 0)
+            cols.append(c);
+    return cols;
+}
+
+void xpgrid::Init()
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    m_id = getid();
+    if (m_autosavesetting)
+        loadsetting();
+    const NumberMask amount = NumberMask::grid(app().AmountDec);
+    const NumberMask price = NumberMask::grid(app().PriceDec);
+    for (int c = 0; c < columnCount(); ++c) {
+        QString& mask = m_columns[c].InputMask;
+        if (mask.compare(QLatin1String("amount"), Qt::CaseInsensitive) == 0)
+            mask = amount.pattern();
+        else if (mask.compare(QLatin1String("price"), Qt::CaseInsensitive) == 0)
+            mask = price.pattern();
+        m_model->setColumnMask(c, NumberMask::fromPattern(mask));
+    }
+    if (m_autosort)
+        connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &xpgrid::headerclick);
+    horizontalHeader()->setSectionsClickable(m_autosort);
+    if (m_autototal) {
+        redrawtotalgrid();
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, &xpgrid::headerresize);
+    }
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    if (m_caption.isEmpty())
+        m_caption = window()->windowTitle();
+    if (m_cursor)
+        m_cursor->setCurrent(0);
+}
+
+void xpgrid::setRecordSource(MemoryCursor* cursor)
+{
+    if (m_cursor)
+        disconnect(m_cursor, nullptr, this, nullptr);
+    if (!cursor || cursor != m_cursor) {
+        for (int c = 0; c < columnCount(); ++c)
+            setSortMark(c, Unsorted);
+        m_sortState = Unsorted;
+        m_sortColumn = -1;
+    }
+    m_cursor = cursor;
+    m_model->setCursor(cursor);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    if (cursor) {
+        connect(cursor, &MemoryCursor::currentChanged, this, &xpgrid::followCursorRow);
+        followCursorRow(cursor->current());
+    }
+}
+
+void xpgrid::setAllowCellSelection(bool allow)
+{
+    m_allowCellSelection = allow;
+    applySelectionMode();
+}
+
+void xpgrid::applySelectionMode()
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(m_allowCellSelection ? QAbstractItemView::SelectItems
+                                              : QAbstractItemView::SelectRows);
+    setEditTriggers(m_allowCellSelection
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                        : QAbstractItemView::NoEditTriggers);
+    m_model->setEditable(m_allowCellSelection);
+}
+
+void xpgrid::setRowHeight(int pixels)
+{
+    m_rowHeight = pixels;
+    verticalHeader()->setDefaultSectionSize(pixels);
+    if (m_totalWindow)
+        redrawtotalgrid();
+}
+
+void xpgrid::settotalbackcolor(const QColor& color)
+{
+    m_totalBack = color;
+    if (m_totalWindow)
+        redrawtotalgrid();
+}
+
+void xpgrid::settotalforecolor(const QColor& color)
+{
+    m_totalFore = color;
+    if (m_totalWindow)
+        redrawtotalgrid();
+}
+
+QString xpgrid::totalText(int col) const
+{
+    if (!m_totalModel || col < 0 || col >= m_totalModel->columnCount())
+        return {};
+    return m_totalModel->item(0, col)->text();
+}
+
+QString xpgrid::headerPicture(int col) const
+{
+    if (col != m_sortColumn || m_sortState == Unsorted)
+        return {};
+    return m_sortState == Ascending ? upPicture : downPicture;
+}
+
+void xpgrid::setSortMark(int col, SortState state)
+{
+    QVariant icon;
+    if (state != Unsorted)
+        icon = picture(state == Ascending ? upPicture : downPicture);
+    m_model->setHeaderData(col, Qt::Horizontal, icon, Qt::DecorationRole);
+}
+
+void xpgrid::clearSort()
+{
+    if (m_sortColumn >= 0)
+        setSortMark(m_sortColumn, Unsorted);
+    m_sortState = Unsorted;
+    m_sortColumn = -1;
+    if (m_cursor && m_cursor->orderField() >= 0)
+        m_cursor->clearOrder();
+}
+
+void xpgrid::headerclick(int col)
+{
+    if (!m_cursor || col < 0 || col >= columnCount())
+        return;
+    const int field = m_cursor->fieldIndex(columnField(col));
+    if (field < 0)
+        return;
+    QWidget* w = window();
+    const bool updates = w->updatesEnabled();
+    w->setUpdatesEnabled(false);
+    for (int c = 0; c < columnCount(); ++c)
+        if (c != col)
+            setSortMark(c, Unsorted);
+    const SortState state = col == m_sortColumn ? m_sortState : Unsorted;
+    m_sortColumn = col;
+    switch (state) {
+    case Unsorted:
+        // An adapter's pending changes belong to an edit in progress; a sort throws them away first.
+        if (auto* adapter = qobject_cast<ca*>(m_cursor.data()); adapter && !adapter->table.isEmpty())
+            adapter->discard();
+        m_cursor->setOrder(field, Qt::AscendingOrder);
+        m_sortState = Ascending;
+        break;
+    case Ascending:
+        // Only the order this header made is turned round; if it was dropped meanwhile the order stays
+        // natural.
+        if (m_cursor->orderField() == field)
+            m_cursor->setOrder(field, Qt::DescendingOrder);
+        m_sortState = Descending;
+        break;
+    case Descending:
+        m_cursor->clearOrder();
+        m_sortState = Unsorted;
+        break;
+    }
+    setSortMark(col, m_sortState);
+    m_cursor->setCurrent(0);
+    setFocus();
+    w->setUpdatesEnabled(updates);
+}
+
+void xpgrid::recount()
+{
+    if (!m_totalModel || !m_cursor)
+        return;
+    QList<int> totalled;
+    QList<int> fields;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (!tagHas(m_columns.at(c).Tag, QLatin1Char('T')))
+            continue;
+        const int field = m_cursor->fieldIndex(columnField(c));
+        // A field that is missing or holds no number cannot be summed: the totals row keeps what it shows.
+        if (field < 0)
+            return;
+        const FieldType type = m_cursor->fields().at(field).type;
+        if (type != FieldType::Currency && type != FieldType::Integer)
+            return;
+        totalled.append(c);
+        fields.append(field);
+    }
+    if (totalled.isEmpty())
+        return;
+
+    // Integers and ticks both sum as 64-bit counts; an integer column's sum is converted at the end.
+    QList<qint64> sums(fields.size(), 0);
+    const int n = m_cursor->count();
+    constexpr int ahead = 8; // every row's values are a heap block of their own: fetch them before they are read
+    for (int row = 0; row < n; ++row) {
+        if (row + ahead < n)
+            __builtin_prefetch(m_cursor->rowValues(m_cursor->rowIdAt(row + ahead)).constData());
+        const MemoryCursor::Values& values = m_cursor->rowValues(m_cursor->rowIdAt(row));
+        for (qsizetype k = 0; k < fields.size(); ++k)
+            if (__builtin_add_overflow(sums[k], numberOf(values.at(fields[k])), &sums[k]))
+                return; // past the range of amounts: no sum to show
+    }
+
+    bool captionPlaced = false;
+    for (int c = 0; c < columnCount(); ++c) {
+        QString text;
+        if (!captionPlaced && !isColumnHidden(c) && columnWidth(c) > 2) {
+            text = QStringLiteral("合计");
+            captionPlaced = true;
+        }
+        const qsizetype k = totalled.indexOf(c);
+        if (k >= 0) {
+            const bool integer = m_cursor->fields().at(fields[k]).type == FieldType::Integer;
+            const Currency sum = integer ? Currency::fromInt(sums[k]) : Currency::fromTicks(sums[k]);
+            const NumberMask mask = NumberMask::fromPattern(m_columns.at(c).InputMask);
+            text = integer && mask.isNull() ? QString::number(sums[k]) : mask.format(sum).trimmed();
+        }
+        m_totalModel->item(0, c)->setText(text);
+    }
+    viewport()->update();
+    m_totalView->viewport()->update();
+}
+
+void xpgrid::redrawtotalgrid()
+{
+    if (!m_totalWindow) {
+        m_totalWindow = new QWidget(this);
+        m_totalWindow->setObjectName(objectName() + QStringLiteral("TotalGrid"));
+        m_totalWindow->setFocusPolicy(Qt::NoFocus);
+        m_totalWindow->installEventFilter(this);
+        m_totalView = new QTableView(m_totalWindow);
+        m_totalView->setObjectName(QStringLiteral("Grid"));
+        // The row only shows texts: every mouse event reaches the window, which keeps it from the grid.
+        m_totalView->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_totalView->setFocusPolicy(Qt::NoFocus);
+        m_totalView->setFrameShape(QFrame::NoFrame);
+        m_totalView->horizontalHeader()->hide();
+        m_totalView->verticalHeader()->hide();
+        m_totalView->horizontalHeader()->setMinimumSectionSize(0);
+        m_totalView->verticalHeader()->setMinimumSectionSize(1);
+        m_totalView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_totalView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_totalView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_totalView->setSelectionMode(QAbstractItemView::NoSelection);
+        m_totalView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_totalView->setShowGrid(false);
+        m_totalModel = new QStandardItemModel(1, 0, m_totalView);
+        m_totalView->setModel(m_totalModel);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_totalView->horizontalScrollBar(),
+                &QScrollBar::setValue);
+        m_model->setBlankRows(1);
+    }
+    m_totalView->hide();
+    for (int c = m_totalModel->columnCount(); c < columnCount(); ++c) {
+        auto* item = new QStandardItem;
+        item->setEditable(false);
+        item->setTextAlignment(Qt::AlignCenter);
+        m_totalModel->setItem(0, c, item);
+    }
+    m_totalModel->setColumnCount(columnCount());
+    m_totalView->verticalHeader()->setDefaultSectionSize(m_rowHeight);
+    m_totalView->setFont(font());
+
+    // Vertical lines only, in the grid's line colour, where the grid draws its own.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor line =
+        QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    m_totalView->setStyleSheet(
+        QStringLiteral("QTableView#Grid { background: %1; color: %2; border: none; }"
+                       "QTableView#Grid::item { border: none; border-right: 1px solid %3; }")
+            .arg(m_totalBack.name(), m_totalFore.name(), line.name()));
+    m_totalWindow->setAutoFillBackground(true);
+    QPalette p = m_totalWindow->palette();
+    p.setColor(QPalette::Window, palette().color(QPalette::Base));
+    m_totalWindow->setPalette(p);
+    headerresize();
+    m_totalView->show();
+    positionTotals();
+    m_totalWindow->show();
+}
+
+void xpgrid::headerresize()
+{
+    if (!m_totalView)
+        return;
+    for (int c = 0; c < columnCount() && c < m_totalModel->columnCount(); ++c) {
+        m_totalView->setColumnHidden(c, isColumnHidden(c));
+        m_totalView->setColumnWidth(c, columnWidth(c));
+    }
+    m_totalView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+}
+
+void xpgrid::positionTotals()
+{
+    if (!m_totalWindow)
+        return;
+    // Over the band of the last visible row: inside the frame, above the horizontal scroll bar, left of the
+    // vertical one, so both stay free.
+    const QRect vp = viewport()->geometry();
+    const int height = std::min(m_rowHeight, vp.height());
+    const QRect band(vp.left(), vp.bottom() + 1 - height, vp.width(), height);
+    m_totalWindow->setGeometry(band);
+    m_totalView->setGeometry(0, 0, band.width(), band.height());
+    m_totalView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    m_totalWindow->raise();
+}
+
+void xpgrid::followCursorRow(int row)
+{
+    if (m_syncingRow)
+        return;
+    m_syncingRow = true;
+    if (row >= 0 && row < m_model->rowCount()) {
+        const int col =
+            currentIndex().isValid() ? currentIndex().column() : std::max(0, visibleColumns().value(0));
+        selectionModel()->setCurrentIndex(
+            m_model->index(row, col),
+            QItemSelectionModel::ClearAndSelect |
+                (m_allowCellSelection ? QItemSelectionModel::NoUpdate : QItemSelectionModel::Rows));
+    } else {
+        selectionModel()->clear();
+    }
+    m_syncingRow = false;
+}
+
+void xpgrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncingRow || !m_cursor || !current.isValid() || current.row() >= m_cursor->count())
+        return;
+    m_syncingRow = true;
+    m_cursor->setCurrent(current.row());
+    m_syncingRow = false;
+}
+
+void xpgrid::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+bool xpgrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        positionTotals();
+    } else if (watched == m_totalWindow) {
+        switch (event->type()) {
+        case QEvent::Wheel:
+            QCoreApplication::sendEvent(viewport(), event);
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+QString xpgrid::identity() const
+{
+    const QWidget* container = parentWidget();
+    if (!container || objectName().isEmpty())
+        return {};
+    const QWidget* win = window();
+    QString screen = win->property("screenFile").toString();
+    if (screen.isEmpty())
+        screen = QString::fromLatin1(win->metaObject()->className());
+    return screen.toUpper() + win->objectName() + container->objectName() + objectName();
+}
+
+QString xpgrid::getid() const
+{
+    const QString id = identity();
+    if (id.isEmpty())
+        return {};
+    const QByteArray bytes = Gbk::encode(id);
+    const uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()));
+    return QString::number(quint32(crc));
+}
+
+QString xpgrid::settingsFile()
+{
+    return app().path(QStringLiteral("GridSetting.ini"));
+}
+
+void xpgrid::loadsetting()
+{
+    const QString id = m_initialized ? m_id : getid();
+    if (id.isEmpty())
+        return;
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.beginGroup(id);
+    for (int c = 0; c < columnCount(); ++c) {
+        if (tagHas(m_columns.at(c).Tag, QLatin1Char('S')))
+            continue;
+        const QString value = settings.value(QString::number(c + 1)).toString().trimmed();
+        if (value.isEmpty())
+            continue;
+        if (value.compare(QLatin1String("HIDE"), Qt::CaseInsensitive) == 0) {
+            setColumnHidden(c, true);
+            continue;
+        }
+        bool ok = false;
+        const int width = value.toInt(&ok);
+        setColumnWidth(c, ok ? std::max(0, width) : 0);
+    }
+}
+
+void xpgrid::savesetting() const
+{
+    const QString id = m_initialized ? m_id : getid();
+    if (id.isEmpty())
+        return;
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.beginGroup(id);
+    for (int c = 0; c < columnCount(); ++c)
+        settings.setValue(QString::number(c + 1),
+                          isColumnHidden(c) ? QStringLiteral("HIDE") : QString::number(columnWidth(c)));
+}

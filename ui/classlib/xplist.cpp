@@ -1,0 +1,3 @@
+#include "ui/classlib/xplist.h"
+
+xplist::xplist(QWidget* parent) : QListWidget(parent) {}

@@ -1,0 +1,62 @@
+#include "ui/screens/ScreenTable.h"
+
+#include "ui/screens/cust/cust.h"
+#include "ui/screens/goods/goods.h"
+#include "ui/screens/goodstype/goodstype.h"
+#include "ui/screens/storagerecount/storagerecount.h"
+#include "ui/screens/sysuserchangepwd/sysuserchangepwd.h"
+#include "ui/screens/transin/transin.h"
+#include "ui/screens/transother/transother.h"
+#include "ui/screens/transout/transout.h"
+#include "ui/screens/transtype/transtype.h"
+
+namespace ScreenTable {
+
+namespace {
+
+// One line per screen, by the name its module's command uses.
+const Entry entries[] = {
+    {"cust", &cust::openScreen},
+    {"goods", &goods::openScreen},
+    {"sysuserchangepwd", [](const QStringList&) { sysuserchangepwd().exec(); }},
+    {"goodstype", [](const QStringList&) { xpform::open<goodstype>(); }},
+    {"transtype", [](const QStringList&) { xpform::open<transtype>(); }},
+    {"storagerecount", &storagerecount::openScreen},
+    {"transin", &transin::openScreen},
+    {"transout", &transout::openScreen},
+    {"transother", &transother::openScreen},
+};
+
+const Entry* lookup(const QString& command, QStringList* arguments)
+{
+    QStringList parts = command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return nullptr;
+    const QString name = parts.takeFirst();
+    for (const Entry& e : entries)
+        if (e.name && name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0) {
+            if (arguments)
+                *arguments = parts;
+            return &e;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+bool open(const QString& command)
+{
+    QStringList arguments;
+    const Entry* e = lookup(command, &arguments);
+    if (!e)
+        return false;
+    e->open(arguments);
+    return true;
+}
+
+bool has(const QString& command)
+{
+    return lookup(command, nullptr) != nullptr;
+}
+
+} // namespace ScreenTable

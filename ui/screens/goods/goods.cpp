@@ -1,0 +1,230 @@
+#include "ui/screens/goods/goods.h"
+
+#include "ui/classlib/QuickFilterBox.h"
+#include "ui/classlib/deletable.h"
+#include "ui/classlib/toExcel.h"
+#include "ui/classlib/tree.h"
+#include "ui/classlib/xptextbox.h"
+#include "core/data/GuardedDeletion.h"
+#include "core/datalib/Schema.h"
+#include "core/data/AppState.h"
+#include "core/data/DataErr.h"
+#include "core/proc/MessageLayer.h"
+#include "core/proc/ShowWait.h"
+#include "ui/screens/goodsedit/goodsedit.h"
+
+#include <QBoxLayout>
+
+namespace {
+
+// The fields of the list, in the order the list holds them.
+const QStringList& listFields()
+{
+    static const QStringList names = {
+        QStringLiteral("GoodsName"),        QStringLiteral("GoodsUnits"),    QStringLiteral("GoodsStorage"),
+        QStringLiteral("GoodsKey"),         QStringLiteral("GoodsCode"),     QStringLiteral("GoodsPinYin"),
+        QStringLiteral("GoodsInPrice"),     QStringLiteral("GoodsOutPrice"), QStringLiteral("GoodsUpStorage"),
+        QStringLiteral("GoodsDownStorage"), QStringLiteral("GoodsCost"),     QStringLiteral("GoodsMemo"),
+        QStringLiteral("GoodsTypeId"),      QStringLiteral("GoodsId")};
+    return names;
+}
+
+FieldList listFieldTypes()
+{
+    FieldList fields;
+    for (const QString& name : listFields())
+        fields.append(*Schema::field(name));
+    return fields;
+}
+
+// A goods may go while no document line names it.
+const GuardedDeletion GoodsDeletion(QStringLiteral("List"), QStringLiteral("GoodsId"));
+
+const QString InUse = QStringLiteral("此货品已经发生业务往来，不能删除！");
+const QString Failure = QStringLiteral("删除失败！");
+
+} // namespace
+
+goods::goods(QWidget* parent)
+    : editform(parent), Tree1(new tree(Xpshape1)),
+      Label1(new xplabel(QStringLiteral("快速查找："), Xpshape1)), cFilter(new xptextbox(Xpshape1)),
+      m_list(new MemoryCursor(listFieldTypes(), this))
+{
+    setObjectName(QStringLiteral("goods"));
+    setWindowTitle(QStringLiteral("货品资料"));
+    Xplabel1->setText(QStringLiteral("货品资料"));
+    Xplabel2->setText(
+        QStringLiteral("所有货品需要在这里登记，才能够进行业务处理。注意：发生业务处理的货品不允许被删除。"));
+
+    Tree1->setObjectName(QStringLiteral("Tree1"));
+    Tree1->setFixedWidth(150);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setBuddy(cFilter);
+    cFilter->setObjectName(QStringLiteral("cFilter"));
+    const QString hint = QStringLiteral("可以使用“品名规格”、“拼音首字”、“编号”、“条码”、“备注”进行快速查询");
+    Label1->setToolTip(hint);
+    cFilter->setToolTip(hint);
+
+    Edit->setCaption(QStringLiteral("修改"), QLatin1Char('M'));
+    Over->hide();
+    Cancel->hide();
+    Ref->show();
+    buttonLayout->removeWidget(Ref);
+    buttonLayout->insertWidget(buttonLayout->indexOf(Delete) + 1, Ref);
+
+    listLayout->removeWidget(Xpgrid1);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(Label1);
+    filterRow->addWidget(cFilter, 1);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(Tree1);
+    lists->addWidget(Xpgrid1, 1);
+    listLayout->addLayout(filterRow);
+    listLayout->addLayout(lists, 1);
+
+    Xpgrid1->addColumn(QStringLiteral("品名规格"), QStringLiteral("Goods.GoodsName"), 160);
+    Xpgrid1->addColumn(QStringLiteral("单位"), QStringLiteral("Goods.GoodsUnits"), 50);
+    Xpgrid1->addColumn(QStringLiteral("库存量"), QStringLiteral("Goods.GoodsStorage"), 75, QString(),
+                       QStringLiteral("amount"));
+    Xpgrid1->addColumn(QStringLiteral("编号"), QStringLiteral("Goods.GoodsKey"), 70);
+    Xpgrid1->addColumn(QStringLiteral("条码"), QStringLiteral("Goods.GoodsCode"), 110);
+    Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("Goods.GoodsPinYin"), 80);
+    Xpgrid1->addColumn(QStringLiteral("参考入库价"), QStringLiteral("Goods.GoodsInPrice"), 80, QString(),
+                       QStringLiteral("price"));
+    Xpgrid1->addColumn(QStringLiteral("参考出库价"), QStringLiteral("Goods.GoodsOutPrice"), 80, QString(),
+                       QStringLiteral("price"));
+    Xpgrid1->addColumn(QStringLiteral("库存上限"), QStringLiteral("Goods.GoodsUpStorage"), 70, QString(),
+                       QStringLiteral("amount"));
+    Xpgrid1->addColumn(QStringLiteral("库存下限"), QStringLiteral("Goods.GoodsDownStorage"), 70, QString(),
+                       QStringLiteral("amount"));
+    Xpgrid1->addColumn(QStringLiteral("成本价"), QStringLiteral("Goods.GoodsCost"), 70, QString(),
+                       QStringLiteral("price"));
+    Xpgrid1->addColumn(QStringLiteral("备注"), QStringLiteral("Goods.GoodsMemo"), 160);
+    Xpgrid1->setRecordSource(m_list);
+    new QuickFilterBox(cFilter, Xpgrid1,
+                       {QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"),
+                        QStringLiteral("GoodsKey"), QStringLiteral("GoodsMemo"),
+                        QStringLiteral("GoodsCode")});
+
+    connect(Ref, &QPushButton::clicked, this, [this] { RefClick(); });
+    connect(Excel, &QPushButton::clicked, this, [this] { ExcelClick(); });
+    connect(Tree1, &tree::Click, this, [this](const QString& key) { TreeClick(key); });
+    connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.row() < m_list->count())
+            EditClick();
+    });
+    resize(700, 520);
+}
+
+void goods::openScreen(const QStringList&)
+{
+    xpform::open<goods>();
+}
+
+bool goods::Init()
+{
+    // A second window of the caption only brings the open one forward: it need not read anything.
+    if (!openWindow(windowTitle(), this))
+        RefClick();
+    return editform::Init();
+}
+
+int goods::currentGoodsId() const
+{
+    return m_list->current() < 0 ? 0 : m_list->integer(QStringLiteral("GoodsId"));
+}
+
+void goods::rebuild()
+{
+    QVector<MemoryCursor::Values> rows;
+    if (const ca* shared = app().Goods.get()) {
+        QVector<int> from;
+        QVector<bool> text;
+        for (const QString& name : listFields()) {
+            from.append(shared->fieldIndex(name));
+            text.append(m_list->fields().at(text.size()).type == FieldType::Text);
+        }
+        rows.reserve(shared->count());
+        for (int row = 0; row < shared->count(); ++row) {
+            const MemoryCursor::Values& values = shared->rowValues(shared->rowIdAt(row));
+            MemoryCursor::Values copy(from.size());
+            for (int i = 0; i < from.size(); ++i) {
+                const QVariant& v = values.at(from[i]);
+                if (text[i] && v.metaType() == QMetaType::fromType<QString>()) {
+                    // A text of its own beside the row: the quick filter reads the texts of every row per
+                    // keystroke, and would otherwise wander through the shared cursor's memory as well.
+                    const QString& textValue = *static_cast<const QString*>(v.constData());
+                    copy[i] = QString(textValue.constData(), textValue.size());
+                } else {
+                    copy[i] = v;
+                }
+            }
+            rows.append(std::move(copy));
+        }
+    }
+    // Emptied first, so that dropping the filter does not run it over the old rows.
+    m_list->load({});
+    m_list->clearFilter();
+    m_list->load(std::move(rows));
+}
+
+void goods::RefClick()
+{
+    ShowWait(QStringLiteral("系统正在汇总数据，请稍候..."));
+    const bool read = app().Goods && app().Goods->fill();
+    rebuild();
+    Tree1->refreshtree();
+    ClearWait();
+    if (!read)
+        DataErr();
+}
+
+void goods::AddClick()
+{
+    {
+        goodsedit editor(goodsedit::AddMode, tree::idOf(Tree1->selectitemkey()), this);
+        editor.exec();
+    }
+    RefClick();
+}
+
+void goods::EditClick()
+{
+    const int id = currentGoodsId();
+    if (id == 0)
+        return;
+    {
+        goodsedit editor(goodsedit::EditMode, id, this);
+        editor.exec();
+    }
+    RefClick();
+    m_list->locate(QStringLiteral("GoodsId"), id);
+}
+
+void goods::DeleteClick()
+{
+    const int id = currentGoodsId();
+    if (id == 0)
+        return;
+    if (!deletable(GoodsDeletion.use(id), InUse, Failure))
+        return;
+    if (Msg::box(QStringLiteral("确定要删除此数据吗？"), QStringLiteral("提示"), Msg::Icon::Information,
+                 Msg::Yes | Msg::No) != Msg::Yes)
+        return;
+    if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), id), InUse, Failure))
+        return;
+    const int row = m_list->find(QStringLiteral("GoodsId"), id);
+    if (row >= 0)
+        m_list->remove(row);
+    Xpgrid1->setFocus();
+}
+
+void goods::ExcelClick()
+{
+    toExcel(Xpgrid1, QStringLiteral("货品资料"));
+}
+
+void goods::TreeClick(const QString& key)
+{
+    tree::filterByCategory(*m_list, key);
+}

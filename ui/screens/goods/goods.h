@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/classlib/editform.h"
+
+#include <QStringList>
+
+class MemoryCursor;
+class tree;
+class xptextbox;
+
+// 货品资料: every goods in a private copy of the shared goods cursor, with the category tree beside the grid
+// and the quick filter above it. Adding and changing go through the goods editor; the list has no edit state,
+// so every button stays enabled.
+class goods : public editform
+{
+    Q_OBJECT
+public:
+    explicit goods(QWidget* parent = nullptr);
+
+    // The module command "goods" (it takes no arguments).
+    static void openScreen(const QStringList& arguments);
+
+    tree* const Tree1;
+    xplabel* const Label1;
+    xptextbox* const cFilter;
+
+    // The rows shown: rebuilt by every refresh, released with the window.
+    MemoryCursor* list() const { return m_list; }
+
+    void setedit() override {}
+    void setnoedit() override {}
+
+    // 添加: the editor in add mode with the selected category, then a refresh.
+    void AddClick() override;
+    // 修改 and a double-click: the editor on the current goods, then a refresh back to that goods.
+    void EditClick() override;
+    // 删除: refused while a document line names the goods; otherwise, once confirmed, gone from the database,
+    // the shared cursor and the list.
+    void DeleteClick() override;
+    // 刷新: the shared goods cursor re-read, every goods shown, the tree updated.
+    void RefClick();
+    // 导出: the grid as the operator sees it, through toExcel.
+    void ExcelClick();
+    // A tree node: only the goods of that very category, or every goods for the root.
+    void TreeClick(const QString& key);
+
+protected:
+    bool Init() override;
+
+private:
+    void rebuild();
+    int currentGoodsId() const;
+
+    MemoryCursor* m_list;
+};

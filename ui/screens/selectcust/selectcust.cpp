@@ -1,0 +1,122 @@
+#include "ui/screens/selectcust/selectcust.h"
+
+#include "ui/classlib/QuickFilterBox.h"
+#include "ui/classlib/xpgrid.h"
+#include "ui/classlib/xplabel.h"
+#include "ui/classlib/xplist.h"
+#include "ui/classlib/xptextbox.h"
+#include "core/data/AppState.h"
+#include "core/proc/TOPY.h"
+
+#include <QKeyEvent>
+#include <QSet>
+#include <functional>
+
+namespace {
+
+const QStringList& partnerFields()
+{
+    static const QStringList names = {
+        QStringLiteral("CustName"),   QStringLiteral("CustContName"), QStringLiteral("CustPhone"),
+        QStringLiteral("CustMobile"), QStringLiteral("CustAddress"),  QStringLiteral("CustPinYin"),
+        QStringLiteral("CustMemo"),   QStringLiteral("CustTypeId"),   QStringLiteral("CustId")};
+    return names;
+}
+
+// Reports a category chosen from the keyboard as well as with the mouse: moving to another entry, or
+// confirming the current one with Enter or Space.
+class CategoryList : public xplist
+{
+public:
+    using xplist::xplist;
+    std::function<void(QListWidgetItem*)> chosen;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QListWidgetItem* before = currentItem();
+        xplist::keyPressEvent(event);
+        QListWidgetItem* now = currentItem();
+        const int key = event->key();
+        if (now && (now != before || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space))
+            chosen(now);
+    }
+};
+
+} // namespace
+
+selectcust::selectcust(int custType, QWidget* parent)
+    : pickbase(QStringLiteral("CustId"), parent), Xplist1(new CategoryList(this)),
+      m_partners(new MemoryCursor(schemaFields(partnerFields()), this))
+{
+    setObjectName(QStringLiteral("selectcust"));
+    Xplist1->setObjectName(QStringLiteral("Xplist1"));
+    Xplist1->setAccessibleName(QStringLiteral("类别"));
+    Xplist1->setFixedWidth(140);
+    sideLayout->addWidget(Xplist1);
+    const QString hint =
+        QStringLiteral("可以使用“名称”、“拼音首字”、“联系人”、“联系电话”、“手机”、“地址”进行快速查询");
+    Label1->setToolTip(hint);
+    cFilter->setToolTip(hint);
+
+    Xpgrid1->addColumn(QStringLiteral("名称"), QStringLiteral("CustName"), 130);
+    Xpgrid1->addColumn(QStringLiteral("联系人"), QStringLiteral("CustContName"), 60);
+    Xpgrid1->addColumn(QStringLiteral("联系电话"), QStringLiteral("CustPhone"), 95);
+    Xpgrid1->addColumn(QStringLiteral("手机"), QStringLiteral("CustMobile"), 95);
+    Xpgrid1->addColumn(QStringLiteral("联系地址"), QStringLiteral("CustAddress"), 140);
+    Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("CustPinYin"), 65);
+    Xpgrid1->addColumn(QStringLiteral("备注"), QStringLiteral("CustMemo"), 90);
+    build(custType);
+    Xpgrid1->setRecordSource(m_partners);
+
+    const int contact = m_partners->fieldIndex(u"CustContName");
+    new QuickFilterBox(cFilter, Xpgrid1,
+                       {QStringLiteral("CustName"), QStringLiteral("CustPinYin"), QStringLiteral("CustPhone"),
+                        QStringLiteral("CustAddress"), QStringLiteral("CustContName"),
+                        QuickFilter::Source([contact](const MemoryCursor& c, int rowId) {
+                            return TOPY(c.rowValues(rowId).at(contact));
+                        }),
+                        QStringLiteral("CustMobile")});
+
+    auto pick = [this](QListWidgetItem* item) { CategoryClick(item->data(Qt::UserRole).toInt()); };
+    static_cast<CategoryList*>(Xplist1)->chosen = pick;
+    connect(Xplist1, &QListWidget::itemClicked, this, pick);
+}
+
+QList<std::pair<int, QString>> selectcust::categories(int custType)
+{
+    QList<std::pair<int, QString>> found;
+    if (const ca* types = app().CustType.get())
+        for (int row = 0; row < types->count(); ++row)
+            if (types->integer(QStringLiteral("CustType"), row) == custType)
+                found.append({types->integer(QStringLiteral("CustTypeId"), row),
+                              types->text(QStringLiteral("CustTypeName"), row).trimmed()});
+    return found;
+}
+
+void selectcust::build(int custType)
+{
+    QSet<int> ofDirection;
+    for (const auto& [id, name] : categories(custType)) {
+        ofDirection.insert(id);
+        auto* item = new QListWidgetItem(name, Xplist1);
+        item->setData(Qt::UserRole, id);
+    }
+    const ca* partners = app().Cust.get();
+    if (!partners)
+        return;
+    const int typeField = partners->fieldIndex(u"CustTypeId");
+    m_partners->load(copyRows(*partners, partnerFields(), [&](const MemoryCursor::Values& values) {
+        return ofDirection.contains(values.at(typeField).toInt());
+    }));
+}
+
+void selectcust::CategoryClick(int custTypeId)
+{
+    const int field = m_partners->fieldIndex(u"CustTypeId");
+    m_partners->setFilter([field, custTypeId](const MemoryCursor& c, int rowId) {
+        return c.rowValues(rowId).at(field).toInt() == custTypeId;
+    });
+    m_partners->setCurrent(0);
+    Xpgrid1->viewport()->update();
+}

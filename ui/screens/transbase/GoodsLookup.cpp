@@ -1,0 +1,118 @@
+#include "ui/screens/transbase/GoodsLookup.h"
+
+#include "core/datalib/MemoryCursor.h"
+
+GoodsLookup& GoodsLookup::of(MemoryCursor& goods)
+{
+    if (auto* kept = goods.findChild<GoodsLookup*>(QString(), Qt::FindDirectChildrenOnly))
+        return *kept;
+    return *new GoodsLookup(goods);
+}
+
+GoodsLookup::GoodsLookup(MemoryCursor& goods) : QObject(&goods), m_goods(goods)
+{
+    connect(&goods, &MemoryCursor::reset, this, &GoodsLookup::invalidate);
+    connect(&goods, &MemoryCursor::rowRemoved, this, &GoodsLookup::invalidate);
+    connect(&goods, &MemoryCursor::rowChanged, this, &GoodsLookup::changed);
+    connect(&goods, &MemoryCursor::rowsAppended, this, &GoodsLookup::appended);
+}
+
+GoodsLookup::Column& GoodsLookup::column(const QString& field)
+{
+    for (Column& c : m_columns)
+        if (c.field == field)
+            return c;
+    m_columns.append({field, m_goods.fieldIndex(field)});
+    return m_columns.last();
+}
+
+QStringView GoodsLookup::stored(int row, int index) const
+{
+    const QVariant& value = m_goods.rowValues(m_goods.rowIdAt(row)).at(index);
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    return static_cast<const QString*>(value.constData())->trimmed();
+}
+
+void GoodsLookup::append(Column& c, int row) const
+{
+    c.chars.append(stored(row, c.index));
+    c.ends.append(c.chars.size());
+}
+
+void GoodsLookup::build(Column& c) const
+{
+    c.chars.clear();
+    c.ends.clear();
+    c.ends.reserve(m_goods.count());
+    for (int row = 0; row < m_goods.count(); ++row)
+        append(c, row);
+    c.valid = true;
+}
+
+void GoodsLookup::prepare(const QStringList& fields)
+{
+    for (const QString& field : fields)
+        if (Column& c = column(field); c.index >= 0 && !c.valid)
+            build(c);
+}
+
+int GoodsLookup::find(const QString& field, QStringView text)
+{
+    Column& c = column(field);
+    if (c.index < 0)
+        return -1;
+    if (!c.valid)
+        build(c);
+    const QChar* chars = c.chars.constData();
+    const qsizetype n = text.size();
+    int firstBeginning = -1;
+    qsizetype start = 0;
+    for (int row = 0; row < c.ends.size(); ++row) {
+        const qsizetype end = c.ends.at(row);
+        if (end - start >= n && QStringView(chars + start, n) == text) {
+            if (end - start == n)
+                return row;
+            if (firstBeginning < 0)
+                firstBeginning = row;
+        }
+        start = end;
+    }
+    return firstBeginning;
+}
+
+void GoodsLookup::changed(int row)
+{
+    for (Column& c : m_columns) {
+        if (!c.valid)
+            continue;
+        if (row >= c.ends.size()) {
+            c.valid = false;
+            continue;
+        }
+        // A posting changes stock and cost, not these: the column stays unless its own value changed.
+        const qsizetype start = row == 0 ? 0 : c.ends.at(row - 1);
+        if (QStringView(c.chars).mid(start, c.ends.at(row) - start) != stored(row, c.index))
+            c.valid = false;
+    }
+}
+
+void GoodsLookup::appended(int first, int last)
+{
+    for (Column& c : m_columns) {
+        if (!c.valid)
+            continue;
+        if (first != c.ends.size()) {
+            c.valid = false;
+            continue;
+        }
+        for (int row = first; row <= last; ++row)
+            append(c, row);
+    }
+}
+
+void GoodsLookup::invalidate()
+{
+    for (Column& c : m_columns)
+        c.valid = false;
+}

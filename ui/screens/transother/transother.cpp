@@ -1,0 +1,85 @@
+#include "ui/screens/transother/transother.h"
+
+#include "ui/classlib/exit_.h"
+#include "ui/classlib/new_.h"
+#include "ui/screens/desktop/Desktop.h"
+#include "ui/classlib/select_.h"
+#include "ui/classlib/xpcombobox.h"
+#include "ui/classlib/xpgrid.h"
+#include "ui/classlib/xptextbox.h"
+#include "core/data/AppState.h"
+#include "core/proc/Gbk.h"
+#include "core/proc/MessageLayer.h"
+
+#include <algorithm>
+
+transother::transother(QWidget* parent)
+    : transbase({QStringLiteral("其它库存变动"), QStringLiteral("等待出入库的货品列表"), QStringLiteral("QT"),
+                 QStringLiteral("GoodsInPrice"), QStringLiteral("类型"), 0},
+                parent),
+      TransTypeType(new xptextbox(Xpshape1))
+{
+    setObjectName(QStringLiteral("transother"));
+    Choice->setObjectName(QStringLiteral("TransTypeId"));
+    TransTypeType->setObjectName(QStringLiteral("TransTypeType"));
+    TransTypeType->setEnabled(false);
+    TransTypeType->setFixedWidth(60);
+    choiceLayout->addWidget(TransTypeType);
+    SelectCust->hide();
+    New->hide();
+    Exit1->show();
+    connect(Choice, &QComboBox::currentIndexChanged, this, &transother::showDirection);
+}
+
+void transother::openScreen(const QStringList&)
+{
+    xpform::open<transother>();
+}
+
+int transother::documentKind() const
+{
+    return choiceValue();
+}
+
+void transother::buildChoices()
+{
+    Choice->clear();
+    const ca* kinds = app().TransType.get();
+    if (!kinds)
+        return;
+    QList<std::pair<QString, int>> byName;
+    for (int row = 0; row < kinds->count(); ++row)
+        byName.append({kinds->text(QStringLiteral("TransTypeName"), row).trimmed(),
+                       kinds->integer(QStringLiteral("TransTypeId"), row)});
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const auto& a, const auto& b) { return Gbk::compare(a.first, b.first) < 0; });
+    for (const auto& [name, id] : byName)
+        Choice->addItem(name, id);
+}
+
+void transother::showDirection()
+{
+    const ca* kinds = app().TransType.get();
+    const int row =
+        kinds && choiceValue() != 0 ? kinds->find(QStringLiteral("TransTypeId"), choiceValue()) : -1;
+    TransTypeType->setText(row < 0 ? QString() : kinds->text(QStringLiteral("TransTypeType"), row).trimmed());
+}
+
+void transother::Save1Click()
+{
+    showDirection();
+    transbase::Save1Click();
+}
+
+void transother::saved()
+{
+    if (Msg::box(QStringLiteral("保存成功！\n\n是否退出？"), QStringLiteral("恭喜"), Msg::Icon::Question,
+                 Msg::Yes | Msg::No) == Msg::Yes) {
+        if (Desktop* desktop = Desktop::desktop())
+            desktop->recount();
+        close();
+        return;
+    }
+    setLocked(true);
+    Xpgrid1->setFocus();
+}
