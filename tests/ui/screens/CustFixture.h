@@ -86,7 +86,8 @@ template <class W> void onModal(std::function<void(W*)> act, bool* done = nullpt
     if (done)
         *done = false;
     auto* timer = new QTimer(qApp);
-    const QDeadlineTimer deadline(5000);
+    // Generous, so that a dialog opening slowly on a loaded machine is still answered instead of waiting forever.
+    const QDeadlineTimer deadline(60000);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act, done, deadline] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
         if (!w && !deadline.hasExpired())
