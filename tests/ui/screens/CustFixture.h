@@ -79,7 +79,7 @@ inline bool postFor(int custId, int direction)
     return StockPosting().post(d) == StockPosting::Outcome::Saved;
 }
 
-// Runs `act` on the modal window of class W as soon as it is up, within five seconds; `done` (when given)
+// Runs `act` on the modal window of class W as soon as it is up, within a minute; `done` (when given)
 // tells whether it ran. For a button that opens a modal window and returns only when it is closed.
 template <class W> void onModal(std::function<void(W*)> act, bool* done = nullptr)
 {
