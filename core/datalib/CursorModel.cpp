@@ -6,7 +6,7 @@
 
 CursorModel::CursorModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void CursorModel::setCursor(MemoryCursor* cursor)
+void CursorModel::setCursor(TableSource* cursor)
 {
     if (cursor == m_cursor)
         return;
@@ -17,25 +17,25 @@ void CursorModel::setCursor(MemoryCursor* cursor)
     m_resetting = false;
     if (cursor) {
         // load() announces its reset twice; the model resets once.
-        connect(cursor, &MemoryCursor::aboutToReset, this, &CursorModel::beginReset);
-        connect(cursor, &MemoryCursor::reset, this, &CursorModel::endReset);
-        connect(cursor, &MemoryCursor::rowChanged, this, [this](int row) {
+        connect(cursor, &TableSource::aboutToReset, this, &CursorModel::beginReset);
+        connect(cursor, &TableSource::reset, this, &CursorModel::endReset);
+        connect(cursor, &TableSource::rowChanged, this, [this](int row) {
             if (!m_resetting && row < m_rowCount && !m_columns.isEmpty())
                 emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
         });
         // The cursor announces an append after the fact; the model's own count keeps the views consistent.
-        connect(cursor, &MemoryCursor::rowsAppended, this, [this](int first, int last) {
+        connect(cursor, &TableSource::rowsAppended, this, [this](int first, int last) {
             if (m_resetting)
                 return;
             beginInsertRows({}, first, last);
             m_rowCount = m_cursor->count();
             endInsertRows();
         });
-        connect(cursor, &MemoryCursor::aboutToRemoveRow, this, [this](int row) {
+        connect(cursor, &TableSource::aboutToRemoveRow, this, [this](int row) {
             if (!m_resetting)
                 beginRemoveRows({}, row, row);
         });
-        connect(cursor, &MemoryCursor::rowRemoved, this, [this](int) {
+        connect(cursor, &TableSource::rowRemoved, this, [this](int) {
             if (m_resetting)
                 return;
             m_rowCount = m_cursor->count();
@@ -148,10 +148,15 @@ QVariant CursorModel::value(int row, int column) const
     const int field = fieldIndex(column);
     if (field < 0 || row < 0 || row >= m_rowCount)
         return {};
-    const QVariant stored = m_cursor->value(row, field);
-    if (m_columns.at(column).function)
-        return m_columns.at(column).function(stored);
-    switch (m_cursor->fields().at(field).type) {
+    return cellValue(*m_cursor, m_cursor->rowIdAt(row), field, m_columns.at(column));
+}
+
+QVariant CursorModel::cellValue(const TableSource& source, int rowId, int field, const Column& column)
+{
+    const QVariant stored = source.valueAt(rowId, field);
+    if (column.function)
+        return column.function(stored);
+    switch (source.fields().at(field).type) {
     case FieldType::Currency:
         return QVariant::fromValue(Currency::fromTicks(stored.toLongLong()));
     case FieldType::Integer:
@@ -164,7 +169,7 @@ QVariant CursorModel::value(int row, int column) const
     return stored;
 }
 
-QString CursorModel::formatted(const QVariant& value, const NumberMask& mask) const
+QString CursorModel::cellText(const QVariant& value, const NumberMask& mask)
 {
     if (value.metaType() == QMetaType::fromType<Currency>())
         return mask.format(value.value<Currency>()).trimmed();
@@ -180,7 +185,7 @@ QString CursorModel::formatted(const QVariant& value, const NumberMask& mask) co
 
 QString CursorModel::displayText(int row, int column) const
 {
-    return formatted(value(row, column), m_columns.at(column).mask);
+    return cellText(value(row, column), m_columns.at(column).mask);
 }
 
 int CursorModel::rowCount(const QModelIndex& parent) const
@@ -249,7 +254,7 @@ bool CursorModel::setData(const QModelIndex& index, const QVariant& value, int r
         break;
     }
     }
-    m_cursor->setValue(index.row(), field, stored);
+    static_cast<MemoryCursor*>(m_cursor.data())->setValue(index.row(), field, stored);
     return true;
 }
 
@@ -258,7 +263,8 @@ Qt::ItemFlags CursorModel::flags(const QModelIndex& index) const
     if (!index.isValid() || index.row() >= m_rowCount)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable && fieldIndex(index.column()) >= 0 && !m_columns.at(index.column()).function)
+    if (m_editable && qobject_cast<MemoryCursor*>(m_cursor.data()) && fieldIndex(index.column()) >= 0 &&
+        !m_columns.at(index.column()).function)
         f |= Qt::ItemIsEditable;
     return f;
 }

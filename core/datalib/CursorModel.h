@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/datalib/MemoryCursor.h"
+#include "core/datalib/TableSource.h"
 #include "core/proc/NumberMask.h"
 
 #include <QAbstractTableModel>
@@ -8,8 +8,9 @@
 #include <QPointer>
 #include <functional>
 
-// The table model of a cursor: rows are the cursor's view (filter and order applied, deleted rows gone),
-// columns its fields, or the columns a grid maps onto its fields. It follows the cursor's signals, so a
+// The table model of a cursor or result set: rows are its view (filter and order applied, deleted rows
+// gone), columns its fields, or the columns a grid maps onto its fields. Only an editing cursor's cells can
+// be edited. It follows the cursor's signals, so a
 // changed, appended or removed row updates only that row; a refill, filter or order resets the model.
 //
 // Rows past the cursor's (see setBlankRows) are empty. Roles: DisplayRole the shown text (numbers through the
@@ -31,8 +32,8 @@ public:
 
     explicit CursorModel(QObject* parent = nullptr);
 
-    MemoryCursor* cursor() const { return m_cursor; }
-    void setCursor(MemoryCursor* cursor);
+    TableSource* cursor() const { return m_cursor; }
+    void setCursor(TableSource* cursor);
     // Until columns are set, there is one column per field of the cursor.
     void setColumns(const QList<Column>& columns);
     void appendColumn(const Column& column); // keeps the views' other columns as they are
@@ -48,6 +49,9 @@ public:
 
     // A cell's value: a Currency, int, QDate or QString by the field's type, or the computed value.
     QVariant value(int row, int column) const;
+    static QVariant cellValue(const TableSource& source, int rowId, int field, const Column& column);
+    // A value as a grid shows it: numbers through the mask, dates as yyyy-MM-dd.
+    static QString cellText(const QVariant& value, const NumberMask& mask);
     QString displayText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -63,9 +67,8 @@ private:
     void resolveFields();
     void beginReset();
     void endReset();
-    QString formatted(const QVariant& value, const NumberMask& mask) const;
 
-    QPointer<MemoryCursor> m_cursor;
+    QPointer<TableSource> m_cursor;
     QList<Column> m_columns;
     bool m_fieldColumns = true; // the columns are the cursor's fields
     QList<int> m_fieldIndexes;

@@ -15,7 +15,7 @@ QList<MemoryCursor*>& registry()
 }
 } // namespace
 
-MemoryCursor::MemoryCursor(const FieldList& fields, QObject* parent) : QObject(parent), m_fields(fields)
+MemoryCursor::MemoryCursor(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
 {
     registry().append(this);
 }
@@ -34,18 +34,10 @@ void MemoryCursor::setFields(const FieldList& fields)
 {
     // A refill with the same fields keeps its order.
     if (m_orderField >= 0 &&
-        (m_orderField >= fields.size() || fields[m_orderField].name != m_fields[m_orderField].name))
+        (m_orderField >= fields.size() || fields[m_orderField].name != this->fields()[m_orderField].name))
         m_orderField = -1;
-    m_fields = fields;
+    setFieldList(fields);
     m_orderValid = false;
-}
-
-int MemoryCursor::fieldIndex(QStringView name) const
-{
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (QStringView(m_fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 int MemoryCursor::requireField(const QString& name) const
@@ -73,7 +65,7 @@ QVariant MemoryCursor::defaultValue(FieldType type)
 
 QVariant MemoryCursor::normalized(int field, const QVariant& value) const
 {
-    const Field& f = m_fields.at(field);
+    const Field& f = fields().at(field);
     switch (f.type) {
     case FieldType::Integer:
         return value.toInt();
@@ -110,33 +102,7 @@ const QVector<int>& MemoryCursor::orderedRowIds()
         return m_ordered;
     m_ordered.resize(m_rows.size());
     std::iota(m_ordered.begin(), m_ordered.end(), 0);
-    if (m_orderField >= 0) {
-        // Keys computed once per row, not once per comparison: GBK forms for text, integers for numbers and
-        // dates (a date by its day number).
-        const FieldType type = m_fields.at(m_orderField).type;
-        auto keyOf = [&](int id) { return m_rows[id].values.value(m_orderField); };
-        if (type == FieldType::Text) {
-            QVector<std::pair<QByteArray, int>> keyed;
-            keyed.reserve(m_rows.size());
-            for (int id : std::as_const(m_ordered))
-                keyed.append({Gbk::encode(keyOf(id).toString()), id});
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (int i = 0; i < keyed.size(); ++i)
-                m_ordered[i] = keyed[i].second;
-        } else {
-            QVector<std::pair<qint64, int>> keyed;
-            keyed.reserve(m_rows.size());
-            for (int id : std::as_const(m_ordered)) {
-                const QVariant v = keyOf(id);
-                keyed.append({type == FieldType::Date ? v.toDate().toJulianDay() : v.toLongLong(), id});
-            }
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (int i = 0; i < keyed.size(); ++i)
-                m_ordered[i] = keyed[i].second;
-        }
-        if (m_sortOrder == Qt::DescendingOrder)
-            std::reverse(m_ordered.begin(), m_ordered.end());
-    }
+    m_ordered = sorted(std::move(m_ordered), m_orderField, m_sortOrder);
     m_orderValid = true;
     return m_ordered;
 }
@@ -171,7 +137,7 @@ void MemoryCursor::rebuildView()
     QVector<bool> passes(m_rows.size());
     for (int id = 0; id < m_rows.size(); ++id) {
         const RowState s = m_rows[id].state;
-        passes[id] = s != RowState::Deleted && s != RowState::Gone && (!m_filter || m_filter(*this, id));
+        passes[id] = s != RowState::Deleted && s != RowState::Gone && (!m_filter || m_filter(id));
     }
     for (int id : orderedRowIds())
         if (passes[id])
@@ -197,6 +163,40 @@ bool MemoryCursor::setCurrent(int row)
         emit currentChanged(row);
     }
     return true;
+}
+
+QVariant MemoryCursor::valueAt(int rowId, int field) const
+{
+    const Values& values = m_rows.at(rowId).values;
+    return field < values.size() ? values.at(field) : defaultValue(fields().at(field).type);
+}
+
+qint64 MemoryCursor::numberAt(int rowId, int field) const
+{
+    const Values& values = m_rows.at(rowId).values;
+    if (field >= values.size())
+        return 0;
+    // Values are held in their storage form, so the common cases are read in place.
+    const QVariant& v = values.at(field);
+    if (v.metaType() == QMetaType::fromType<int>())
+        return *static_cast<const int*>(v.constData());
+    if (v.metaType() == QMetaType::fromType<qlonglong>())
+        return *static_cast<const qlonglong*>(v.constData());
+    if (v.metaType() == QMetaType::fromType<QDate>()) {
+        const QDate d = *static_cast<const QDate*>(v.constData());
+        return d.isValid() ? d.toJulianDay() : 0;
+    }
+    return fields().at(field).type == FieldType::Text ? 0 : v.toLongLong();
+}
+
+QStringView MemoryCursor::textAt(int rowId, int field) const
+{
+    const Values& values = m_rows.at(rowId).values;
+    if (field >= values.size())
+        return {};
+    const QVariant& v = values.at(field);
+    return v.metaType() == QMetaType::fromType<QString>() ? QStringView(*static_cast<const QString*>(v.constData()))
+                                                           : QStringView();
 }
 
 const MemoryCursor::Values& MemoryCursor::originalValues(int rowId) const
@@ -228,7 +228,7 @@ QVariant MemoryCursor::value(const QString& field, int row) const
     const int f = requireField(field);
     row = resolve(row);
     if (row < 0 || row >= m_view.size())
-        return defaultValue(m_fields.at(f).type);
+        return defaultValue(fields().at(f).type);
     return value(row, f);
 }
 
@@ -265,8 +265,8 @@ void MemoryCursor::setCurrency(const QString& field, Currency value, int row)
 int MemoryCursor::append()
 {
     Values values;
-    values.reserve(m_fields.size());
-    for (const Field& f : m_fields)
+    values.reserve(fields().size());
+    for (const Field& f : fields())
         values.append(defaultValue(f.type));
     m_rows.append(Row{std::move(values), {}, RowState::Clean});
     setRowState(int(m_rows.size()) - 1, RowState::Inserted);

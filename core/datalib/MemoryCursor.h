@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/datalib/Field.h"
+#include "core/datalib/TableSource.h"
 #include "core/proc/Currency.h"
 
 #include <QDate>
-#include <QObject>
 #include <QSet>
 #include <QVariant>
 #include <QVector>
@@ -19,12 +19,11 @@
 // Values are held in their storage form: Integer as int, Currency as qint64 ticks, Text as QString, Date as
 // QDate. The typed accessors convert; text set into a field of a given width is cut to it at a character
 // boundary, so the cursor always holds what will be stored.
-class MemoryCursor : public QObject
+class MemoryCursor : public TableSource
 {
     Q_OBJECT
 public:
     using Values = QVector<QVariant>;
-    using RowFilter = std::function<bool(const MemoryCursor&, int rowId)>;
     enum class RowState : quint8 { Clean, Inserted, Modified, Deleted, Gone };
     enum class Scope { AllRows, CurrentRow };
 
@@ -33,26 +32,26 @@ public:
     // Every cursor alive, so that leaving the program after a fatal error can discard all pending changes.
     static const QList<MemoryCursor*>& instances();
 
-    const FieldList& fields() const { return m_fields; }
     void setFields(const FieldList& fields);
-    int fieldIndex(QStringView name) const; // letter case ignored; -1 when there is no such field
     static QVariant defaultValue(FieldType type);
 
     // Replaces every row with clean ones; filter and order stay and the first row becomes current.
     void load(QVector<Values> rows);
 
     // The view.
-    int count() const { return int(m_view.size()); }
-    bool isEmpty() const { return m_view.isEmpty(); }
-    int current() const { return m_current; }
-    bool setCurrent(int row);
-    int rowIdAt(int row) const { return m_view.at(row); }
-    int rowOf(int rowId) const; // -1 when the row is not in the view
+    int count() const override { return int(m_view.size()); }
+    int current() const override { return m_current; }
+    bool setCurrent(int row) override;
+    int rowIdAt(int row) const override { return m_view.at(row); }
+    int rowOf(int rowId) const override;
     int currentRowId() const { return m_current < 0 ? -1 : m_view.at(m_current); }
 
     // Storage-form access by view position and field number.
-    QVariant value(int row, int field) const { return m_rows.at(m_view.at(row)).values.at(field); }
+    using TableSource::value;
     void setValue(int row, int field, const QVariant& value);
+    QVariant valueAt(int rowId, int field) const override;
+    qint64 numberAt(int rowId, int field) const override;
+    QStringView textAt(int rowId, int field) const override;
     // Storage-form access by row id, for filters and writers.
     const Values& rowValues(int rowId) const { return m_rows.at(rowId).values; }
     const Values& originalValues(int rowId) const;
@@ -81,14 +80,11 @@ public:
     // Moves to the first row whose field equals value; false (current unchanged) when none does.
     bool locate(const QString& field, const QVariant& value);
 
-    void setFilter(RowFilter filter);
-    void clearFilter() { setFilter(nullptr); }
-    bool hasFilter() const { return bool(m_filter); }
-    // A stable order by one field; descending is the exact reverse of ascending. -1 is the natural order.
-    void setOrder(int field, Qt::SortOrder order = Qt::AscendingOrder);
-    void clearOrder() { setOrder(-1); }
-    int orderField() const { return m_orderField; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void setFilter(RowFilter filter) override;
+    bool hasFilter() const override { return bool(m_filter); }
+    void setOrder(int field, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int orderField() const override { return m_orderField; }
+    Qt::SortOrder sortOrder() const override { return m_sortOrder; }
 
     // Buffered changes.
     bool hasChanges(Scope scope = Scope::AllRows) const;
@@ -111,15 +107,6 @@ protected:
     void rebuildView();
     const QVector<int>& orderedRowIds(); // every row id in the current order
 
-signals:
-    void aboutToReset();
-    void reset();
-    void rowChanged(int row);
-    void rowsAppended(int first, int last);
-    void aboutToRemoveRow(int row);
-    void rowRemoved(int row);
-    void currentChanged(int row);
-
 private:
     int resolve(int row) const { return row < 0 ? m_current : row; }
     int requireField(const QString& name) const;
@@ -127,7 +114,6 @@ private:
     void discardRow(int rowId);
     void setRowState(int rowId, RowState state); // the one place a row's state changes
 
-    FieldList m_fields;
     QVector<Row> m_rows;
     QVector<int> m_view;
     int m_current = -1;

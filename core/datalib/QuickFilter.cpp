@@ -51,21 +51,18 @@ bool matches(QStringView value, QStringView text, bool exact)
     return false;
 }
 
-MemoryCursor::RowFilter build(const MemoryCursor& cursor, const QString& typed, const QList<Source>& sources,
-                              bool exact)
+TableSource::RowFilter build(const TableSource& cursor, const QString& typed, const QList<Source>& sources,
+                             bool exact)
 {
     const QString text = normalized(typed);
     if (text.isEmpty())
         return nullptr;
-    struct Resolved
-    {
-        int field;
-        std::function<QString(const MemoryCursor&, int rowId)> compute;
-    };
-    QList<Resolved> resolved;
+    QList<TableSource::RowFilter> tests;
     for (const Source& s : sources) {
         if (s.compute) {
-            resolved.append(Resolved{-1, s.compute});
+            tests.append([&cursor, compute = s.compute, text, exact](int rowId) {
+                return matches(compute(cursor, rowId), text, exact);
+            });
             continue;
         }
         const int field = cursor.fieldIndex(s.field);
@@ -74,22 +71,12 @@ MemoryCursor::RowFilter build(const MemoryCursor& cursor, const QString& typed, 
         // Numbers and dates have no single text form to search; a screen that needs one computes it.
         if (cursor.fields().at(field).type != FieldType::Text)
             throw ProgramError(ProgramError::Unexpected, QStringLiteral("字段 %1 不是文本。").arg(s.field));
-        resolved.append(Resolved{field, {}});
+        tests.append(cursor.textFilter(field, [text, exact](QStringView value) { return matches(value, text, exact); }));
     }
-    return [text, resolved, exact](const MemoryCursor& c, int rowId) {
-        const MemoryCursor::Values& values = c.rowValues(rowId);
-        for (const Resolved& r : resolved) {
-            if (r.compute) {
-                if (matches(r.compute(c, rowId), text, exact))
-                    return true;
-                continue;
-            }
-            // Text fields hold a QString (see MemoryCursor); read it in place, without a copy per row.
-            const QVariant& v = values.at(r.field);
-            if (v.metaType() == QMetaType::fromType<QString>() &&
-                matches(*static_cast<const QString*>(v.constData()), text, exact))
+    return [tests](int rowId) {
+        for (const TableSource::RowFilter& test : tests)
+            if (test(rowId))
                 return true;
-        }
         return false;
     };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/datalib/MemoryCursor.h"
+#include "core/datalib/TableSource.h"
 
 #include <QList>
 #include <QString>
@@ -18,21 +18,21 @@ struct Source
 {
     Source(const QString& fieldName) : field(fieldName) {}
     Source(const char* fieldName) : field(QString::fromUtf8(fieldName)) {}
-    Source(std::function<QString(const MemoryCursor&, int rowId)> computeText)
+    Source(std::function<QString(const TableSource&, int rowId)> computeText)
         : compute(std::move(computeText))
     {
     }
 
     QString field;
-    std::function<QString(const MemoryCursor&, int rowId)> compute;
+    std::function<QString(const TableSource&, int rowId)> compute;
 };
 
 QString normalized(const QString& typed);
 // Whether a value passes for an already normalised text.
 bool matches(QStringView value, QStringView text, bool exact);
 // The row filter for the typed text; none when the text is blank (every row shows). A named field must be a
-// text field of the cursor; anything else is a program error.
-MemoryCursor::RowFilter build(const MemoryCursor& cursor, const QString& typed, const QList<Source>& sources,
+// text field of the source; anything else is a program error.
+TableSource::RowFilter build(const TableSource& cursor, const QString& typed, const QList<Source>& sources,
                               bool exact);
 
 } // namespace QuickFilter

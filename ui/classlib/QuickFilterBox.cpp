@@ -15,7 +15,7 @@ void QuickFilterBox::apply()
 {
     if (!m_box || !m_grid || !m_grid->RecordSource())
         return;
-    MemoryCursor* cursor = m_grid->RecordSource();
+    TableSource* cursor = m_grid->RecordSource();
     cursor->setFilter(QuickFilter::build(*cursor, m_box->text(), m_sources, app().exactMatch()));
     cursor->setCurrent(0);
     m_grid->viewport()->update();

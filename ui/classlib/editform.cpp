@@ -76,7 +76,7 @@ editform::editform(QWidget* parent)
 
 MemoryCursor* editform::RecordSource() const
 {
-    return Xpgrid1->RecordSource();
+    return qobject_cast<MemoryCursor*>(Xpgrid1->RecordSource());
 }
 
 bool editform::Init()

@@ -1,6 +1,6 @@
 #include "ui/classlib/tree.h"
 
-#include "core/datalib/MemoryCursor.h"
+#include "core/datalib/TableSource.h"
 #include "core/data/AppState.h"
 #include "core/proc/Gbk.h"
 
@@ -91,16 +91,14 @@ int tree::idOf(const QString& key)
     return key.mid(1).toInt();
 }
 
-void tree::filterByCategory(MemoryCursor& list, const QString& key)
+void tree::filterByCategory(TableSource& list, const QString& key)
 {
     const int typeId = idOf(key);
     if (typeId == 0) {
         list.clearFilter();
     } else {
         const int field = list.fieldIndex(u"GoodsTypeId");
-        list.setFilter([field, typeId](const MemoryCursor& c, int rowId) {
-            return c.rowValues(rowId).at(field).toInt() == typeId;
-        });
+        list.setFilter(list.numberIs(field, typeId));
     }
     if (!list.isEmpty())
         list.setCurrent(0);

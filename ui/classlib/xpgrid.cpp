@@ -27,17 +27,6 @@ bool tagHas(const QString& tag, QChar letter)
     return tag.contains(letter, Qt::CaseInsensitive);
 }
 
-// Currency ticks are held as qlonglong and integers as int (see MemoryCursor); reading them in place keeps a
-// recount over a long list within a keystroke's time.
-qint64 numberOf(const QVariant& v)
-{
-    if (v.metaType() == QMetaType::fromType<qlonglong>())
-        return *static_cast<const qlonglong*>(v.constData());
-    if (v.metaType() == QMetaType::fromType<int>())
-        return *static_cast<const int*>(v.constData());
-    return v.toLongLong();
-}
-
 QIcon picture(const QString& relative)
 {
     return QIcon(QPixmap(app().path(relative)));
@@ -138,6 +127,31 @@ QList<int> xpgrid::visibleColumns() const
     return cols;
 }
 
+GridSnapshot xpgrid::snapshot() const
+{
+    if (!m_cursor)
+        return {};
+    QList<int> shown = visibleColumns();
+    std::stable_sort(shown.begin(), shown.end(), [this](int a, int b) {
+        return horizontalHeader()->visualIndex(a) < horizontalHeader()->visualIndex(b);
+    });
+    QList<GridSnapshot::Column> columns;
+    for (int c : shown)
+        columns.append(GridSnapshot::Column{columnCaption(c), columnWidth(c), tagHas(m_columns.at(c).Tag, QLatin1Char('T')),
+                                            m_model->columns().at(c), m_model->fieldIndex(c), totalText(c)});
+    QVector<int> rowIds(m_cursor->count());
+    for (int row = 0; row < rowIds.size(); ++row)
+        rowIds[row] = m_cursor->rowIdAt(row);
+    const int mark = sortColumn();
+    const int field = mark < 0 ? -1 : m_cursor->fieldIndex(columnField(mark));
+    if (field >= 0 && (m_cursor->orderField() != field || m_cursor->sortOrder() != sortOrder())) {
+        // Ties keep their natural order ascending, and descending is the exact reverse, as the header sort does.
+        std::sort(rowIds.begin(), rowIds.end());
+        rowIds = m_cursor->sorted(std::move(rowIds), field, sortOrder());
+    }
+    return GridSnapshot(*m_cursor, std::move(columns), std::move(rowIds), m_caption);
+}
+
 void xpgrid::Init()
 {
     if (m_initialized)
@@ -170,7 +184,7 @@ void xpgrid::Init()
         m_cursor->setCurrent(0);
 }
 
-void xpgrid::setRecordSource(MemoryCursor* cursor)
+void xpgrid::setRecordSource(TableSource* cursor)
 {
     if (m_cursor)
         disconnect(m_cursor, nullptr, this, nullptr);
@@ -184,7 +198,7 @@ void xpgrid::setRecordSource(MemoryCursor* cursor)
     m_model->setCursor(cursor);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     if (cursor) {
-        connect(cursor, &MemoryCursor::currentChanged, this, &xpgrid::followCursorRow);
+        connect(cursor, &TableSource::currentChanged, this, &xpgrid::followCursorRow);
         followCursorRow(cursor->current());
     }
 }
@@ -327,13 +341,10 @@ void xpgrid::recount()
     // Integers and ticks both sum as 64-bit counts; an integer column's sum is converted at the end.
     QList<qint64> sums(fields.size(), 0);
     const int n = m_cursor->count();
-    constexpr int ahead = 8; // every row's values are a heap block of their own: fetch them before they are read
     for (int row = 0; row < n; ++row) {
-        if (row + ahead < n)
-            __builtin_prefetch(m_cursor->rowValues(m_cursor->rowIdAt(row + ahead)).constData());
-        const MemoryCursor::Values& values = m_cursor->rowValues(m_cursor->rowIdAt(row));
+        const int rowId = m_cursor->rowIdAt(row);
         for (qsizetype k = 0; k < fields.size(); ++k)
-            if (__builtin_add_overflow(sums[k], numberOf(values.at(fields[k])), &sums[k]))
+            if (__builtin_add_overflow(sums[k], m_cursor->numberAt(rowId, fields[k]), &sums[k]))
                 return; // past the range of amounts: no sum to show
     }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/datalib/CursorModel.h"
+#include "core/datalib/GridSnapshot.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
 
-class MemoryCursor;
 class QStandardItemModel;
 
 // The grid of every list, document and report screen: one cursor shown in columns, with the header sort,
@@ -53,7 +53,7 @@ class xpgrid : public QTableView
 {
     Q_OBJECT
 public:
-    // Shown value of a computed column, from the value of its field (storage form, see MemoryCursor).
+    // Shown value of a computed column, from the value of its field (storage form, see TableSource).
     using Function = CursorModel::Function;
 
     struct Column
@@ -84,14 +84,18 @@ public:
     QString columnInputMask(int col) const { return m_columns.at(col).InputMask; }
     // Visible columns wider than 0 pixels, in column order: what an export or a print takes.
     QList<int> visibleColumns() const;
+    // What an export or a print takes: the visible columns in screen order, the rows in the order of the sort
+    // mark and the filter, and the totals row. A source whose order was dropped or changed since the header
+    // was clicked is taken in the mark's order all the same.
+    GridSnapshot snapshot() const;
 
     // The creation steps: restore the settings, set the masks, connect the header sort, build the totals
     // row, centre the header captions, take the window caption, move to the first row. Runs once.
     void Init();
 
     // The cursor shown (not owned). Assigning none, or another cursor than before, drops the sort marks.
-    MemoryCursor* RecordSource() const { return m_cursor; }
-    void setRecordSource(MemoryCursor* cursor);
+    TableSource* RecordSource() const { return m_cursor; }
+    void setRecordSource(TableSource* cursor);
     CursorModel* cursorModel() const { return m_model; }
     // A cell's value: the field's value as a Currency, int, QDate or QString, or the computed value.
     QVariant cellValue(int row, int col) const { return m_model->value(row, col); }
@@ -161,7 +165,7 @@ private:
 
     QList<Column> m_columns;
     CursorModel* m_model;
-    QPointer<MemoryCursor> m_cursor;
+    QPointer<TableSource> m_cursor;
     bool m_initialized = false;
     QString m_id; // fixed at Init: at destruction the window is already half gone
     bool m_allowCellSelection = false;

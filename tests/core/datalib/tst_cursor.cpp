@@ -257,9 +257,7 @@ void tst_Cursor::filterOrderAndDeletedRows()
     c->clearOrder();
     QCOMPARE(ids(), (QList<int>{1, 2, 3, 4, 5}));
 
-    c->setFilter([name](const MemoryCursor& m, int rowId) {
-        return m.rowValues(rowId).at(name).toString() == QStringLiteral("八");
-    });
+    c->setFilter([&c, name](int rowId) { return c->rowValues(rowId).at(name).toString() == QStringLiteral("八"); });
     QCOMPARE(ids(), (QList<int>{1, 3}));
     QCOMPARE(c->current(), 0);
     c->clearFilter();

@@ -90,7 +90,7 @@ void tst_CursorModel::followsCursorRowByRow()
 
     // A filter, an order and a refill each reset the model once.
     m_cursor->setFilter(
-        [](const MemoryCursor& c, int id) { return c.rowValues(id).at(0) != QStringLiteral("尺"); });
+        [this](int id) { return m_cursor->rowValues(id).at(0) != QStringLiteral("尺"); });
     QCOMPARE(resets.size(), 1);
     QCOMPARE(model.rowCount(), 2);
     m_cursor->load({{QStringLiteral("墨"), qint64(1), QDate(), 1}});

@@ -130,9 +130,7 @@ void tst_Gallery::reportWindow()
         if (id == 0)
             goods.clearFilter();
         else
-            goods.setFilter([typeField, id](const MemoryCursor& c, int rowId) {
-                return c.rowValues(rowId).at(typeField).toInt() == id;
-            });
+            goods.setFilter(goods.numberIs(typeField, id));
         grid->recount();
     });
     QSignalSpy refreshed(refresh, &QPushButton::clicked);

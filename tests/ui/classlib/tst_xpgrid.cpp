@@ -204,7 +204,7 @@ void tst_xpgrid::totalsKeepTextWhenASumFails()
     QCOMPARE(totals(grid), (QStringList{"合计", "10.50", "", ""}));
     // Totals follow the rows shown.
     m_cursor->setFilter(
-        [](const MemoryCursor& c, int id) { return c.rowValues(id).at(3).toLongLong() > 15000; });
+        [this](int id) { return m_cursor->rowValues(id).at(3).toLongLong() > 15000; });
     grid->recount();
     QCOMPARE(totals(grid), (QStringList{"合计", "7.50", "", ""}));
     m_cursor->remove(0);
@@ -511,7 +511,7 @@ void tst_xpgrid::quickFilterReplacesOtherFilter()
     new QuickFilterBox(box, grid, {"Name"});
     // A category filter that hides the one row with a quantity of 10.
     m_cursor->setFilter(
-        [](const MemoryCursor& c, int id) { return c.rowValues(id).at(2).toLongLong() < units(10); });
+        [this](int id) { return m_cursor->rowValues(id).at(2).toLongLong() < units(10); });
     QCOMPARE(m_cursor->count(), 5);
     grid->setColumnWidth(2, 150);
     grid->setColumnHidden(3, true);

@@ -110,8 +110,8 @@ cust::cust(int direction, QWidget* parent)
     new QuickFilterBox(cFilter, Xpgrid1,
                        {QStringLiteral("CustName"), QStringLiteral("CustPinYin"), QStringLiteral("CustPhone"),
                         QStringLiteral("CustAddress"), QStringLiteral("CustContName"),
-                        QuickFilter::Source([contact](const MemoryCursor& c, int rowId) {
-                            return TOPY(c.rowValues(rowId).at(contact));
+                        QuickFilter::Source([contact](const TableSource& c, int rowId) {
+                            return TOPY(c.textAt(rowId, contact).toString());
                         }),
                         QStringLiteral("CustMobile")});
 
@@ -222,9 +222,7 @@ void cust::ListClick()
         return;
     const int typeId = selected.first()->data(Qt::UserRole).toInt();
     const int field = m_list->fieldIndex(u"CustTypeId");
-    m_list->setFilter([field, typeId](const MemoryCursor& c, int rowId) {
-        return c.rowValues(rowId).at(field).toInt() == typeId;
-    });
+    m_list->setFilter(m_list->numberIs(field, typeId));
     m_list->setCurrent(0);
     Xpgrid1->viewport()->update();
     Xpgrid1->recount();

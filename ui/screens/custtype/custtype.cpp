@@ -32,10 +32,7 @@ bool custtype::Init()
     // Only the window that opens restricts the shared cursor; one refused for its caption leaves it alone.
     if (!openWindow(windowTitle(), this) && app().CustType) {
         const int side = app().CustType->fieldIndex(u"CustType");
-        const int direction = m_direction;
-        app().CustType->setFilter([side, direction](const MemoryCursor& c, int rowId) {
-            return c.rowValues(rowId).at(side).toInt() == direction;
-        });
+        app().CustType->setFilter(app().CustType->numberIs(side, m_direction));
         m_restricted = true;
     }
     return MasterDataForm::Init();

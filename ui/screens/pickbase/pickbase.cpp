@@ -48,7 +48,7 @@ pickbase::pickbase(const QString& idField, QWidget* parent)
     connect(Select, &QPushButton::clicked, this, [this] { SelectClick(); });
     connect(Cancel1, &QPushButton::clicked, this, &QWidget::close);
     connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (const MemoryCursor* rows = Xpgrid1->RecordSource(); rows && index.row() < rows->count())
+        if (const TableSource* rows = Xpgrid1->RecordSource(); rows && index.row() < rows->count())
             SelectClick();
     });
     resize(880, 460);
@@ -63,10 +63,10 @@ bool pickbase::Init()
 
 void pickbase::SelectClick()
 {
-    const MemoryCursor* rows = Xpgrid1->RecordSource();
+    const TableSource* rows = Xpgrid1->RecordSource();
     if (!rows || rows->current() < 0)
         return;
-    m_result = rows->integer(m_idField);
+    m_result = int(rows->numberAt(rows->rowIdAt(rows->current()), rows->fieldIndex(m_idField)));
     close();
 }
 

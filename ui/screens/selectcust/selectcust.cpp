@@ -73,8 +73,8 @@ selectcust::selectcust(int custType, QWidget* parent)
     new QuickFilterBox(cFilter, Xpgrid1,
                        {QStringLiteral("CustName"), QStringLiteral("CustPinYin"), QStringLiteral("CustPhone"),
                         QStringLiteral("CustAddress"), QStringLiteral("CustContName"),
-                        QuickFilter::Source([contact](const MemoryCursor& c, int rowId) {
-                            return TOPY(c.rowValues(rowId).at(contact));
+                        QuickFilter::Source([contact](const TableSource& c, int rowId) {
+                            return TOPY(c.textAt(rowId, contact).toString());
                         }),
                         QStringLiteral("CustMobile")});
 
@@ -114,9 +114,7 @@ void selectcust::build(int custType)
 void selectcust::CategoryClick(int custTypeId)
 {
     const int field = m_partners->fieldIndex(u"CustTypeId");
-    m_partners->setFilter([field, custTypeId](const MemoryCursor& c, int rowId) {
-        return c.rowValues(rowId).at(field).toInt() == custTypeId;
-    });
+    m_partners->setFilter(m_partners->numberIs(field, custTypeId));
     m_partners->setCurrent(0);
     Xpgrid1->viewport()->update();
 }

@@ -59,9 +59,7 @@ void selectgoods::TreeClick(const QString& key)
         m_goods->clearFilter();
     } else {
         const int field = m_goods->fieldIndex(u"GoodsTypeId");
-        m_goods->setFilter([field, typeId](const MemoryCursor& c, int rowId) {
-            return c.rowValues(rowId).at(field).toInt() == typeId;
-        });
+        m_goods->setFilter(m_goods->numberIs(field, typeId));
     }
     m_goods->setCurrent(0);
     Xpgrid1->viewport()->update();

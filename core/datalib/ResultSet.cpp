@@ -1,0 +1,405 @@
+#include "core/datalib/ResultSet.h"
+
+#include "core/datalib/ODBCConn.h"
+#include "core/datalib/SqliteBinding.h"
+#include "core/proc/Gbk.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <sqlite3.h>
+
+namespace {
+
+// "yyyy-MM-dd" (anything after the day ignored) as a day number; 0 when it is no date.
+qint32 dayNumber(const char* text, int size)
+{
+    if (size < 10 || text[4] != '-' || text[7] != '-')
+        return 0;
+    auto digits = [text](int from, int n) {
+        int value = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
+    return d.isValid() ? qint32(d.toJulianDay()) : 0;
+}
+
+} // namespace
+
+ResultSet::ResultSet(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
+{
+    m_columns.resize(fields.size());
+}
+
+void ResultSet::reserve(qsizetype rows)
+{
+    for (qsizetype f = 0; f < fields().size(); ++f) {
+        if (fields()[f].type == FieldType::Currency)
+            m_columns[f].wide.reserve(size_t(rows));
+        else
+            m_columns[f].narrow.reserve(size_t(rows));
+    }
+}
+
+bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& params)
+{
+    if (!conn.connected()) {
+        m_lastError = conn.lastError();
+        return false;
+    }
+    // Filled aside and swapped in, so that a failed query leaves the rows as they were.
+    ResultSet fresh(fields());
+    const bool ok = conn.sqliteHandle() ? fresh.fillFromSqlite(conn.sqliteHandle(), sql, params)
+                                        : fresh.fillFromDriver(conn, sql, params);
+    if (!ok) {
+        m_lastError = fresh.m_lastError;
+        conn.setLastError(m_lastError);
+        return false;
+    }
+    emit aboutToReset();
+    m_columns = std::move(fresh.m_columns);
+    m_rows = fresh.m_rows;
+    m_pool = std::move(fresh.m_pool);
+    ++m_generation;
+    m_ranks.clear();
+    m_current = -1;
+    rebuildView();
+    return true;
+}
+
+bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVariantMap& params)
+{
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (sqlite3_column_count(raw) < fields().size()) {
+        m_lastError = QStringLiteral("查询的列少于结果的字段。");
+        return false;
+    }
+    bindSqliteParameters(raw, params);
+    const int n = int(fields().size());
+    std::vector<FieldType> types(fields().size());
+    for (int f = 0; f < n; ++f)
+        types[size_t(f)] = fields()[f].type;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        for (int f = 0; f < n; ++f) {
+            Column& c = m_columns[size_t(f)];
+            const bool null = sqlite3_column_type(raw, f) == SQLITE_NULL;
+            switch (types[size_t(f)]) {
+            case FieldType::Currency:
+                c.wide.push_back(null ? 0 : sqlite3_column_int64(raw, f));
+                break;
+            case FieldType::Integer:
+                c.narrow.push_back(null ? 0 : qint32(sqlite3_column_int64(raw, f)));
+                break;
+            case FieldType::Date:
+                c.narrow.push_back(null ? 0
+                                        : dayNumber(reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
+                                                    sqlite3_column_bytes(raw, f)));
+                break;
+            case FieldType::Text:
+                c.narrow.push_back(
+                    null ? 0
+                         : qint32(m_pool.intern(reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
+                                                sqlite3_column_bytes(raw, f))));
+                break;
+            }
+        }
+        ++m_rows;
+    }
+    if (rc != SQLITE_DONE) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
+    return true;
+}
+
+bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params)
+{
+    QSqlQuery q(conn.db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        QVariant v = it.value();
+        if (v.metaType() == QMetaType::fromType<Currency>())
+            v = qlonglong(v.value<Currency>().ticks());
+        else if (v.typeId() == QMetaType::QDate)
+            v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
+        q.bindValue(QLatin1Char(':') + it.key(), v);
+    }
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    const int n = int(fields().size());
+    while (q.next()) {
+        for (int f = 0; f < n; ++f) {
+            const QVariant v = q.value(f);
+            Column& c = m_columns[size_t(f)];
+            switch (fields()[f].type) {
+            case FieldType::Currency:
+                c.wide.push_back(v.toLongLong());
+                break;
+            case FieldType::Integer:
+                c.narrow.push_back(qint32(v.toLongLong()));
+                break;
+            case FieldType::Date: {
+                const QByteArray t = v.toString().toLatin1();
+                c.narrow.push_back(dayNumber(t.constData(), int(t.size())));
+                break;
+            }
+            case FieldType::Text:
+                c.narrow.push_back(qint32(m_pool.intern(v.toString())));
+                break;
+            }
+        }
+        ++m_rows;
+    }
+    if (q.lastError().isValid()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int ResultSet::appendRow()
+{
+    for (qsizetype f = 0; f < fields().size(); ++f) {
+        if (fields()[f].type == FieldType::Currency)
+            m_columns[size_t(f)].wide.push_back(0);
+        else
+            m_columns[size_t(f)].narrow.push_back(0);
+    }
+    return m_rows++;
+}
+
+void ResultSet::setNumber(int rowId, int field, qint64 value)
+{
+    Column& c = m_columns[size_t(field)];
+    if (fields()[field].type == FieldType::Currency)
+        c.wide[size_t(rowId)] = value;
+    else
+        c.narrow[size_t(rowId)] = qint32(value);
+}
+
+void ResultSet::setText(int rowId, int field, QStringView value)
+{
+    m_columns[size_t(field)].narrow[size_t(rowId)] = qint32(m_pool.intern(value));
+    m_ranks.clear();
+}
+
+void ResultSet::setDate(int rowId, int field, const QDate& value)
+{
+    m_columns[size_t(field)].narrow[size_t(rowId)] = value.isValid() ? qint32(value.toJulianDay()) : 0;
+}
+
+void ResultSet::refresh()
+{
+    rebuildView();
+}
+
+void ResultSet::clear()
+{
+    emit aboutToReset();
+    for (Column& c : m_columns) {
+        c.narrow.clear();
+        c.wide.clear();
+    }
+    m_rows = 0;
+    m_pool.clear();
+    ++m_generation;
+    m_ranks.clear();
+    m_current = -1;
+    rebuildView();
+}
+
+QDate ResultSet::date(int rowId, int field) const
+{
+    const qint64 day = numberAt(rowId, field);
+    return day == 0 ? QDate() : QDate::fromJulianDay(day);
+}
+
+std::optional<qint64> ResultSet::total(int field) const
+{
+    qint64 sum = 0;
+    for (int rowId : m_view)
+        if (__builtin_add_overflow(sum, numberAt(rowId, field), &sum))
+            return std::nullopt;
+    return sum;
+}
+
+bool ResultSet::setCurrent(int row)
+{
+    if (row < 0 || row >= m_view.size())
+        return false;
+    if (row != m_current) {
+        m_current = row;
+        emit currentChanged(row);
+    }
+    return true;
+}
+
+int ResultSet::rowOf(int rowId) const
+{
+    if (!m_positionsValid) {
+        m_positions.assign(size_t(m_rows), -1);
+        for (int row = 0; row < m_view.size(); ++row)
+            m_positions[size_t(m_view[row])] = row;
+        m_positionsValid = true;
+    }
+    return rowId >= 0 && rowId < m_rows ? m_positions[size_t(rowId)] : -1;
+}
+
+QVariant ResultSet::valueAt(int rowId, int field) const
+{
+    switch (fields()[field].type) {
+    case FieldType::Integer:
+        return int(m_columns[size_t(field)].narrow[size_t(rowId)]);
+    case FieldType::Currency:
+        return qlonglong(m_columns[size_t(field)].wide[size_t(rowId)]);
+    case FieldType::Date:
+        return date(rowId, field);
+    case FieldType::Text:
+        return m_pool.at(quint32(m_columns[size_t(field)].narrow[size_t(rowId)]));
+    }
+    return {};
+}
+
+qint64 ResultSet::numberAt(int rowId, int field) const
+{
+    const Column& c = m_columns[size_t(field)];
+    switch (fields()[field].type) {
+    case FieldType::Currency:
+        return c.wide[size_t(rowId)];
+    case FieldType::Text:
+        return 0;
+    default:
+        return c.narrow[size_t(rowId)];
+    }
+}
+
+QStringView ResultSet::textAt(int rowId, int field) const
+{
+    if (fields()[field].type != FieldType::Text)
+        return {};
+    return m_pool.at(quint32(m_columns[size_t(field)].narrow[size_t(rowId)]));
+}
+
+void ResultSet::setFilter(RowFilter filter)
+{
+    m_filter = std::move(filter);
+    rebuildView();
+}
+
+void ResultSet::setOrder(int field, Qt::SortOrder order)
+{
+    m_orderField = field;
+    m_sortOrder = order;
+    rebuildView();
+}
+
+const std::vector<quint32>& ResultSet::textRanks() const
+{
+    if (m_ranks.size() == m_pool.size())
+        return m_ranks;
+    // Each distinct text is encoded once; rows then sort by a number.
+    std::vector<std::pair<QByteArray, quint32>> keyed;
+    keyed.reserve(m_pool.size());
+    for (quint32 i = 0; i < m_pool.size(); ++i)
+        keyed.emplace_back(Gbk::encode(m_pool.at(i)), i);
+    std::sort(keyed.begin(), keyed.end());
+    m_ranks.assign(m_pool.size(), 0);
+    quint32 rank = 0;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i > 0 && keyed[i].first != keyed[i - 1].first)
+            ++rank;
+        m_ranks[keyed[i].second] = rank;
+    }
+    return m_ranks;
+}
+
+QVector<int> ResultSet::sorted(QVector<int> rowIds, int field, Qt::SortOrder order) const
+{
+    if (field < 0)
+        return rowIds;
+    QVector<std::pair<qint64, int>> keyed;
+    keyed.reserve(rowIds.size());
+    if (fields()[field].type == FieldType::Text) {
+        const std::vector<quint32>& ranks = textRanks();
+        const std::vector<qint32>& cells = m_columns[size_t(field)].narrow;
+        for (int id : std::as_const(rowIds))
+            keyed.append({ranks[size_t(cells[size_t(id)])], id});
+    } else {
+        for (int id : std::as_const(rowIds))
+            keyed.append({numberAt(id, field), id});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        rowIds[i] = keyed[i].second;
+    if (order == Qt::DescendingOrder)
+        std::reverse(rowIds.begin(), rowIds.end());
+    return rowIds;
+}
+
+TableSource::RowFilter ResultSet::textFilter(int field, TextTest test) const
+{
+    if (fields()[field].type != FieldType::Text)
+        return TableSource::textFilter(field, std::move(test));
+    // One answer per distinct text, worked out the first time a row asks (-1: not yet asked). A refill
+    // brings a new pool, so the answers start again with it.
+    struct Answers
+    {
+        quint64 generation;
+        std::vector<qint8> known;
+    };
+    auto answers = std::make_shared<Answers>(Answers{m_generation, {}});
+    return [this, field, answers, test = std::move(test)](int rowId) {
+        if (answers->generation != m_generation || answers->known.size() < m_pool.size()) {
+            if (answers->generation != m_generation)
+                answers->known.clear();
+            answers->generation = m_generation;
+            answers->known.resize(m_pool.size(), qint8(-1));
+        }
+        const quint32 text = quint32(m_columns[size_t(field)].narrow[size_t(rowId)]);
+        qint8& answer = answers->known[text];
+        if (answer < 0)
+            answer = test(m_pool.at(text)) ? 1 : 0;
+        return answer == 1;
+    };
+}
+
+void ResultSet::rebuildView()
+{
+    const int keepRowId = m_current >= 0 && m_current < m_view.size() ? m_view[m_current] : -1;
+    QVector<int> view;
+    view.reserve(m_rows);
+    for (int id = 0; id < m_rows; ++id)
+        if (!m_filter || m_filter(id))
+            view.append(id);
+    view = sorted(std::move(view), m_orderField, m_sortOrder);
+    emit aboutToReset();
+    m_view = std::move(view);
+    m_positionsValid = false;
+    m_current = -1;
+    if (!m_view.isEmpty()) {
+        const int keep = keepRowId >= 0 ? rowOf(keepRowId) : -1;
+        m_current = keep >= 0 ? keep : 0;
+    }
+    emit reset();
+    emit currentChanged(m_current);
+}

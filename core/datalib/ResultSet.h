@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/datalib/StringPool.h"
+#include "core/datalib/TableSource.h"
+#include "core/proc/Currency.h"
+
+#include <QDate>
+#include <QVariantMap>
+#include <optional>
+#include <vector>
+
+class ODBCConn;
+
+// A read-only table for reports: typed columns filled straight from a statement, compact enough for a
+// million rows. Integer fields are 32-bit (ids, kinds), Currency fields 64-bit ticks, dates day numbers,
+// texts numbers into a pool shared by the whole set. Filter, order and totals work on row ids.
+//
+// The fields are the query's declared intent: the query's columns are read by position into them, so a
+// computed column (a SUM, a difference) is read as the type its field says, never guessed from a first row.
+class ResultSet : public TableSource
+{
+    Q_OBJECT
+public:
+    explicit ResultSet(const FieldList& fields, QObject* parent = nullptr);
+
+    // Replaces every row with the rows of the query (named parameters as :name); filter and order stay.
+    // False, with the rows left as they were, when the query fails or has fewer columns than fields.
+    bool fill(ODBCConn& conn, const QString& sql, const QVariantMap& params = {});
+    QString lastError() const { return m_lastError; }
+
+    // Rows built by hand (merged reports): appended rows join the view at refresh().
+    int appendRow();
+    void setNumber(int rowId, int field, qint64 value);
+    void setCurrency(int rowId, int field, Currency value) { setNumber(rowId, field, value.ticks()); }
+    void setText(int rowId, int field, QStringView value);
+    void setDate(int rowId, int field, const QDate& value);
+    void refresh();
+    void clear();
+
+    int rowCount() const { return m_rows; } // every row, whether the view shows it or not
+    Currency currency(int rowId, int field) const { return Currency::fromTicks(numberAt(rowId, field)); }
+    QDate date(int rowId, int field) const;
+    // The sum of a number field over the rows the view shows; none when it leaves the 64-bit range.
+    std::optional<qint64> total(int field) const;
+
+    int count() const override { return int(m_view.size()); }
+    int current() const override { return m_current; }
+    bool setCurrent(int row) override;
+    int rowIdAt(int row) const override { return m_view.at(row); }
+    int rowOf(int rowId) const override;
+    QVariant valueAt(int rowId, int field) const override;
+    qint64 numberAt(int rowId, int field) const override;
+    QStringView textAt(int rowId, int field) const override;
+    void setFilter(RowFilter filter) override;
+    bool hasFilter() const override { return bool(m_filter); }
+    void setOrder(int field, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int orderField() const override { return m_orderField; }
+    Qt::SortOrder sortOrder() const override { return m_sortOrder; }
+    QVector<int> sorted(QVector<int> rowIds, int field, Qt::SortOrder order) const override;
+    RowFilter textFilter(int field, TextTest test) const override;
+
+private:
+    // One column: 32-bit cells for Integer, Date and Text (a pool number), 64-bit for Currency.
+    struct Column
+    {
+        std::vector<qint32> narrow;
+        std::vector<qint64> wide;
+    };
+    bool fillFromSqlite(struct sqlite3* handle, const QString& sql, const QVariantMap& params);
+    bool fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params);
+    void reserve(qsizetype rows);
+    void rebuildView();
+    const std::vector<quint32>& textRanks() const; // pool number -> rank of its text in GBK order
+
+    std::vector<Column> m_columns;
+    int m_rows = 0;
+    StringPool m_pool;
+    quint64 m_generation = 0; // counts the pools: a refill or clear starts a new one
+    QVector<int> m_view;
+    int m_current = -1;
+    RowFilter m_filter;
+    int m_orderField = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    mutable std::vector<quint32> m_ranks;
+    mutable std::vector<int> m_positions;
+    mutable bool m_positionsValid = false;
+    QString m_lastError;
+};

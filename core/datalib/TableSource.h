@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/datalib/Field.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringView>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+// What a grid, its model, the quick filter, the export and the category filter need of a table: typed
+// fields, a view of the rows (filter and stable order applied) with a current row, and reads by row id.
+// The editing cursor and the read-only result set of the reports both are one.
+//
+// Rows have a row id, fixed while the rows stay loaded, and a position in the view. Reads by row id are
+// typed: numbers (Integer, Currency ticks) and dates (by their day number, 0 for none) through numberAt(),
+// text through textAt(); valueAt() gives the storage form of MemoryCursor (int, qlonglong ticks, QString,
+// QDate).
+class TableSource : public QObject
+{
+    Q_OBJECT
+public:
+    using RowFilter = std::function<bool(int rowId)>;
+    using TextTest = std::function<bool(QStringView)>;
+
+    const FieldList& fields() const { return m_fields; }
+    int fieldIndex(QStringView name) const; // letter case ignored; -1 when there is no such field
+
+    // The view.
+    virtual int count() const = 0;
+    bool isEmpty() const { return count() == 0; }
+    virtual int current() const = 0;
+    virtual bool setCurrent(int row) = 0;
+    virtual int rowIdAt(int row) const = 0;
+    virtual int rowOf(int rowId) const = 0; // -1 when the row is not in the view
+
+    virtual QVariant valueAt(int rowId, int field) const = 0;
+    QVariant value(int row, int field) const { return valueAt(rowIdAt(row), field); }
+    virtual qint64 numberAt(int rowId, int field) const = 0;
+    virtual QStringView textAt(int rowId, int field) const = 0;
+
+    virtual void setFilter(RowFilter filter) = 0;
+    void clearFilter() { setFilter(nullptr); }
+    virtual bool hasFilter() const = 0;
+    // A stable order by one field: text by its GBK bytes, numbers and dates by value; descending is the
+    // exact reverse of ascending. Field -1 is the natural order.
+    virtual void setOrder(int field, Qt::SortOrder order = Qt::AscendingOrder) = 0;
+    void clearOrder() { setOrder(-1); }
+    virtual int orderField() const = 0;
+    virtual Qt::SortOrder sortOrder() const = 0;
+
+    // The given rows in the order setOrder(field, order) gives them, ties kept as given.
+    virtual QVector<int> sorted(QVector<int> rowIds, int field, Qt::SortOrder order) const;
+    // A filter that passes the rows whose text field passes the test. A source that shares its strings
+    // tests each distinct text once instead of once per row.
+    virtual RowFilter textFilter(int field, TextTest test) const;
+    // A filter that passes the rows whose number field holds the value.
+    RowFilter numberIs(int field, qint64 value) const
+    {
+        return [this, field, value](int rowId) { return numberAt(rowId, field) == value; };
+    }
+
+signals:
+    void aboutToReset();
+    void reset();
+    void rowChanged(int row);
+    void rowsAppended(int first, int last);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+
+protected:
+    explicit TableSource(const FieldList& fields = {}, QObject* parent = nullptr);
+    void setFieldList(const FieldList& fields);
+
+private:
+    FieldList m_fields;
+    QHash<QString, int> m_byName; // lower-case name -> field
+};
