@@ -1,0 +1,33 @@
+#include "core/reports/KeyedMerge.h"
+
+KeyedMerge::KeyedMerge(ResultSet& target, int keyField) : m_target(target), m_keyField(keyField)
+{
+    m_rowOfKey.reserve(target.rowCount());
+    for (int rowId = 0; rowId < target.rowCount(); ++rowId)
+        m_rowOfKey.insert(target.numberAt(rowId, keyField), rowId);
+}
+
+bool KeyedMerge::add(const ResultSet& source, int sourceKey, const QList<Sum>& sums, bool addMissing)
+{
+    for (int rowId = 0; rowId < source.rowCount(); ++rowId) {
+        const qint64 key = source.numberAt(rowId, sourceKey);
+        auto at = m_rowOfKey.constFind(key);
+        int target;
+        if (at != m_rowOfKey.constEnd()) {
+            target = *at;
+        } else if (addMissing) {
+            target = m_target.appendRow();
+            m_target.setNumber(target, m_keyField, key);
+            m_rowOfKey.insert(key, target);
+        } else {
+            continue;
+        }
+        for (const Sum& s : sums) {
+            qint64 sum;
+            if (__builtin_add_overflow(m_target.numberAt(target, s.target), source.numberAt(rowId, s.source), &sum))
+                return false;
+            m_target.setNumber(target, s.target, sum);
+        }
+    }
+    return true;
+}
