@@ -40,29 +40,6 @@ void MemoryCursor::setFields(const FieldList& fields)
     m_orderValid = false;
 }
 
-int MemoryCursor::requireField(const QString& name) const
-{
-    const int i = fieldIndex(name);
-    if (i < 0)
-        throw ProgramError(ProgramError::FieldNotFound, QStringLiteral("字段 %1 不存在。").arg(name));
-    return i;
-}
-
-QVariant MemoryCursor::defaultValue(FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer:
-        return 0;
-    case FieldType::Currency:
-        return qint64(0);
-    case FieldType::Text:
-        return QString();
-    case FieldType::Date:
-        return QDate();
-    }
-    return QVariant();
-}
-
 QVariant MemoryCursor::normalized(int field, const QVariant& value) const
 {
     const Field& f = fields().at(field);
@@ -223,35 +200,6 @@ void MemoryCursor::setValue(int row, int field, const QVariant& value)
     emit rowChanged(row);
 }
 
-QVariant MemoryCursor::value(const QString& field, int row) const
-{
-    const int f = requireField(field);
-    row = resolve(row);
-    if (row < 0 || row >= m_view.size())
-        return defaultValue(fields().at(f).type);
-    return value(row, f);
-}
-
-QString MemoryCursor::text(const QString& field, int row) const
-{
-    return value(field, row).toString();
-}
-
-int MemoryCursor::integer(const QString& field, int row) const
-{
-    return value(field, row).toInt();
-}
-
-Currency MemoryCursor::currency(const QString& field, int row) const
-{
-    return Currency::fromTicks(value(field, row).toLongLong());
-}
-
-QDate MemoryCursor::date(const QString& field, int row) const
-{
-    return value(field, row).toDate();
-}
-
 void MemoryCursor::setValue(const QString& field, const QVariant& value, int row)
 {
     setValue(resolve(row), requireField(field), value);
@@ -302,16 +250,6 @@ void MemoryCursor::remove(int row)
         m_current = int(m_view.size()) - 1;
     emit rowRemoved(row);
     emit currentChanged(m_current);
-}
-
-int MemoryCursor::find(const QString& field, const QVariant& value, int from) const
-{
-    const int f = requireField(field);
-    const QVariant v = normalized(f, value);
-    for (int row = std::max(0, from); row < m_view.size(); ++row)
-        if (m_rows[m_view[row]].values.at(f) == v)
-            return row;
-    return -1;
 }
 
 int MemoryCursor::find(const std::function<bool(int rowId)>& test, int from) const

@@ -33,7 +33,7 @@ public:
     static const QList<MemoryCursor*>& instances();
 
     void setFields(const FieldList& fields);
-    static QVariant defaultValue(FieldType type);
+    static QVariant defaultValue(FieldType type) { return emptyValue(type); }
 
     // Replaces every row with clean ones; filter and order stay and the first row becomes current.
     void load(QVector<Values> rows);
@@ -57,12 +57,7 @@ public:
     const Values& originalValues(int rowId) const;
     RowState rowState(int rowId) const { return m_rows.at(rowId).state; }
 
-    // Typed access by field name; row -1 is the current row.
-    QVariant value(const QString& field, int row = -1) const;
-    QString text(const QString& field, int row = -1) const;
-    int integer(const QString& field, int row = -1) const;
-    Currency currency(const QString& field, int row = -1) const;
-    QDate date(const QString& field, int row = -1) const;
+    // Typed changes by field name; row -1 is the current row.
     void setValue(const QString& field, const QVariant& value, int row = -1);
     void setText(const QString& field, const QString& value, int row = -1) { setValue(field, value, row); }
     void setInteger(const QString& field, int value, int row = -1) { setValue(field, value, row); }
@@ -74,8 +69,7 @@ public:
     // Deletes the row (pending); it leaves the view at once and the next row becomes current.
     void remove(int row = -1);
 
-    // The first view position from `from` on whose field equals `value` (storage form), or -1.
-    int find(const QString& field, const QVariant& value, int from = 0) const;
+    using TableSource::find;
     int find(const std::function<bool(int rowId)>& test, int from = 0) const;
     // Moves to the first row whose field equals value; false (current unchanged) when none does.
     bool locate(const QString& field, const QVariant& value);
@@ -109,7 +103,6 @@ protected:
 
 private:
     int resolve(int row) const { return row < 0 ? m_current : row; }
-    int requireField(const QString& name) const;
     QVariant normalized(int field, const QVariant& value) const;
     void discardRow(int rowId);
     void setRowState(int rowId, RowState state); // the one place a row's state changes

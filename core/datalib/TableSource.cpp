@@ -1,6 +1,7 @@
 #include "core/datalib/TableSource.h"
 
 #include "core/proc/Gbk.h"
+#include "core/proc/ProgramError.h"
 
 #include <algorithm>
 
@@ -12,16 +13,79 @@ TableSource::TableSource(const FieldList& fields, QObject* parent) : QObject(par
 void TableSource::setFieldList(const FieldList& fields)
 {
     m_fields = fields;
-    m_byName.clear();
-    m_byName.reserve(fields.size());
-    // The first of two fields of one name wins, as a scan would find it.
-    for (int i = int(fields.size()) - 1; i >= 0; --i)
-        m_byName.insert(fields[i].name.toLower(), i);
 }
 
 int TableSource::fieldIndex(QStringView name) const
 {
-    return m_byName.value(name.toString().toLower(), -1);
+    // Names are nearly always written as declared: an exact comparison first, which costs no case folding.
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name == name)
+            return i;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (QStringView(m_fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TableSource::requireField(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw ProgramError(ProgramError::FieldNotFound, QStringLiteral("字段 %1 不存在。").arg(name));
+    return i;
+}
+
+QVariant TableSource::emptyValue(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+        return 0;
+    case FieldType::Currency:
+        return qint64(0);
+    case FieldType::Text:
+        return QString();
+    case FieldType::Date:
+        return QDate();
+    }
+    return QVariant();
+}
+
+QVariant TableSource::value(const QString& field, int row) const
+{
+    const int f = requireField(field);
+    row = row < 0 ? current() : row;
+    if (row < 0 || row >= count())
+        return emptyValue(m_fields.at(f).type);
+    return value(row, f);
+}
+
+Currency TableSource::currency(const QString& field, int row) const
+{
+    return Currency::fromTicks(value(field, row).toLongLong());
+}
+
+int TableSource::find(const QString& field, const QVariant& value, int from) const
+{
+    const int f = requireField(field);
+    const FieldType type = m_fields.at(f).type;
+    if (type == FieldType::Text) {
+        const QString wanted = value.toString();
+        for (int row = std::max(0, from); row < count(); ++row)
+            if (textAt(rowIdAt(row), f) == wanted)
+                return row;
+        return -1;
+    }
+    qint64 wanted;
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        wanted = value.value<Currency>().ticks();
+    else if (value.typeId() == QMetaType::QDate)
+        wanted = value.toDate().isValid() ? value.toDate().toJulianDay() : 0;
+    else
+        wanted = value.toLongLong();
+    for (int row = std::max(0, from); row < count(); ++row)
+        if (numberAt(rowIdAt(row), f) == wanted)
+            return row;
+    return -1;
 }
 
 QVector<int> TableSource::sorted(QVector<int> rowIds, int field, Qt::SortOrder order) const

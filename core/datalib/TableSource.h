@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/datalib/Field.h"
+#include "core/proc/Currency.h"
 
-#include <QHash>
+#include <QDate>
 #include <QObject>
 #include <QStringView>
 #include <QVariant>
@@ -40,6 +41,18 @@ public:
     virtual qint64 numberAt(int rowId, int field) const = 0;
     virtual QStringView textAt(int rowId, int field) const = 0;
 
+    // Typed reads by field name and view position; row -1 is the current row, and a row outside the view
+    // reads as the field's empty value. A field the source lacks is a program error.
+    QVariant value(const QString& field, int row = -1) const;
+    QString text(const QString& field, int row = -1) const { return value(field, row).toString(); }
+    int integer(const QString& field, int row = -1) const { return value(field, row).toInt(); }
+    Currency currency(const QString& field, int row = -1) const;
+    QDate date(const QString& field, int row = -1) const { return value(field, row).toDate(); }
+    // The first view position from `from` on whose field holds the value (a number, Currency, date or text);
+    // -1 when none does.
+    int find(const QString& field, const QVariant& value, int from = 0) const;
+    static QVariant emptyValue(FieldType type);
+
     virtual void setFilter(RowFilter filter) = 0;
     void clearFilter() { setFilter(nullptr); }
     virtual bool hasFilter() const = 0;
@@ -73,8 +86,8 @@ signals:
 protected:
     explicit TableSource(const FieldList& fields = {}, QObject* parent = nullptr);
     void setFieldList(const FieldList& fields);
+    int requireField(const QString& name) const;
 
 private:
     FieldList m_fields;
-    QHash<QString, int> m_byName; // lower-case name -> field
 };

@@ -80,7 +80,8 @@ inline bool postFor(int custId, int direction)
 }
 
 // Runs `act` on the modal window of class W as soon as it is up, within a minute; `done` (when given)
-// tells whether it ran. For a button that opens a modal window and returns only when it is closed.
+// tells whether it ran. For a button that opens a modal window and returns only when it is closed: the
+// answer must close it.
 template <class W> void onModal(std::function<void(W*)> act, bool* done = nullptr)
 {
     if (done)
@@ -90,6 +91,12 @@ template <class W> void onModal(std::function<void(W*)> act, bool* done = nullpt
     const QDeadlineTimer deadline(60000);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act, done, deadline] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        // Keyboard shortcuts reach only the active window, which a loaded machine activates some time after
+        // showing it.
+        if (w && !w->isActiveWindow() && !deadline.hasExpired()) {
+            w->activateWindow();
+            return;
+        }
         if (!w && !deadline.hasExpired())
             return;
         timer->deleteLater();
@@ -99,6 +106,13 @@ template <class W> void onModal(std::function<void(W*)> act, bool* done = nullpt
         if (done)
             *done = true;
         act(w);
+        // Every answer closes the window; one that did not (or a check that failed inside `act`) would leave the
+        // test waiting for ever: it fails and the window closes.
+        if (w->isVisible()) {
+            if (!QTest::currentTestFailed())
+                QTest::qFail("the window is still open after the answer", __FILE__, __LINE__);
+            w->close();
+        }
     });
     timer->start(10);
 }
