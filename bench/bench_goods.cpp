@@ -60,7 +60,7 @@ int main(int argc, char** argv)
                                   : "quick-filter keystroke, fuzzy, redrawn",
                keystroke, 20);
         // The matching alone, on the list's cursor with no view following it.
-        MemoryCursor& list = *w->list();
+        TableSource& list = *w->list();
         w->Xpgrid1->setRecordSource(nullptr);
         Figures matching;
         for (int run = 0; run < 3; ++run)

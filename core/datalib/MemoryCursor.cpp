@@ -260,12 +260,6 @@ int MemoryCursor::find(const std::function<bool(int rowId)>& test, int from) con
     return -1;
 }
 
-bool MemoryCursor::locate(const QString& field, const QVariant& value)
-{
-    const int row = find(field, value);
-    return row >= 0 && setCurrent(row);
-}
-
 void MemoryCursor::setFilter(RowFilter filter)
 {
     m_filter = std::move(filter);

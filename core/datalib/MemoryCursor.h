@@ -71,8 +71,6 @@ public:
 
     using TableSource::find;
     int find(const std::function<bool(int rowId)>& test, int from = 0) const;
-    // Moves to the first row whose field equals value; false (current unchanged) when none does.
-    bool locate(const QString& field, const QVariant& value);
 
     void setFilter(RowFilter filter) override;
     bool hasFilter() const override { return bool(m_filter); }

@@ -67,6 +67,7 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
     m_columns = std::move(fresh.m_columns);
     m_rows = fresh.m_rows;
     m_pool = std::move(fresh.m_pool);
+    m_removed.clear();
     ++m_generation;
     m_ranks.clear();
     m_current = -1;
@@ -221,6 +222,7 @@ void ResultSet::clear()
         c.wide.clear();
     }
     m_rows = 0;
+    m_removed.clear();
     m_pool.clear();
     ++m_generation;
     m_ranks.clear();
@@ -228,10 +230,19 @@ void ResultSet::clear()
     rebuildView();
 }
 
-QDate ResultSet::date(int rowId, int field) const
+void ResultSet::remove(int row)
 {
-    const qint64 day = numberAt(rowId, field);
-    return day == 0 ? QDate() : QDate::fromJulianDay(day);
+    if (row < 0 || row >= m_view.size())
+        return;
+    emit aboutToRemoveRow(row);
+    m_removed.resize(size_t(m_rows), false);
+    m_removed[size_t(m_view[row])] = true;
+    m_view.removeAt(row);
+    m_positionsValid = false;
+    if (m_current >= m_view.size())
+        m_current = int(m_view.size()) - 1;
+    emit rowRemoved(row);
+    emit currentChanged(m_current);
 }
 
 std::optional<qint64> ResultSet::total(int field) const
@@ -273,7 +284,7 @@ QVariant ResultSet::valueAt(int rowId, int field) const
     case FieldType::Currency:
         return qlonglong(m_columns[size_t(field)].wide[size_t(rowId)]);
     case FieldType::Date:
-        return date(rowId, field);
+        return dateAt(rowId, field);
     case FieldType::Text:
         return m_pool.at(quint32(m_columns[size_t(field)].narrow[size_t(rowId)]));
     }
@@ -389,7 +400,7 @@ void ResultSet::rebuildView()
     QVector<int> view;
     view.reserve(m_rows);
     for (int id = 0; id < m_rows; ++id)
-        if (!m_filter || m_filter(id))
+        if ((size_t(id) >= m_removed.size() || !m_removed[size_t(id)]) && (!m_filter || m_filter(id)))
             view.append(id);
     view = sorted(std::move(view), m_orderField, m_sortOrder);
     emit aboutToReset();

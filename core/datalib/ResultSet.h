@@ -36,10 +36,11 @@ public:
     void setDate(int rowId, int field, const QDate& value);
     void refresh();
     void clear();
+    // Takes a row out of the view for good (its record was deleted): until the next fill it is in no view,
+    // count or total.
+    void remove(int row);
 
     int rowCount() const { return m_rows; } // every row, whether the view shows it or not
-    Currency currency(int rowId, int field) const { return Currency::fromTicks(numberAt(rowId, field)); }
-    QDate date(int rowId, int field) const;
     // The sum of a number field over the rows the view shows; none when it leaves the 64-bit range.
     std::optional<qint64> total(int field) const;
 
@@ -74,6 +75,7 @@ private:
 
     std::vector<Column> m_columns;
     int m_rows = 0;
+    std::vector<bool> m_removed; // by row id; empty while no row was removed
     StringPool m_pool;
     quint64 m_generation = 0; // counts the pools: a refill or clear starts a new one
     QVector<int> m_view;

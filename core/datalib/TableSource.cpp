@@ -88,6 +88,12 @@ int TableSource::find(const QString& field, const QVariant& value, int from) con
     return -1;
 }
 
+bool TableSource::locate(const QString& field, const QVariant& value)
+{
+    const int row = find(field, value);
+    return row >= 0 && setCurrent(row);
+}
+
 QVector<int> TableSource::sorted(QVector<int> rowIds, int field, Qt::SortOrder order) const
 {
     if (field < 0)

@@ -40,6 +40,12 @@ public:
     QVariant value(int row, int field) const { return valueAt(rowIdAt(row), field); }
     virtual qint64 numberAt(int rowId, int field) const = 0;
     virtual QStringView textAt(int rowId, int field) const = 0;
+    Currency currencyAt(int rowId, int field) const { return Currency::fromTicks(numberAt(rowId, field)); }
+    QDate dateAt(int rowId, int field) const
+    {
+        const qint64 day = numberAt(rowId, field);
+        return day == 0 ? QDate() : QDate::fromJulianDay(day);
+    }
 
     // Typed reads by field name and view position; row -1 is the current row, and a row outside the view
     // reads as the field's empty value. A field the source lacks is a program error.
@@ -51,6 +57,8 @@ public:
     // The first view position from `from` on whose field holds the value (a number, Currency, date or text);
     // -1 when none does.
     int find(const QString& field, const QVariant& value, int from = 0) const;
+    // Moves to the first row whose field holds the value; false (current unchanged) when none does.
+    bool locate(const QString& field, const QVariant& value);
     static QVariant emptyValue(FieldType type);
 
     virtual void setFilter(RowFilter filter) = 0;

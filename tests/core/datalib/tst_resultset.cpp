@@ -60,11 +60,11 @@ void tst_ResultSet::readsColumnsAsDeclared()
              qPrintable(rs.lastError()));
     QCOMPARE(rs.count(), 2);
     QCOMPARE(rs.numberAt(0, 3), Q_INT64_C(12000000000));
-    QCOMPARE(rs.currency(0, 3), Currency::fromTicks(Q_INT64_C(12000000000)));
+    QCOMPARE(rs.currencyAt(0, 3), Currency::fromTicks(Q_INT64_C(12000000000)));
     QCOMPARE(rs.valueAt(0, 0), QVariant(1));
     QCOMPARE(rs.textAt(1, 1), u"中性笔");
-    QCOMPARE(rs.date(0, 2), QDate(2026, 12, 1));
-    QVERIFY(rs.date(1, 2).isNull());
+    QCOMPARE(rs.dateAt(0, 2), QDate(2026, 12, 1));
+    QVERIFY(rs.dateAt(1, 2).isNull());
     QCOMPARE(rs.valueAt(1, 2).toDate(), QDate());
     QCOMPARE(rs.fieldIndex(u"TOTAL"), 3);
 }

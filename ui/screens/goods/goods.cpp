@@ -6,6 +6,7 @@
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/GuardedDeletion.h"
+#include "core/datalib/ResultSet.h"
 #include "core/datalib/Schema.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
@@ -48,7 +49,7 @@ const QString Failure = QStringLiteral("删除失败！");
 goods::goods(QWidget* parent)
     : editform(parent), Tree1(new tree(Xpshape1)),
       Label1(new xplabel(QStringLiteral("快速查找："), Xpshape1)), cFilter(new xptextbox(Xpshape1)),
-      m_list(new MemoryCursor(listFieldTypes(), this))
+      m_list(new ResultSet(listFieldTypes(), this))
 {
     setObjectName(QStringLiteral("goods"));
     setWindowTitle(QStringLiteral("货品资料"));
@@ -134,45 +135,21 @@ int goods::currentGoodsId() const
     return m_list->current() < 0 ? 0 : m_list->integer(QStringLiteral("GoodsId"));
 }
 
-void goods::rebuild()
+bool goods::rebuild()
 {
-    QVector<MemoryCursor::Values> rows;
-    if (const ca* shared = app().Goods.get()) {
-        QVector<int> from;
-        QVector<bool> text;
-        for (const QString& name : listFields()) {
-            from.append(shared->fieldIndex(name));
-            text.append(m_list->fields().at(text.size()).type == FieldType::Text);
-        }
-        rows.reserve(shared->count());
-        for (int row = 0; row < shared->count(); ++row) {
-            const MemoryCursor::Values& values = shared->rowValues(shared->rowIdAt(row));
-            MemoryCursor::Values copy(from.size());
-            for (int i = 0; i < from.size(); ++i) {
-                const QVariant& v = values.at(from[i]);
-                if (text[i] && v.metaType() == QMetaType::fromType<QString>()) {
-                    // A text of its own beside the row: the quick filter reads the texts of every row per
-                    // keystroke, and would otherwise wander through the shared cursor's memory as well.
-                    const QString& textValue = *static_cast<const QString*>(v.constData());
-                    copy[i] = QString(textValue.constData(), textValue.size());
-                } else {
-                    copy[i] = v;
-                }
-            }
-            rows.append(std::move(copy));
-        }
-    }
-    // Emptied first, so that dropping the filter does not run it over the old rows.
-    m_list->load({});
+    QStringList columns;
+    for (const QString& name : listFields())
+        columns << QLatin1Char('"') + name + QLatin1Char('"');
+    // Every goods is shown again, whatever filter was in force.
     m_list->clearFilter();
-    m_list->load(std::move(rows));
+    return app().ODBCConn &&
+           m_list->fill(*app().ODBCConn, QStringLiteral("SELECT %1 FROM \"Goods\"").arg(columns.join(QStringLiteral(", "))));
 }
 
 void goods::RefClick()
 {
     ShowWait(QStringLiteral("系统正在汇总数据，请稍候..."));
-    const bool read = app().Goods && app().Goods->fill();
-    rebuild();
+    const bool read = app().Goods && app().Goods->fill() && rebuild();
     Tree1->refreshtree();
     ClearWait();
     if (!read)

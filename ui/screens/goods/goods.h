@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/datalib/ResultSet.h"
 #include "ui/classlib/editform.h"
 
 #include <QStringList>
 
-class MemoryCursor;
+
 class tree;
 class xptextbox;
 
-// 货品资料: every goods in a private copy of the shared goods cursor, with the category tree beside the grid
+// 货品资料: every stored goods in a result set of the window's own, with the category tree beside the grid
 // and the quick filter above it. Adding and changing go through the goods editor; the list has no edit state,
 // so every button stays enabled.
 class goods : public editform
@@ -25,7 +26,7 @@ public:
     xptextbox* const cFilter;
 
     // The rows shown: rebuilt by every refresh, released with the window.
-    MemoryCursor* list() const { return m_list; }
+    ResultSet* list() const { return m_list; }
 
     void setedit() override {}
     void setnoedit() override {}
@@ -48,8 +49,8 @@ protected:
     bool Init() override;
 
 private:
-    void rebuild();
+    bool rebuild();
     int currentGoodsId() const;
 
-    MemoryCursor* m_list;
+    ResultSet* m_list;
 };
