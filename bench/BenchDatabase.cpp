@@ -4,6 +4,7 @@
 #include "core/proc/Clock.h"
 #include "core/proc/Currency.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -258,6 +259,26 @@ bool ensure(const QString& path, const Size& size, QString* error)
         return false;
     }
     return true;
+}
+
+QString folderFromArguments(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--goods")) {
+            ++i;
+            continue;
+        }
+        return arguments[i];
+    }
+    return QDir::temp().filePath(QStringLiteral("vemora-bench"));
+}
+
+Size sizeFromArguments(const QStringList& arguments, Size size)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--goods"));
+    if (at >= 0 && at + 1 < arguments.size())
+        size.goods = std::max(1, arguments[at + 1].toInt());
+    return size;
 }
 
 } // namespace BenchDatabase

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A synthetic Data.sdb of realistic size for the benchmarks. It is consistent like a real one: every goods'
 // stock is the sum of its lines, every counter stands at the highest id drawn, every document names an
@@ -15,6 +16,11 @@ struct Size
     int documents = 200000;
     int lines = 1000000;
 };
+
+// The benchmark's command line: [folder] [--goods N]. The folder holds the database (a temporary
+// "vemora-bench" by default); --goods sets the number of goods, so that growth can be measured.
+QString folderFromArguments(const QStringList& arguments);
+Size sizeFromArguments(const QStringList& arguments, Size size = {});
 
 // The database at `path`: reused when it was built for this size, otherwise (re)built. The file is closed
 // again, so a benchmark opens it as the program does. False with a reason when it cannot be built.

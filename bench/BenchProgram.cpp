@@ -28,8 +28,7 @@ BenchProgram::~BenchProgram()
 bool BenchProgram::open(Msg::Presenter& presenter, const BenchDatabase::Size& size)
 {
     const QStringList arguments = QApplication::arguments();
-    const QString folder =
-        arguments.size() > 1 ? arguments.at(1) : QDir::temp().filePath(QStringLiteral("vemora-bench"));
+    const QString folder = BenchDatabase::folderFromArguments(arguments);
     QDir().mkpath(folder);
     for (const char* table : {"Model.txt", "ReportList.txt"}) {
         QFile::remove(QDir(folder).filePath(QLatin1String(table)));
@@ -37,7 +36,8 @@ bool BenchProgram::open(Msg::Presenter& presenter, const BenchDatabase::Size& si
                     QDir(folder).filePath(QLatin1String(table)));
     }
     QString error;
-    if (!BenchDatabase::ensure(QDir(folder).filePath(QStringLiteral("Data.sdb")), size, &error)) {
+    if (!BenchDatabase::ensure(QDir(folder).filePath(QStringLiteral("Data.sdb")),
+                               BenchDatabase::sizeFromArguments(arguments, size), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -35,6 +36,18 @@ inline void report(const char* what, const Figures& f, double limit)
 {
     std::printf("%-52s median %8.2f ms  max %8.2f ms  (limit %.0f ms) %s\n", what, f.median(), f.max(), limit,
                 f.max() <= limit ? "ok" : "OVER");
+}
+
+// What the process holds in memory now (VmRSS), in MiB; -1 when the system does not say.
+inline double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024.0;
+    return -1;
 }
 
 } // namespace BenchTiming

@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     if (!program.open(presenter))
         return 1;
     std::printf("%d goods in the shared cursor\n", app().Goods->count());
+    const double atDesktop = residentMiB();
     if (!BenchProgram::reportOpenings([] { return openList(); }, "opening the list from the desktop, shown",
                                       "the goods list did not open", 500))
         return 1;
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     goods* w = openList();
     w->show();
     QApplication::processEvents();
+    std::printf("resident: %.1f MB at the desktop, %.1f MB with the goods list open\n", atDesktop, residentMiB());
     const QStringList typing = {"办", "办公", "A", "A0", "A01", "笔", "6", "69", "ZZZ", ""};
     for (const char* mode : {"模糊匹配", "精确匹配"}) {
         app().Exact = QString::fromUtf8(mode);

@@ -1,6 +1,7 @@
 // Opening the program folder on a large office's database: OpenData with its nine fills, the memory
 // the process holds afterwards, and a quick-filter pass over all goods.
 #include "BenchDatabase.h"
+#include "BenchTiming.h"
 #include "core/datalib/QuickFilter.h"
 #include "core/data/AppState.h"
 
@@ -13,17 +14,6 @@
 
 namespace {
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -35,7 +25,7 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const QString folder = QDir::temp().filePath(QStringLiteral("vemora-bench"));
+    const QString folder = BenchDatabase::folderFromArguments(QCoreApplication::arguments());
     QDir().mkpath(folder);
     for (const char* table : {"Model.txt", "ReportList.txt"}) {
         QFile::remove(QDir(folder).filePath(QLatin1String(table)));
@@ -43,7 +33,8 @@ int main(int argc, char** argv)
                     QDir(folder).filePath(QLatin1String(table)));
     }
     QString error;
-    if (!BenchDatabase::ensure(QDir(folder).filePath(QStringLiteral("Data.sdb")), {}, &error)) {
+    if (!BenchDatabase::ensure(QDir(folder).filePath(QStringLiteral("Data.sdb")),
+                               BenchDatabase::sizeFromArguments(QCoreApplication::arguments()), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -61,7 +52,7 @@ int main(int argc, char** argv)
     app().ScreenSettings();
     std::printf("OpenData, nine fills (%d goods): median %.1f ms, worst %.1f ms\n", app().Goods->count(),
                 median(opens), *std::max_element(opens.begin(), opens.end()));
-    std::printf("resident after OpenData: %.1f MB\n", residentKiB() / 1024.0);
+    std::printf("resident after OpenData: %.1f MB\n", BenchTiming::residentMiB());
 
     const QList<QuickFilter::Source> fields = {QStringLiteral("GoodsName"), QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode"),
                                 QStringLiteral("GoodsPinYin"), QStringLiteral("GoodsUnits")};

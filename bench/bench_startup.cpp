@@ -2,6 +2,7 @@
 // one and in all, leaving out the splash's fixed 500 ms wait. The first run is the one an operator meets (a
 // fresh process); the later runs in the same process show the cost without the first-time loading.
 #include "BenchDatabase.h"
+#include "BenchTiming.h"
 #include "ui/classlib/Application.h"
 #include "ui/screens/desktop/Desktop.h"
 #include "core/data/SilentPresenter.h"
@@ -61,6 +62,7 @@ struct Run
     double total = 0;   // ms from the start to the desktop's first paint, without the splash's wait
     double splash = 0;  // ms of the splash step: showing it and its wait
     double recount = 0; // ms of recomputing the daily figures once the desktop is up (median of five)
+    double resident = 0; // MB the process holds at the first paint
     std::vector<std::pair<QString, double>> steps;
 };
 
@@ -91,6 +93,7 @@ Run runOnce(const QString& folder, qint64 startedAt)
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     close(paint.at);
+    run.resident = BenchTiming::residentMiB();
     for (const auto& [name, ms] : run.steps)
         if (name == QLatin1String("splash"))
             run.splash = ms;
@@ -121,7 +124,8 @@ int main(int argc, char** argv)
     SilentPresenter presenter;
     Msg::setPresenter(&presenter);
 
-    const QString folder = QDir::temp().filePath(QStringLiteral("vemora-bench"));
+    const QString folder = BenchDatabase::folderFromArguments(QCoreApplication::arguments());
+    const BenchDatabase::Size size = BenchDatabase::sizeFromArguments(QCoreApplication::arguments());
     QDir().mkpath(folder);
     for (const char* table : {"Model.txt", "ReportList.txt"}) {
         QFile::remove(QDir(folder).filePath(QLatin1String(table)));
@@ -137,7 +141,7 @@ int main(int argc, char** argv)
     QString error;
     QElapsedTimer building;
     building.start();
-    if (!BenchDatabase::ensure(QDir(folder).filePath(QStringLiteral("Data.sdb")), {}, &error)) {
+    if (!BenchDatabase::ensure(QDir(folder).filePath(QStringLiteral("Data.sdb")), size, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -152,8 +156,8 @@ int main(int argc, char** argv)
         std::printf("  %-15s %8.1f ms%s\n", qPrintable(name), ms,
                     name == QLatin1String("splash") ? "  (with the 500 ms wait)" : "");
 
-    std::printf("daily figures recomputed (recount, %d goods): median %.1f ms\n", BenchDatabase::Size{}.goods,
-                first.recount);
+    std::printf("resident at the desktop: %.1f MB\n", first.resident);
+    std::printf("daily figures recomputed (recount, %d goods): median %.1f ms\n", size.goods, first.recount);
 
     std::vector<double> later;
     for (int i = 0; i < 4; ++i)

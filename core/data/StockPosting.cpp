@@ -48,14 +48,14 @@ public:
             return -1;
         auto holds = [&](int row) {
             return row >= 0 && row < m_goods.count() &&
-                   m_goods.rowValues(m_goods.rowIdAt(row)).at(field).toInt() == goodsId;
+                   m_goods.numberAt(m_goods.rowIdAt(row), field) == goodsId;
         };
         if (const int known = m_rows.value(goodsId, -1); holds(known))
             return known;
         m_rows.clear();
         m_rows.reserve(m_goods.count());
         for (int row = 0; row < m_goods.count(); ++row)
-            m_rows.insert(m_goods.rowValues(m_goods.rowIdAt(row)).at(field).toInt(), row);
+            m_rows.insert(int(m_goods.numberAt(m_goods.rowIdAt(row), field)), row);
         return m_rows.value(goodsId, -1);
     }
 

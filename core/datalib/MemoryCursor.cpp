@@ -36,7 +36,20 @@ void MemoryCursor::setFields(const FieldList& fields)
     if (m_orderField >= 0 &&
         (m_orderField >= fields.size() || fields[m_orderField].name != this->fields()[m_orderField].name))
         m_orderField = -1;
+    // The columns are laid out again when the types change; a refill then loads the rows.
+    bool sameLayout = fields.size() == this->fields().size();
+    for (qsizetype f = 0; sameLayout && f < fields.size(); ++f)
+        sameLayout = fields[f].type == this->fields()[f].type;
     setFieldList(fields);
+    if (!sameLayout) {
+        m_cells.reset(fields);
+        m_states.clear();
+        m_originals.clear();
+        m_pending.clear();
+        m_view.clear();
+        m_positionsValid = false;
+        m_current = -1;
+    }
     m_orderValid = false;
 }
 
@@ -63,11 +76,15 @@ QVariant MemoryCursor::normalized(int field, const QVariant& value) const
 void MemoryCursor::load(QVector<Values> rows)
 {
     emit aboutToReset();
-    m_rows.clear();
+    m_cells.reset(fields());
+    m_cells.reserve(int(rows.size()));
+    for (Values& v : rows) {
+        m_cells.append(v);
+        v = {}; // each row's copy goes as soon as its columns hold it
+    }
+    m_states.assign(size_t(rows.size()), RowState::Clean);
+    m_originals.clear();
     m_pending.clear();
-    m_rows.reserve(rows.size());
-    for (Values& v : rows)
-        m_rows.append(Row{std::move(v), {}, RowState::Clean});
     m_current = -1;
     m_orderValid = false;
     rebuildView();
@@ -77,7 +94,7 @@ const QVector<int>& MemoryCursor::orderedRowIds()
 {
     if (m_orderValid)
         return m_ordered;
-    m_ordered.resize(m_rows.size());
+    m_ordered.resize(m_cells.rowCount());
     std::iota(m_ordered.begin(), m_ordered.end(), 0);
     m_ordered = sorted(std::move(m_ordered), m_orderField, m_sortOrder);
     m_orderValid = true;
@@ -86,7 +103,7 @@ const QVector<int>& MemoryCursor::orderedRowIds()
 
 void MemoryCursor::setRowState(int rowId, RowState state)
 {
-    m_rows[rowId].state = state;
+    m_states[size_t(rowId)] = state;
     if (state == RowState::Inserted || state == RowState::Modified || state == RowState::Deleted)
         m_pending.insert(rowId);
     else
@@ -96,7 +113,7 @@ void MemoryCursor::setRowState(int rowId, RowState state)
 int MemoryCursor::rowOf(int rowId) const
 {
     if (!m_positionsValid) {
-        m_positions.fill(-1, m_rows.size());
+        m_positions.fill(-1, m_cells.rowCount());
         for (int row = 0; row < m_view.size(); ++row)
             m_positions[m_view[row]] = row;
         m_positionsValid = true;
@@ -108,12 +125,12 @@ void MemoryCursor::rebuildView()
 {
     const int keepRowId = currentRowId();
     QVector<int> view;
-    view.reserve(m_rows.size());
+    view.reserve(m_cells.rowCount());
     // Rows are tested in storage order, which keeps the filter's reads sequential in memory; filtering keeps
     // the relative order, so a new filter over an unchanged order needs no new sort.
-    QVector<bool> passes(m_rows.size());
-    for (int id = 0; id < m_rows.size(); ++id) {
-        const RowState s = m_rows[id].state;
+    QVector<bool> passes(m_cells.rowCount());
+    for (int id = 0; id < m_cells.rowCount(); ++id) {
+        const RowState s = m_states[size_t(id)];
         passes[id] = s != RowState::Deleted && s != RowState::Gone && (!m_filter || m_filter(id));
     }
     for (int id : orderedRowIds())
@@ -144,57 +161,50 @@ bool MemoryCursor::setCurrent(int row)
 
 QVariant MemoryCursor::valueAt(int rowId, int field) const
 {
-    const Values& values = m_rows.at(rowId).values;
-    return field < values.size() ? values.at(field) : defaultValue(fields().at(field).type);
+    return m_states[size_t(rowId)] == RowState::Gone ? defaultValue(fields().at(field).type)
+                                                     : m_cells.value(rowId, field);
 }
 
 qint64 MemoryCursor::numberAt(int rowId, int field) const
 {
-    const Values& values = m_rows.at(rowId).values;
-    if (field >= values.size())
-        return 0;
-    // Values are held in their storage form, so the common cases are read in place.
-    const QVariant& v = values.at(field);
-    if (v.metaType() == QMetaType::fromType<int>())
-        return *static_cast<const int*>(v.constData());
-    if (v.metaType() == QMetaType::fromType<qlonglong>())
-        return *static_cast<const qlonglong*>(v.constData());
-    if (v.metaType() == QMetaType::fromType<QDate>()) {
-        const QDate d = *static_cast<const QDate*>(v.constData());
-        return d.isValid() ? d.toJulianDay() : 0;
-    }
-    return fields().at(field).type == FieldType::Text ? 0 : v.toLongLong();
+    return m_cells.isText(field) || m_states[size_t(rowId)] == RowState::Gone ? 0 : m_cells.number(rowId, field);
 }
 
 QStringView MemoryCursor::textAt(int rowId, int field) const
 {
-    const Values& values = m_rows.at(rowId).values;
-    if (field >= values.size())
-        return {};
-    const QVariant& v = values.at(field);
-    return v.metaType() == QMetaType::fromType<QString>() ? QStringView(*static_cast<const QString*>(v.constData()))
-                                                           : QStringView();
+    return m_cells.isText(field) && m_states[size_t(rowId)] != RowState::Gone ? m_cells.text(rowId, field)
+                                                                              : QStringView();
 }
 
-const MemoryCursor::Values& MemoryCursor::originalValues(int rowId) const
+MemoryCursor::Values MemoryCursor::rowValues(int rowId) const
 {
-    const Row& r = m_rows.at(rowId);
-    return r.original.isEmpty() ? r.values : r.original;
+    return m_states[size_t(rowId)] == RowState::Gone ? Values() : m_cells.row(rowId);
+}
+
+MemoryCursor::Values MemoryCursor::originalValues(int rowId) const
+{
+    const auto original = m_originals.constFind(rowId);
+    return original != m_originals.constEnd() ? *original : rowValues(rowId);
+}
+
+MemoryCursor::Row MemoryCursor::rowSnapshot(int rowId) const
+{
+    return Row{rowValues(rowId), m_originals.value(rowId), m_states[size_t(rowId)]};
 }
 
 void MemoryCursor::setValue(int row, int field, const QVariant& value)
 {
     if (row < 0 || row >= m_view.size())
         throw ProgramError(ProgramError::RowOutOfRange, QStringLiteral("记录号超出范围。"));
-    Row& r = m_rows[m_view[row]];
-    QVariant v = normalized(field, value);
-    if (r.values.at(field) == v && r.values.at(field).metaType() == v.metaType())
+    const int rowId = m_view[row];
+    const QVariant v = normalized(field, value);
+    if (m_cells.value(rowId, field) == v)
         return;
-    if (r.state == RowState::Clean) {
-        r.original = r.values;
-        setRowState(m_view[row], RowState::Modified);
+    if (m_states[size_t(rowId)] == RowState::Clean) {
+        m_originals.insert(rowId, m_cells.row(rowId));
+        setRowState(rowId, RowState::Modified);
     }
-    r.values[field] = std::move(v);
+    m_cells.set(rowId, field, v);
     if (field == m_orderField)
         m_orderValid = false;
     emit rowChanged(row);
@@ -216,11 +226,12 @@ int MemoryCursor::append()
     values.reserve(fields().size());
     for (const Field& f : fields())
         values.append(defaultValue(f.type));
-    m_rows.append(Row{std::move(values), {}, RowState::Clean});
-    setRowState(int(m_rows.size()) - 1, RowState::Inserted);
+    const int rowId = m_cells.append(values);
+    m_states.push_back(RowState::Clean);
+    setRowState(rowId, RowState::Inserted);
     m_orderValid = false;
     const int row = int(m_view.size());
-    m_view.append(int(m_rows.size()) - 1);
+    m_view.append(rowId);
     m_positionsValid = false;
     emit rowsAppended(row, row);
     m_current = row;
@@ -235,13 +246,12 @@ void MemoryCursor::remove(int row)
         return;
     emit aboutToRemoveRow(row);
     const int rowId = m_view[row];
-    Row& r = m_rows[rowId];
-    if (r.state == RowState::Inserted) {
+    const RowState state = m_states[size_t(rowId)];
+    if (state == RowState::Inserted) {
         setRowState(rowId, RowState::Gone);
-        r.values.clear();
     } else {
-        if (r.state == RowState::Clean)
-            r.original = r.values;
+        if (state == RowState::Clean)
+            m_originals.insert(rowId, m_cells.row(rowId));
         setRowState(rowId, RowState::Deleted);
     }
     m_view.removeAt(row);
@@ -292,16 +302,13 @@ QList<int> MemoryCursor::pendingRowIds(Scope scope) const
 
 void MemoryCursor::discardRow(int rowId)
 {
-    Row& r = m_rows[rowId];
-    switch (r.state) {
+    switch (m_states[size_t(rowId)]) {
     case RowState::Inserted:
         setRowState(rowId, RowState::Gone);
-        r.values.clear();
         break;
     case RowState::Modified:
     case RowState::Deleted:
-        r.values = std::move(r.original);
-        r.original.clear();
+        m_cells.setRow(rowId, m_originals.take(rowId));
         setRowState(rowId, RowState::Clean);
         break;
     default:
@@ -322,21 +329,18 @@ void MemoryCursor::discard(Scope scope)
 
 void MemoryCursor::markWritten(int rowId)
 {
-    Row& r = m_rows[rowId];
-    if (r.state == RowState::Deleted) {
+    const RowState state = m_states[size_t(rowId)];
+    if (state == RowState::Deleted)
         setRowState(rowId, RowState::Gone);
-        r.values.clear();
-    } else if (r.state != RowState::Gone) {
+    else if (state != RowState::Gone)
         setRowState(rowId, RowState::Clean);
-    }
-    r.original.clear();
+    m_originals.remove(rowId);
 }
 
 void MemoryCursor::replaceRow(int rowId, const Values& values)
 {
-    Row& r = m_rows[rowId];
-    r.values = values;
-    r.original.clear();
+    m_cells.setRow(rowId, values);
+    m_originals.remove(rowId);
     setRowState(rowId, RowState::Clean);
     m_orderValid = false;
     const int row = rowOf(rowId);
@@ -346,9 +350,15 @@ void MemoryCursor::replaceRow(int rowId, const Values& values)
 
 void MemoryCursor::restoreRow(int rowId, const Row& row)
 {
-    const bool wasVisible = m_rows[rowId].state != RowState::Gone && m_rows[rowId].state != RowState::Deleted;
+    const RowState was = m_states[size_t(rowId)];
+    const bool wasVisible = was != RowState::Gone && was != RowState::Deleted;
     const bool visible = row.state != RowState::Gone && row.state != RowState::Deleted;
-    m_rows[rowId] = row;
+    if (row.state != RowState::Gone)
+        m_cells.setRow(rowId, row.values);
+    if (row.original.isEmpty())
+        m_originals.remove(rowId);
+    else
+        m_originals.insert(rowId, row.original);
     setRowState(rowId, row.state);
     m_orderValid = false;
     if (wasVisible != visible) {
@@ -366,8 +376,7 @@ void MemoryCursor::forget(int rowId)
     if (row >= 0)
         emit aboutToRemoveRow(row);
     setRowState(rowId, RowState::Gone);
-    m_rows[rowId].values.clear();
-    m_rows[rowId].original.clear();
+    m_originals.remove(rowId);
     if (row < 0)
         return;
     m_view.removeAt(row);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/datalib/CursorColumns.h"
 #include "core/datalib/Field.h"
 #include "core/datalib/TableSource.h"
 #include "core/proc/Currency.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QVariant>
 #include <QVector>
@@ -16,14 +18,14 @@
 // that pass the filter, in the current order, without deleted ones). Everything a screen sees works on
 // view positions; a deleted row is gone from the view, counts, scans and look-ups at once.
 //
-// Values are held in their storage form: Integer as int, Currency as qint64 ticks, Text as QString, Date as
-// QDate. The typed accessors convert; text set into a field of a given width is cut to it at a character
-// boundary, so the cursor always holds what will be stored.
+// Values are read and set in their storage form: Integer as int, Currency as qint64 ticks, Text as QString,
+// Date as QDate; they are held by column (CursorColumns). The typed accessors convert; text set into a field
+// of a given width is cut to it at a character boundary, so the cursor always holds what will be stored.
 class MemoryCursor : public TableSource
 {
     Q_OBJECT
 public:
-    using Values = QVector<QVariant>;
+    using Values = CursorColumns::Values;
     enum class RowState : quint8 { Clean, Inserted, Modified, Deleted, Gone };
     enum class Scope { AllRows, CurrentRow };
 
@@ -52,10 +54,10 @@ public:
     QVariant valueAt(int rowId, int field) const override;
     qint64 numberAt(int rowId, int field) const override;
     QStringView textAt(int rowId, int field) const override;
-    // Storage-form access by row id, for filters and writers.
-    const Values& rowValues(int rowId) const { return m_rows.at(rowId).values; }
-    const Values& originalValues(int rowId) const;
-    RowState rowState(int rowId) const { return m_rows.at(rowId).state; }
+    // Storage-form access by row id, for writers: a copy of the row's values.
+    Values rowValues(int rowId) const;
+    Values originalValues(int rowId) const;
+    RowState rowState(int rowId) const { return m_states[size_t(rowId)]; }
 
     // Typed changes by field name; row -1 is the current row.
     void setValue(const QString& field, const QVariant& value, int row = -1);
@@ -93,7 +95,7 @@ protected:
     // Used by the adapter when it has written, re-read or must restore a row.
     void markWritten(int rowId);
     void replaceRow(int rowId, const Values& values);
-    Row rowSnapshot(int rowId) const { return m_rows.at(rowId); }
+    Row rowSnapshot(int rowId) const;
     void restoreRow(int rowId, const Row& row);
     void forget(int rowId); // the row leaves the cursor without a pending change
     void rebuildView();
@@ -105,7 +107,9 @@ private:
     void discardRow(int rowId);
     void setRowState(int rowId, RowState state); // the one place a row's state changes
 
-    QVector<Row> m_rows;
+    CursorColumns m_cells;
+    std::vector<RowState> m_states;
+    QHash<int, Values> m_originals; // the values last read or written, for the rows changed since
     QVector<int> m_view;
     int m_current = -1;
     RowFilter m_filter;

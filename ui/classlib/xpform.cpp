@@ -68,7 +68,7 @@ bool xpform::permissioncheck() const
     if (nameField < 0)
         return true;
     const int row = model.find(
-        [&](int rowId) { return withoutBlanks(model.rowValues(rowId).at(nameField).toString()) == caption; });
+        [&](int rowId) { return withoutBlanks(model.textAt(rowId, nameField).toString()) == caption; });
     if (row < 0)
         return true;
     if (app().UserId == 0)

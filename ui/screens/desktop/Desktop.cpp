@@ -258,7 +258,7 @@ QString Desktop::moduleCommand(const QString& text)
         return {};
     const auto find = [&](const QString& name) {
         return model.find([&](int rowId) {
-            return withoutBlanks(model.rowValues(rowId).at(nameField).toString()) == name;
+            return withoutBlanks(model.textAt(rowId, nameField).toString()) == name;
         });
     };
     int row = find(text);

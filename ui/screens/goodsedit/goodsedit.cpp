@@ -218,8 +218,7 @@ bool goodsedit::checked()
     const int nameField = g.fieldIndex(u"GoodsName");
     const int idField = g.fieldIndex(u"GoodsId");
     const int same = g.find([&](int rowId) {
-        const MemoryCursor::Values& v = g.rowValues(rowId);
-        return v.at(idField).toInt() != m_goodsId && v.at(nameField).toString().trimmed() == name;
+        return g.numberAt(rowId, idField) != m_goodsId && g.textAt(rowId, nameField).trimmed() == name;
     });
     if (same < 0)
         return true;

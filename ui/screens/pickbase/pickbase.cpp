@@ -116,7 +116,7 @@ FieldList pickbase::schemaFields(const QStringList& names)
 }
 
 QVector<MemoryCursor::Values> pickbase::copyRows(const MemoryCursor& source, const QStringList& names,
-                                                 const std::function<bool(const MemoryCursor::Values&)>& keep)
+                                                 const std::function<bool(int rowId)>& keep)
 {
     QVector<int> from;
     for (const QString& name : names)
@@ -124,12 +124,12 @@ QVector<MemoryCursor::Values> pickbase::copyRows(const MemoryCursor& source, con
     QVector<MemoryCursor::Values> rows;
     rows.reserve(source.count());
     for (int row = 0; row < source.count(); ++row) {
-        const MemoryCursor::Values& values = source.rowValues(source.rowIdAt(row));
-        if (keep && !keep(values))
+        const int rowId = source.rowIdAt(row);
+        if (keep && !keep(rowId))
             continue;
         MemoryCursor::Values copy(from.size());
         for (int i = 0; i < from.size(); ++i)
-            copy[i] = values.at(from[i]);
+            copy[i] = source.valueAt(rowId, from[i]);
         rows.append(std::move(copy));
     }
     return rows;

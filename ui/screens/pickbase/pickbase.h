@@ -50,7 +50,7 @@ protected:
     // cursor's order: the dialog's own copy, released with it.
     static QVector<MemoryCursor::Values>
     copyRows(const MemoryCursor& source, const QStringList& names,
-             const std::function<bool(const MemoryCursor::Values&)>& keep = {});
+             const std::function<bool(int rowId)>& keep = {});
 
     bool Init() override;
     void keyPressEvent(QKeyEvent* event) override;

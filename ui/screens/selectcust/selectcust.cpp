@@ -106,8 +106,8 @@ void selectcust::build(int custType)
     if (!partners)
         return;
     const int typeField = partners->fieldIndex(u"CustTypeId");
-    m_partners->load(copyRows(*partners, partnerFields(), [&](const MemoryCursor::Values& values) {
-        return ofDirection.contains(values.at(typeField).toInt());
+    m_partners->load(copyRows(*partners, partnerFields(), [&](int rowId) {
+        return ofDirection.contains(int(partners->numberAt(rowId, typeField)));
     }));
 }
 

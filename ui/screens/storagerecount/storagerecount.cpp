@@ -223,10 +223,10 @@ void storagerecount::rebuild()
         const QVariant zero = qlonglong(0);
         rows.reserve(shared->count());
         for (int row = 0; row < shared->count(); ++row) {
-            const MemoryCursor::Values& values = shared->rowValues(shared->rowIdAt(row));
+            const int rowId = shared->rowIdAt(row);
             MemoryCursor::Values copy(from.size());
             for (int i = 0; i < from.size(); ++i)
-                copy[i] = from[i] < 0 ? zero : values.at(from[i]);
+                copy[i] = from[i] < 0 ? zero : shared->valueAt(rowId, from[i]);
             rows.append(std::move(copy));
         }
     }

@@ -28,10 +28,7 @@ GoodsLookup::Column& GoodsLookup::column(const QString& field)
 
 QStringView GoodsLookup::stored(int row, int index) const
 {
-    const QVariant& value = m_goods.rowValues(m_goods.rowIdAt(row)).at(index);
-    if (value.typeId() != QMetaType::QString)
-        return {};
-    return static_cast<const QString*>(value.constData())->trimmed();
+    return m_goods.textAt(m_goods.rowIdAt(row), index).trimmed();
 }
 
 void GoodsLookup::append(Column& c, int row) const
