@@ -213,6 +213,29 @@ void ResultSet::refresh()
     rebuildView();
 }
 
+void ResultSet::sortRows(int field)
+{
+    QVector<int> order(m_rows);
+    std::iota(order.begin(), order.end(), 0);
+    order = sorted(std::move(order), field, Qt::AscendingOrder);
+    for (Column& c : m_columns) {
+        if (!c.narrow.empty()) {
+            std::vector<qint32> moved(c.narrow.size());
+            for (int i = 0; i < m_rows; ++i)
+                moved[size_t(i)] = c.narrow[size_t(order[i])];
+            c.narrow = std::move(moved);
+        }
+        if (!c.wide.empty()) {
+            std::vector<qint64> moved(c.wide.size());
+            for (int i = 0; i < m_rows; ++i)
+                moved[size_t(i)] = c.wide[size_t(order[i])];
+            c.wide = std::move(moved);
+        }
+    }
+    m_current = -1;
+    rebuildView();
+}
+
 void ResultSet::clear()
 {
     emit aboutToReset();

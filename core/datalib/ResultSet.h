@@ -36,6 +36,9 @@ public:
     void setDate(int rowId, int field, const QDate& value);
     void refresh();
     void clear();
+    // Puts the rows in the order of a field for good (stable; text by its GBK bytes): row ids follow it, so
+    // it is the natural order a cleared sort returns to. The filter stays.
+    void sortRows(int field);
 
     int rowCount() const { return m_rows; } // every row, whether the view shows it or not
     Currency currency(int rowId, int field) const { return Currency::fromTicks(numberAt(rowId, field)); }
