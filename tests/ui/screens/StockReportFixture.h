@@ -6,6 +6,7 @@
 
 #include "ui/classlib/ExportReader.h"
 #include "ui/classlib/MainWindow.h"
+#include "ui/classlib/maincmdbutton.h"
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xpform.h"
 #include "ui/classlib/xpgrid.h"
