@@ -5,11 +5,47 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString OutOfRange = QStringLiteral("数量的合计超出了可以计算的范围。");
 
 enum class Period : quint8 { Before, Within, Outside };
+
+// A value per id: ids drawn from a counter are dense, so a table indexed by id is used when the ids are no
+// sparser than a few per row; otherwise a hash.
+template <typename T> class IdIndex
+{
+public:
+    IdIndex(const ResultSet& rows, int idField, T none) : m_none(none)
+    {
+        qint64 low = 0, high = -1;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const qint64 id = rows.numberAt(row, idField);
+            low = row == 0 ? id : std::min(low, id);
+            high = row == 0 ? id : std::max(high, id);
+        }
+        if (low >= 0 && high < qint64(rows.rowCount()) * 4 + 1024)
+            m_table.assign(size_t(high + 1), none);
+    }
+    T value(qint32 id) const { return inTable(id) ? m_table[size_t(id)] : m_hash.value(id, m_none); }
+    void set(qint32 id, T value)
+    {
+        if (inTable(id))
+            m_table[size_t(id)] = value;
+        else
+            m_hash.insert(id, value);
+    }
+
+private:
+    bool inTable(qint32 id) const { return id >= 0 && size_t(id) < m_table.size(); }
+
+    T m_none;
+    std::vector<T> m_table;
+    QHash<qint32, T> m_hash;
+};
 
 bool add(qint64& sum, qint64 value)
 {
@@ -62,22 +98,19 @@ std::unique_ptr<ResultSet> StockMovementQuery::run(const ReportPeriod::Range& pe
 
 bool StockMovementQuery::addMovements(ResultSet& report, const ReportPeriod::Range& period)
 {
-    ResultSet documents({{QStringLiteral("TransId"), FieldType::Integer}, {QStringLiteral("TransDate"), FieldType::Date}});
-    if (!documents.fill(m_conn, QStringLiteral("SELECT TransId, TransDate FROM Trans")))
+    // Each document's period, decided by SQLite on the stored dates: a document without one is in none.
+    ResultSet documents({{QStringLiteral("TransId"), FieldType::Integer}, {QStringLiteral("period"), FieldType::Integer}});
+    if (!documents.fill(m_conn,
+                        QStringLiteral("SELECT TransId, CASE WHEN TransDate < :first THEN %1 "
+                                       "WHEN TransDate <= :last THEN %2 ELSE %3 END FROM Trans")
+                            .arg(int(Period::Before))
+                            .arg(int(Period::Within))
+                            .arg(int(Period::Outside)),
+                        {{QStringLiteral("first"), period.first}, {QStringLiteral("last"), period.last}}))
         return false;
-    const qint64 first = period.first.toJulianDay();
-    const qint64 last = period.last.toJulianDay();
-    QHash<qint32, Period> periodOf;
-    periodOf.reserve(documents.rowCount());
-    for (int row = 0; row < documents.rowCount(); ++row) {
-        const qint64 day = documents.numberAt(row, 1);
-        // A document without a date belongs to no period, as it passes no date comparison in SQL.
-        const Period p = day == 0    ? Period::Outside
-                         : day < first ? Period::Before
-                         : day <= last ? Period::Within
-                                       : Period::Outside;
-        periodOf.insert(qint32(documents.numberAt(row, 0)), p);
-    }
+    IdIndex<Period> periodOf(documents, 0, Period::Outside);
+    for (int row = 0; row < documents.rowCount(); ++row)
+        periodOf.set(qint32(documents.numberAt(row, 0)), Period(documents.numberAt(row, 1)));
     documents.clear();
 
     enum { LineTrans, LineGoods, LineCount };
@@ -92,29 +125,28 @@ bool StockMovementQuery::addMovements(ResultSet& report, const ReportPeriod::Ran
                     {QStringLiteral("上期结存"), FieldType::Currency},
                     {QStringLiteral("本期入库"), FieldType::Currency},
                     {QStringLiteral("本期出库"), FieldType::Currency}});
-    QHash<qint32, int> sumOf;
+    IdIndex<int> sumOf(lines, LineGoods, -1);
     struct Totals
     {
-        qint64 opening = 0, in = 0, out = 0;
+        qint64 goodsId, opening = 0, in = 0, out = 0;
     };
     std::vector<Totals> totals;
     for (int row = 0; row < lines.rowCount(); ++row) {
-        const auto p = periodOf.constFind(qint32(lines.numberAt(row, LineTrans)));
-        if (p == periodOf.constEnd() || *p == Period::Outside)
-            continue;
+        const Period p = periodOf.value(qint32(lines.numberAt(row, LineTrans)));
         const qint64 count = lines.numberAt(row, LineCount);
-        if (*p == Period::Within && count == 0)
+        if (p == Period::Outside || (p == Period::Within && count == 0))
             continue;
         const qint32 goodsId = qint32(lines.numberAt(row, LineGoods));
-        auto at = sumOf.constFind(goodsId);
-        if (at == sumOf.constEnd()) {
-            at = sumOf.insert(goodsId, int(totals.size()));
-            totals.emplace_back();
+        int at = sumOf.value(goodsId);
+        if (at < 0) {
+            at = int(totals.size());
+            sumOf.set(goodsId, at);
+            totals.push_back({goodsId});
         }
-        Totals& t = totals[size_t(*at)];
-        const bool ok = *p == Period::Before ? add(t.opening, count)
-                        : count > 0          ? add(t.in, count)
-                                             : !__builtin_sub_overflow(t.out, count, &t.out);
+        Totals& t = totals[size_t(at)];
+        const bool ok = p == Period::Before ? add(t.opening, count)
+                        : count > 0         ? add(t.in, count)
+                                            : !__builtin_sub_overflow(t.out, count, &t.out);
         if (!ok) {
             m_conn.setLastError(OutOfRange);
             return false;
@@ -122,10 +154,9 @@ bool StockMovementQuery::addMovements(ResultSet& report, const ReportPeriod::Ran
     }
     lines.clear();
 
-    for (auto it = sumOf.cbegin(); it != sumOf.cend(); ++it) {
-        const Totals& t = totals[size_t(it.value())];
+    for (const Totals& t : totals) {
         const int row = sums.appendRow();
-        sums.setNumber(row, SumGoods, it.key());
+        sums.setNumber(row, SumGoods, t.goodsId);
         sums.setNumber(row, SumOpening, t.opening);
         sums.setNumber(row, SumIn, t.in);
         sums.setNumber(row, SumOut, t.out);
