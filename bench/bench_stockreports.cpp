@@ -6,18 +6,18 @@
 //   bench_stockreports [folder]     the folder holds the synthetic Data.sdb (built on the first run)
 #include "BenchProgram.h"
 
-#include "ui/classlib/reportdate.h"
-#include "ui/classlib/xpgrid.h"
-#include "ui/classlib/xptextbox.h"
-#include "ui/screens/storagecount/storagecount.h"
-#include "ui/screens/storagecountdynamic/storagecountdynamic.h"
-#include "ui/screens/storagewarning/storagewarning.h"
 #include "core/data/AppState.h"
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/ResultSet.h"
 #include "core/reports/StockMovementQuery.h"
 #include "core/reports/StockWarningQuery.h"
 #include "core/reports/StorageCountQuery.h"
+#include "ui/classlib/reportdate.h"
+#include "ui/classlib/xpgrid.h"
+#include "ui/classlib/xptextbox.h"
+#include "ui/screens/storagecount/storagecount.h"
+#include "ui/screens/storagecountdynamic/storagecountdynamic.h"
+#include "ui/screens/storagewarning/storagewarning.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -91,8 +91,7 @@ int main(int argc, char** argv)
     std::printf("%d goods; the year %d\n", app().Goods->count(), year.first.year());
 
     ODBCConn& conn = *app().ODBCConn;
-    report("StockMovementQuery, one year",
-           repeated(5, [&] { StockMovementQuery(conn).run(year); }), 500);
+    report("StockMovementQuery, one year", repeated(5, [&] { StockMovementQuery(conn).run(year); }), 500);
     report("StockMovementQuery, 显示所有", repeated(5, [&] { StockMovementQuery(conn).run(all); }), 500);
     report("StorageCountQuery", repeated(5, [&] { StorageCountQuery(conn).run(); }), 300);
     report("StockWarningQuery, short list",
@@ -119,8 +118,9 @@ int main(int argc, char** argv)
     report("万能库存报表 刷新, one year, drawn", refresh(year), 500);
     report("万能库存报表 刷新, 显示所有, drawn", refresh(all), 500);
     const long peakKb = statusKb("VmHWM:");
-    std::printf("%-52s %8.1f MB above the desktop (limit 100 MB) %s\n", "peak memory of the open movement summary",
-                double(peakKb - desktopKb) / 1024, peakKb - desktopKb <= 100 * 1024 ? "ok" : "OVER");
+    std::printf("%-52s %8.1f MB above the desktop (limit 100 MB) %s\n",
+                "peak memory of the open movement summary", double(peakKb - desktopKb) / 1024,
+                peakKb - desktopKb <= 100 * 1024 ? "ok" : "OVER");
     delete dynamic;
     QApplication::processEvents();
 
@@ -146,7 +146,8 @@ int main(int argc, char** argv)
     auto* warning = BenchProgram::openFromDesktop<storagewarning>(QStringLiteral("◇ 超限预警库存报表"),
                                                                   QStringLiteral("超限预警库存报表"));
     std::printf("%d goods in the short list\n", warning->rows()->rowCount());
-    typeKeystrokes(warning->cFilter, warning->TotalGrid1, "超限预警库存报表 quick filter, a keystroke, drawn");
+    typeKeystrokes(warning->cFilter, warning->TotalGrid1,
+                   "超限预警库存报表 quick filter, a keystroke, drawn");
     delete warning;
     return 0;
 }

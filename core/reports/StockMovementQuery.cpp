@@ -57,14 +57,22 @@ bool add(qint64& sum, qint64 value)
 const FieldList& StockMovementQuery::fields()
 {
     static const FieldList all = {
-        {QStringLiteral("GoodsKey"), FieldType::Text},     {QStringLiteral("GoodsName"), FieldType::Text},
-        {QStringLiteral("GoodsUnits"), FieldType::Text},   {QStringLiteral("上期结存"), FieldType::Currency},
-        {QStringLiteral("本期入库"), FieldType::Currency}, {QStringLiteral("本期出库"), FieldType::Currency},
-        {QStringLiteral("本期发生"), FieldType::Currency}, {QStringLiteral("期末结存"), FieldType::Currency},
-        {QStringLiteral("GoodsStorage"), FieldType::Currency}, {QStringLiteral("GoodsCost"), FieldType::Currency},
-        {QStringLiteral("GoodsTypeName"), FieldType::Text}, {QStringLiteral("GoodsCode"), FieldType::Text},
-        {QStringLiteral("GoodsPinYin"), FieldType::Text},  {QStringLiteral("GoodsMemo"), FieldType::Text},
-        {QStringLiteral("GoodsTypeId"), FieldType::Integer}, {QStringLiteral("GoodsId"), FieldType::Integer},
+        {QStringLiteral("GoodsKey"), FieldType::Text},
+        {QStringLiteral("GoodsName"), FieldType::Text},
+        {QStringLiteral("GoodsUnits"), FieldType::Text},
+        {QStringLiteral("上期结存"), FieldType::Currency},
+        {QStringLiteral("本期入库"), FieldType::Currency},
+        {QStringLiteral("本期出库"), FieldType::Currency},
+        {QStringLiteral("本期发生"), FieldType::Currency},
+        {QStringLiteral("期末结存"), FieldType::Currency},
+        {QStringLiteral("GoodsStorage"), FieldType::Currency},
+        {QStringLiteral("GoodsCost"), FieldType::Currency},
+        {QStringLiteral("GoodsTypeName"), FieldType::Text},
+        {QStringLiteral("GoodsCode"), FieldType::Text},
+        {QStringLiteral("GoodsPinYin"), FieldType::Text},
+        {QStringLiteral("GoodsMemo"), FieldType::Text},
+        {QStringLiteral("GoodsTypeId"), FieldType::Integer},
+        {QStringLiteral("GoodsId"), FieldType::Integer},
     };
     return all;
 }
@@ -99,7 +107,8 @@ std::unique_ptr<ResultSet> StockMovementQuery::run(const ReportPeriod::Range& pe
 bool StockMovementQuery::addMovements(ResultSet& report, const ReportPeriod::Range& period)
 {
     // Each document's period, decided by SQLite on the stored dates: a document without one is in none.
-    ResultSet documents({{QStringLiteral("TransId"), FieldType::Integer}, {QStringLiteral("period"), FieldType::Integer}});
+    ResultSet documents(
+        {{QStringLiteral("TransId"), FieldType::Integer}, {QStringLiteral("period"), FieldType::Integer}});
     if (!documents.fill(m_conn,
                         QStringLiteral("SELECT TransId, CASE WHEN TransDate < :first THEN %1 "
                                        "WHEN TransDate <= :last THEN %2 ELSE %3 END FROM Trans")
@@ -161,7 +170,8 @@ bool StockMovementQuery::addMovements(ResultSet& report, const ReportPeriod::Ran
         sums.setNumber(row, SumIn, t.in);
         sums.setNumber(row, SumOut, t.out);
     }
-    if (!KeyedMerge(report, GoodsId).add(sums, SumGoods, {{SumOpening, Opening}, {SumIn, In}, {SumOut, Out}})) {
+    if (!KeyedMerge(report, GoodsId)
+             .add(sums, SumGoods, {{SumOpening, Opening}, {SumIn, In}, {SumOut, Out}})) {
         m_conn.setLastError(OutOfRange);
         return false;
     }

@@ -9,7 +9,8 @@ class ODBCConn;
 
 // The movement summary: for every goods of an existing category, ordered by name, the stock before the first
 // day, what came in and went out from the first to the last day (both included), the net change and the
-// closing stock, beside its current stock and cost. Every document line counts by its sign, whatever its kind.
+// closing stock, beside its current stock and cost. Every document line counts by its sign, whatever its
+// kind.
 //
 // The lines are summed per goods in one pass over the line table, each line's period found from its
 // document's date, instead of three grouped joins of the lines with their documents.

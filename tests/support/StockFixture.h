@@ -33,9 +33,11 @@ inline bool build()
     const char* statements[] = {
         // 办公设备 has goods only in its sub-category; the second 纸张 is a category of its own.
         "INSERT INTO GoodsType (GoodsTypeId, GoodsTypeName, GoodsTypeParentId) VALUES "
-        "(1, '文具', 0), (2, '笔类', 1), (3, '纸张', 0), (4, '办公设备', 0), (5, '打印机耗材', 4), (6, '纸张', 0)",
+        "(1, '文具', 0), (2, '笔类', 1), (3, '纸张', 0), (4, '办公设备', 0), (5, '打印机耗材', 4), (6, "
+        "'纸张', 0)",
         // id, name, category, key, code, pinyin, cost, lower limit, upper limit (ticks)
-        "INSERT INTO Goods (GoodsId, GoodsName, GoodsTypeId, GoodsKey, GoodsCode, GoodsPinYin, GoodsUnits, GoodsMemo,"
+        "INSERT INTO Goods (GoodsId, GoodsName, GoodsTypeId, GoodsKey, GoodsCode, GoodsPinYin, GoodsUnits, "
+        "GoodsMemo,"
         " GoodsCost, GoodsDownStorage, GoodsUpStorage, GoodsStorage) VALUES "
         "(1, '订书机', 1, 'A10', '6901001', 'DSJ', '个', '12号', 25000, 160000, 160000, 0),"
         "(2, '中性笔', 2, 'B01', '6902', 'ZXB', '支', '', 3333, 200000, 300000, 0),"
@@ -45,7 +47,8 @@ inline bool build()
         "(6, '便签纸', 6, 'C02', '6906', 'BQZ', '本', '', 12345, 75000, 75000, 0),"
         "(7, '回形针', 1, 'A1', '6901', 'HXZ', '盒', '', 30000, 0, 0, 0),"
         "(8, '铅笔', 2, 'B02', '6907', 'QB', '支', '', 12345, 0, 0, 0)",
-        "INSERT INTO TransType (TransTypeId, TransTypeName, TransTypeType) VALUES (1, '赠送', '入库'), (2, '损耗', '出库')",
+        "INSERT INTO TransType (TransTypeId, TransTypeName, TransTypeType) VALUES (1, '赠送', '入库'), (2, "
+        "'损耗', '出库')",
         // kinds: -3 initial stock, -2 stock-in, -1 stock-out, -4 stock-taking, 1 and 2 other changes
         "INSERT INTO Trans (TransId, TransTypeId, CustId, UserId, TransCode, TransDate) VALUES "
         "(1, -3, -1, 0, 'QC20240110001', '2024-01-10'), (2, -2, 1, 0, 'RK20240229001', '2024-02-29'),"

@@ -45,21 +45,24 @@ std::unique_ptr<ResultSet> groupedForm(const Range& period)
 {
     const QVariantMap days = {{QStringLiteral("first"), period.first}, {QStringLiteral("last"), period.last}};
     auto target = std::make_unique<ResultSet>(Q::fields());
-    if (!target->fill(*app().ODBCConn,
-                      QStringLiteral("SELECT g.GoodsKey, g.GoodsName, g.GoodsUnits, 0, 0, 0, 0, 0, g.GoodsStorage, "
-                                     "g.GoodsCost, t.GoodsTypeName, g.GoodsCode, g.GoodsPinYin, g.GoodsMemo, "
-                                     "g.GoodsTypeId, g.GoodsId FROM Goods g "
-                                     "JOIN GoodsType t ON t.GoodsTypeId = g.GoodsTypeId")))
+    if (!target->fill(
+            *app().ODBCConn,
+            QStringLiteral("SELECT g.GoodsKey, g.GoodsName, g.GoodsUnits, 0, 0, 0, 0, 0, g.GoodsStorage, "
+                           "g.GoodsCost, t.GoodsTypeName, g.GoodsCode, g.GoodsPinYin, g.GoodsMemo, "
+                           "g.GoodsTypeId, g.GoodsId FROM Goods g "
+                           "JOIN GoodsType t ON t.GoodsTypeId = g.GoodsTypeId")))
         return nullptr;
     KeyedMerge merge(*target, Q::GoodsId);
-    const QString grouped = QStringLiteral("SELECT l.GoodsId, SUM(l.ListCount) FROM List l "
-                                           "JOIN Trans t ON t.TransId = l.TransId WHERE %1 GROUP BY l.GoodsId");
+    const QString grouped =
+        QStringLiteral("SELECT l.GoodsId, SUM(l.ListCount) FROM List l "
+                       "JOIN Trans t ON t.TransId = l.TransId WHERE %1 GROUP BY l.GoodsId");
     const QList<std::pair<QString, int>> parts = {
         {QStringLiteral("t.TransDate < :first"), Q::Opening},
         {QStringLiteral("t.TransDate >= :first AND t.TransDate <= :last AND l.ListCount > 0"), Q::In},
         {QStringLiteral("t.TransDate >= :first AND t.TransDate <= :last AND l.ListCount < 0"), Q::Out}};
     for (const auto& [condition, field] : parts) {
-        ResultSet sums({{QStringLiteral("GoodsId"), FieldType::Integer}, {QStringLiteral("sum"), FieldType::Currency}});
+        ResultSet sums(
+            {{QStringLiteral("GoodsId"), FieldType::Integer}, {QStringLiteral("sum"), FieldType::Currency}});
         if (!sums.fill(*app().ODBCConn, grouped.arg(condition), days))
             return nullptr;
         if (field == Q::Out)
@@ -94,9 +97,10 @@ void compareWithGroupedForm(const Range& period)
         const QStringList found = {figure(*report, row, Q::Opening), figure(*report, row, Q::In),
                                    figure(*report, row, Q::Out), figure(*report, row, Q::Net),
                                    figure(*report, row, Q::Closing)};
-        const QStringList wanted = {opening.toString(4), in.toString(4), out.toString(4), (in - out).toString(4),
-                                    (opening + in - out).toString(4)};
-        QCOMPARE(key + QStringLiteral(": ") + found.join(QLatin1Char(' ')), key + QStringLiteral(": ") + wanted.join(QLatin1Char(' ')));
+        const QStringList wanted = {opening.toString(4), in.toString(4), out.toString(4),
+                                    (in - out).toString(4), (opening + in - out).toString(4)};
+        QCOMPARE(key + QStringLiteral(": ") + found.join(QLatin1Char(' ')),
+                 key + QStringLiteral(": ") + wanted.join(QLatin1Char(' ')));
     }
 }
 
@@ -127,7 +131,8 @@ void tst_StockMovementQuery::figuresOfAMonth()
         QStringList cells = {report->textAt(id, Q::GoodsName).toString()};
         for (int field : MovementFields)
             cells << report->currency(id, field).toString(1);
-        cells << report->currency(id, Q::GoodsStorage).toString(1) << report->textAt(id, Q::GoodsTypeName).toString();
+        cells << report->currency(id, Q::GoodsStorage).toString(1)
+              << report->textAt(id, Q::GoodsTypeName).toString();
         rows << cells.join(u' ');
     }
     QCOMPARE(rows, (QStringList{QStringLiteral("便签纸 7.0 0.5 0.0 0.5 7.5 7.5 纸张"),

@@ -41,8 +41,8 @@ void tst_StockWarningQuery::lists_data()
 {
     QTest::addColumn<int>("list");
     QTest::addColumn<QStringList>("rows");
-    // Neither list has 订书机 (16 at both limits), 便签纸 (7.5 at both) or 回形针 (0, limits 0); 胶棒 is short
-    // but its category was deleted.
+    // Neither list has 订书机 (16 at both limits), 便签纸 (7.5 at both) or 回形针 (0, limits 0); 胶棒 is
+    // short but its category was deleted.
     QTest::newRow("告急") << int(Q::List::Short)
                           << QStringList{QStringLiteral("铅笔 -0.5000 0.0000 笔类"),
                                          QStringLiteral("中性笔 18.0000 20.0000 笔类")};

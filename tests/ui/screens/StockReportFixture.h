@@ -4,6 +4,11 @@
 // day over a shown desktop, opening a report from the desktop, reading a grid as the operator sees it, the
 // keyboard, and an export read back.
 
+#include "core/data/AppState.h"
+#include "core/proc/Clock.h"
+#include "support/ScriptedPresenter.h"
+#include "support/StockFixture.h"
+#include "support/TestFolder.h"
 #include "ui/classlib/ExportReader.h"
 #include "ui/classlib/MainWindow.h"
 #include "ui/classlib/maincmdbutton.h"
@@ -12,16 +17,12 @@
 #include "ui/classlib/xpgrid.h"
 #include "ui/screens/ListScreenSupport.h"
 #include "ui/screens/desktop/Desktop.h"
-#include "core/data/AppState.h"
-#include "core/proc/Clock.h"
-#include "support/ScriptedPresenter.h"
-#include "support/StockFixture.h"
-#include "support/TestFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -58,9 +59,13 @@ struct Office
     }
     ~Office()
     {
+        // A window deleted takes its pop-ups (the period list, the calendar) with it.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<xpform*>(w))
-                delete w;
+                windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
         setMainWindow(nullptr);
         folder.reset();
         Clock::setNow({});
@@ -136,8 +141,8 @@ inline void typeInto(QWidget* box, const QString& text)
 
 // What an export of the grid wrote, read back: the first column of every row after the header, "" for the
 // totals row's empty cells; the save dialog answered with a file of the test folder.
-inline QStringList exportedFirstColumn(ScriptedPresenter& presenter, QAbstractButton* excel, const QString& file,
-                                       QString* error)
+inline QStringList exportedFirstColumn(ScriptedPresenter& presenter, QAbstractButton* excel,
+                                       const QString& file, QString* error)
 {
     presenter.answerFile(file);
     QTest::mouseClick(excel, Qt::LeftButton);

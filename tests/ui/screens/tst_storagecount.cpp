@@ -1,5 +1,6 @@
 #include "StockReportFixture.h"
 
+#include "core/datalib/ResultSet.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/exit_.h"
 #include "ui/classlib/printer.h"
@@ -7,7 +8,6 @@
 #include "ui/classlib/reportgroup.h"
 #include "ui/classlib/xptextbox.h"
 #include "ui/screens/storagecount/storagecount.h"
-#include "core/datalib/ResultSet.h"
 
 #include <QAbstractButton>
 
@@ -134,7 +134,8 @@ void tst_storagecount::refreshReadsTheStoredStock()
     press(Qt::Key_R, Qt::AltModifier);
     QCOMPARE(shown(w->TotalGrid1, {0, 1}).at(2), QStringLiteral("文具 14.00"));
     QCOMPARE(shown(w->TotalGrid2, DetailKeys).size(), 8);
-    QCOMPARE(totals(w->TotalGrid2, {3, 5}), (QStringList{QStringLiteral("85.00"), QStringLiteral("1242.11")}));
+    QCOMPARE(totals(w->TotalGrid2, {3, 5}),
+             (QStringList{QStringLiteral("85.00"), QStringLiteral("1242.11")}));
 }
 
 void tst_storagecount::exportTakesTheChosenGrid_data()
@@ -143,7 +144,7 @@ void tst_storagecount::exportTakesTheChosenGrid_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("firstColumn");
     QTest::newRow("汇总") << 1 << QStringLiteral("分类库存汇总")
-                        << QStringList{"t:类别", "t:纸张", "t:纸张", "t:文具", "t:打印机耗材", "t:笔类"};
+                          << QStringList{"t:类别", "t:纸张", "t:纸张", "t:文具", "t:打印机耗材", "t:笔类"};
     QTest::newRow("明细") << 2 << QStringLiteral("当前库存报表") << QStringList{"t:编号", "t:C02", "t:C01"};
 }
 
@@ -163,8 +164,8 @@ void tst_storagecount::exportTakesTheChosenGrid()
     w->TotalGrid2->headerclick(3);
     QTest::mouseClick(w->ExportType->option(choice), Qt::LeftButton);
     QString error;
-    const QStringList exported = exportedFirstColumn(*m_presenter, w->Excel1,
-                                                     m_office->folder->file(QStringLiteral("out.xls")), &error);
+    const QStringList exported = exportedFirstColumn(
+        *m_presenter, w->Excel1, m_office->folder->file(QStringLiteral("out.xls")), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(m_presenter->fileRequests.last().proposedPath, title + QStringLiteral(".xls"));
     QCOMPARE(exported, firstColumn);
@@ -179,7 +180,8 @@ void tst_storagecount::windowsKeepTheirOwnRows()
     QVERIFY(second && second != first);
     QVERIFY(second->detail() != first->detail());
     QCOMPARE(shown(second->TotalGrid2, DetailKeys).size(), 8);
-    QCOMPARE(shown(first->TotalGrid2, DetailKeys), (QStringList{QStringLiteral("B01"), QStringLiteral("B02")}));
+    QCOMPARE(shown(first->TotalGrid2, DetailKeys),
+             (QStringList{QStringLiteral("B01"), QStringLiteral("B02")}));
     QCOMPARE(totals(first->TotalGrid2, {3}), QStringList{QStringLiteral("17.50")});
     QCOMPARE(totals(second->TotalGrid2, {3}), QStringList{QStringLiteral("87.00")});
 }

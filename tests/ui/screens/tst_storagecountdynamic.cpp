@@ -1,21 +1,21 @@
 #include "StockReportFixture.h"
 
+#include "core/datalib/ResultSet.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/printer.h"
 #include "ui/classlib/ref.h"
 #include "ui/classlib/reportdate.h"
 #include "ui/classlib/xptextbox.h"
 #include "ui/screens/storagecountdynamic/storagecountdynamic.h"
-#include "core/datalib/ResultSet.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 
 using namespace StockReportFixture;
 
-// 万能库存报表 driven through its controls: opened from its entry and from the daily figures, today's figures,
-// a preset, days picked by hand and run with Enter or 刷新, the tree and the quick filter replacing each other,
-// a refresh dropping both, a failed query, and an export of what the grid shows.
+// 万能库存报表 driven through its controls: opened from its entry and from the daily figures, today's
+// figures, a preset, days picked by hand and run with Enter or 刷新, the tree and the quick filter replacing
+// each other, a refresh dropping both, a failed query, and an export of what the grid shows.
 class tst_storagecountdynamic : public QObject
 {
     Q_OBJECT
@@ -164,8 +164,8 @@ void tst_storagecountdynamic::exportGivesTheRowsShown()
     typeInto(w->cFilter, QStringLiteral("纸"));
     w->TotalGrid1->headerclick(8);
     QString error;
-    const QStringList exported = exportedFirstColumn(*m_presenter, w->Excel1,
-                                                     m_office->folder->file(QStringLiteral("out.xls")), &error);
+    const QStringList exported = exportedFirstColumn(
+        *m_presenter, w->Excel1, m_office->folder->file(QStringLiteral("out.xls")), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(m_presenter->fileRequests.last().proposedPath, QStringLiteral("万能库存报表.xls"));
     QCOMPARE(exported, (QStringList{"t:编号", "t:C02", "t:C01"}));

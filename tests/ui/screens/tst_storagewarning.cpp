@@ -1,11 +1,11 @@
 #include "StockReportFixture.h"
 
+#include "core/datalib/ResultSet.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/printer.h"
 #include "ui/classlib/reportgroup.h"
 #include "ui/classlib/xptextbox.h"
 #include "ui/screens/storagewarning/storagewarning.h"
-#include "core/datalib/ResultSet.h"
 
 #include <QAbstractButton>
 
@@ -51,10 +51,9 @@ void tst_storagewarning::cleanup()
 
 void tst_storagewarning::listsFromTheWarningLine()
 {
-    // The desktop counts 胶棒 of the deleted category in both figures (short of 10, above 0); the lists leave it
-    // out.
-    QCOMPARE(m_office->desktop->Warning()->text(),
-             QStringLiteral("库存不足货品：3.00　库存超限货品：3.00"));
+    // The desktop counts 胶棒 of the deleted category in both figures (short of 10, above 0); the lists leave
+    // it out.
+    QCOMPARE(m_office->desktop->Warning()->text(), QStringLiteral("库存不足货品：3.00　库存超限货品：3.00"));
     QTest::mouseClick(m_office->desktop->Warning(), Qt::LeftButton);
     storagewarning* w = opened<storagewarning>(QStringLiteral("超限预警库存报表"));
     QVERIFY(w);
@@ -76,8 +75,8 @@ void tst_storagewarning::listsFromTheWarningLine()
                           QStringLiteral("E01 11.00 10.00")}));
     if (ExportReader::available()) {
         QString error;
-        const QStringList exported = exportedFirstColumn(*m_presenter, w->Excel1,
-                                                         m_office->folder->file(QStringLiteral("out.xls")), &error);
+        const QStringList exported = exportedFirstColumn(
+            *m_presenter, w->Excel1, m_office->folder->file(QStringLiteral("out.xls")), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(m_presenter->fileRequests.last().proposedPath, QStringLiteral("超限库存预警报表.xls"));
         QCOMPARE(exported, (QStringList{"t:编号", "t:A10", "t:C01", "t:E01"}));

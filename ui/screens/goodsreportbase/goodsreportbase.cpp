@@ -1,5 +1,6 @@
 #include "ui/screens/goodsreportbase/goodsreportbase.h"
 
+#include "core/datalib/ResultSet.h"
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/exit_.h"
@@ -9,7 +10,6 @@
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xptextbox.h"
-#include "core/datalib/ResultSet.h"
 
 goodsreportbase::goodsreportbase(const QString& caption, QWidget* parent)
     : reportform(parent), Tree1(new tree(this)), Label1(new xplabel(QStringLiteral("快速查找："), this)),
@@ -49,8 +49,8 @@ goodsreportbase::goodsreportbase(const QString& caption, QWidget* parent)
 
     TotalGrid1->setautototal(true);
     new QuickFilterBox(cFilter, TotalGrid1,
-                       {QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"), QStringLiteral("GoodsKey"),
-                        QStringLiteral("GoodsCode")});
+                       {QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"),
+                        QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode")});
     connect(Tree1, &tree::Click, this, &goodsreportbase::TreeClick);
     connect(Excel1, &QPushButton::clicked, this, &goodsreportbase::Excel1Click);
     resize(1100, 660);

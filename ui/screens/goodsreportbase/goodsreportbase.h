@@ -14,9 +14,9 @@ class xplabel;
 class xptextbox;
 
 // The report windows that list goods beside the category tree (万能库存报表, 超限预警库存报表): one grid with
-// its totals row over a result set of the window's own, narrowed by the tree or by the quick filter (whichever
-// was applied last), exported under the report's title. A screen adds its columns and its controls in the
-// title band, and builds its rows in build().
+// its totals row over a result set of the window's own, narrowed by the tree or by the quick filter
+// (whichever was applied last), exported under the report's title. A screen adds its columns and its controls
+// in the title band, and builds its rows in build().
 class goodsreportbase : public reportform
 {
     Q_OBJECT

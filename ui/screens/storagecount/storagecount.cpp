@@ -1,5 +1,9 @@
 #include "ui/screens/storagecount/storagecount.h"
 
+#include "core/data/AppState.h"
+#include "core/data/DataErr.h"
+#include "core/proc/ShowWait.h"
+#include "core/reports/StorageCountQuery.h"
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/exit_.h"
@@ -10,10 +14,6 @@
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xptextbox.h"
-#include "core/data/AppState.h"
-#include "core/data/DataErr.h"
-#include "core/proc/ShowWait.h"
-#include "core/reports/StorageCountQuery.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ storagecount::storagecount(QWidget* parent)
     setObjectName(QStringLiteral("storagecount"));
     setWindowTitle(DetailTitle);
     const QList<std::pair<QWidget*, const char*>> names = {
-        {ExportType, "ExportType"}, {Ref, "Ref"},         {Excel1, "Excel1"},         {Printer1, "Printer1"},
-        {Exit1, "Exit1"},           {Label1, "Label1"},   {cFilter, "cFilter"},       {TotalGrid1, "TotalGrid1"},
+        {ExportType, "ExportType"}, {Ref, "Ref"},       {Excel1, "Excel1"},   {Printer1, "Printer1"},
+        {Exit1, "Exit1"},           {Label1, "Label1"}, {cFilter, "cFilter"}, {TotalGrid1, "TotalGrid1"},
         {TotalGrid2, "TotalGrid2"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(QLatin1String(name));
@@ -84,8 +84,8 @@ storagecount::storagecount(QWidget* parent)
     TotalGrid2->setautototal(true);
 
     new QuickFilterBox(cFilter, TotalGrid2,
-                       {QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"), QStringLiteral("GoodsKey"),
-                        QStringLiteral("GoodsCode")});
+                       {QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"),
+                        QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode")});
     // The text replaces the category's filter, so that choosing a category afterwards narrows again.
     connect(cFilter, &QLineEdit::textChanged, this, [this] { m_linkedType = -1; });
     connect(Ref, &QPushButton::clicked, this, &storagecount::RefClick);
@@ -120,7 +120,8 @@ void storagecount::RefClick()
     if (result) {
         m_summary = std::move(result->summary);
         m_detail = std::move(result->detail);
-        for (auto [grid, rows] : {std::pair{TotalGrid1, m_summary.get()}, std::pair{TotalGrid2, m_detail.get()}}) {
+        for (auto [grid, rows] :
+             {std::pair{TotalGrid1, m_summary.get()}, std::pair{TotalGrid2, m_detail.get()}}) {
             grid->setRecordSource(rows);
             if (!rows->isEmpty())
                 rows->setCurrent(0);
@@ -137,8 +138,7 @@ void storagecount::linkCategory(int row)
 {
     if (row < 0 || !m_detail)
         return;
-    const int typeId =
-        int(m_summary->numberAt(m_summary->rowIdAt(row), StorageCountQuery::TypeId));
+    const int typeId = int(m_summary->numberAt(m_summary->rowIdAt(row), StorageCountQuery::TypeId));
     if (typeId == m_linkedType)
         return;
     m_linkedType = typeId;

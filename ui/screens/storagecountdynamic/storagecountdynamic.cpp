@@ -1,12 +1,12 @@
 #include "ui/screens/storagecountdynamic/storagecountdynamic.h"
 
-#include "ui/classlib/ref.h"
-#include "ui/classlib/reportdate.h"
-#include "ui/classlib/xpgrid.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/proc/ShowWait.h"
 #include "core/reports/StockMovementQuery.h"
+#include "ui/classlib/ref.h"
+#include "ui/classlib/reportdate.h"
+#include "ui/classlib/xpgrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,7 +28,8 @@ storagecountdynamic::storagecountdynamic(QWidget* parent)
     for (const char* field : {"上期结存", "本期入库", "本期出库", "本期发生", "期末结存"})
         TotalGrid1->addColumn(QString::fromUtf8(field), QString::fromUtf8(field), 75, total, amount);
     TotalGrid1->addColumn(QStringLiteral("当前库存"), QStringLiteral("GoodsStorage"), 75, total, amount);
-    TotalGrid1->addColumn(QStringLiteral("成本价"), QStringLiteral("GoodsCost"), 75, {}, QStringLiteral("price"));
+    TotalGrid1->addColumn(QStringLiteral("成本价"), QStringLiteral("GoodsCost"), 75, {},
+                          QStringLiteral("price"));
     TotalGrid1->addColumn(QStringLiteral("类别"), QStringLiteral("GoodsTypeName"), 90);
     TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), 100);
     TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 80);
