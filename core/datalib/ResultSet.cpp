@@ -214,6 +214,56 @@ void ResultSet::refresh()
     rebuildView();
 }
 
+void ResultSet::sortRows(int field)
+{
+    QVector<int> order(m_rows);
+    std::iota(order.begin(), order.end(), 0);
+    if (fields()[field].type == FieldType::Text) {
+        // Only the field's own texts are ranked, not the whole pool the other fields share.
+        const std::vector<qint32>& cells = m_columns[size_t(field)].narrow;
+        std::vector<std::pair<QByteArray, quint32>> keyed;
+        std::vector<bool> seen(m_pool.size(), false);
+        for (qint32 text : cells)
+            if (!seen[size_t(text)]) {
+                seen[size_t(text)] = true;
+                keyed.emplace_back(Gbk::encode(m_pool.at(quint32(text))), quint32(text));
+            }
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<quint32> rank(m_pool.size(), 0);
+        for (size_t i = 0; i < keyed.size(); ++i)
+            rank[keyed[i].second] = i > 0 && keyed[i].first == keyed[i - 1].first ? rank[keyed[i - 1].second]
+                                                                                   : quint32(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return rank[size_t(cells[size_t(a)])] < rank[size_t(cells[size_t(b)])];
+        });
+    } else {
+        order = sorted(std::move(order), field, Qt::AscendingOrder);
+    }
+    for (Column& c : m_columns) {
+        if (!c.narrow.empty()) {
+            std::vector<qint32> moved(c.narrow.size());
+            for (int i = 0; i < m_rows; ++i)
+                moved[size_t(i)] = c.narrow[size_t(order[i])];
+            c.narrow = std::move(moved);
+        }
+        if (!c.wide.empty()) {
+            std::vector<qint64> moved(c.wide.size());
+            for (int i = 0; i < m_rows; ++i)
+                moved[size_t(i)] = c.wide[size_t(order[i])];
+            c.wide = std::move(moved);
+        }
+    }
+    if (!m_removed.empty()) {
+        m_removed.resize(size_t(m_rows), false);
+        std::vector<bool> moved(m_removed.size());
+        for (int i = 0; i < m_rows; ++i)
+            moved[size_t(i)] = m_removed[size_t(order[i])];
+        m_removed = std::move(moved);
+    }
+    m_current = -1;
+    rebuildView();
+}
+
 void ResultSet::clear()
 {
     emit aboutToReset();

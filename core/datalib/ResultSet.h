@@ -39,6 +39,9 @@ public:
     // Takes a row out of the view for good (its record was deleted): until the next fill it is in no view,
     // count or total.
     void remove(int row);
+    // Puts the rows in the order of a field for good (stable; text by its GBK bytes): row ids follow it, so
+    // it is the natural order a cleared sort returns to. The filter stays.
+    void sortRows(int field);
 
     int rowCount() const { return m_rows; } // every row, whether the view shows it or not
     // The sum of a number field over the rows the view shows; none when it leaves the 64-bit range.

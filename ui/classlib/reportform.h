@@ -16,4 +16,7 @@ public:
     titleshape* const Titleshape1;
     QHBoxLayout* const toolLayout;
     QVBoxLayout* const bodyLayout;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -3,7 +3,10 @@
 #include "ui/screens/cust/cust.h"
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/goodstype/goodstype.h"
+#include "ui/screens/storagecount/storagecount.h"
+#include "ui/screens/storagecountdynamic/storagecountdynamic.h"
 #include "ui/screens/storagerecount/storagerecount.h"
+#include "ui/screens/storagewarning/storagewarning.h"
 #include "ui/screens/sysuserchangepwd/sysuserchangepwd.h"
 #include "ui/screens/transin/transin.h"
 #include "ui/screens/transother/transother.h"
@@ -25,6 +28,9 @@ const Entry entries[] = {
     {"transin", &transin::openScreen},
     {"transout", &transout::openScreen},
     {"transother", &transother::openScreen},
+    {"storagecount", &storagecount::openScreen},
+    {"storagecountdynamic", &storagecountdynamic::openScreen},
+    {"storagewarning", &storagewarning::openScreen},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)
