@@ -228,6 +228,38 @@ void ResultSet::clear()
     rebuildView();
 }
 
+int ResultSet::removeRows(const RowFilter& which)
+{
+    std::vector<int> kept;
+    kept.reserve(size_t(m_rows));
+    for (int id = 0; id < m_rows; ++id)
+        if (!which(id))
+            kept.push_back(id);
+    const int removed = m_rows - int(kept.size());
+    if (removed == 0)
+        return 0;
+    // The current row's position is kept when it goes, so that the next row becomes current.
+    const int current = m_current;
+    emit aboutToReset();
+    auto compact = [&kept](auto& cells) {
+        for (size_t to = 0; to < kept.size(); ++to)
+            cells[to] = cells[size_t(kept[to])];
+        cells.resize(kept.size());
+    };
+    for (Column& c : m_columns) {
+        if (!c.wide.empty())
+            compact(c.wide);
+        if (!c.narrow.empty())
+            compact(c.narrow);
+    }
+    m_rows = int(kept.size());
+    m_current = -1;
+    rebuildView();
+    if (!m_view.isEmpty() && current >= 0)
+        setCurrent(std::min(current, int(m_view.size()) - 1));
+    return removed;
+}
+
 QDate ResultSet::date(int rowId, int field) const
 {
     const qint64 day = numberAt(rowId, field);

@@ -36,6 +36,9 @@ public:
     void setDate(int rowId, int field, const QDate& value);
     void refresh();
     void clear();
+    // Takes the rows that pass the test out of the set, also those the view does not show; the others keep
+    // their order, the filter and the order stay. Row ids change. Returns how many went.
+    int removeRows(const RowFilter& which);
 
     int rowCount() const { return m_rows; } // every row, whether the view shows it or not
     Currency currency(int rowId, int field) const { return Currency::fromTicks(numberAt(rowId, field)); }

@@ -1,5 +1,7 @@
 #include "ui/classlib/reportform.h"
 
+#include <QKeyEvent>
+
 reportform::reportform(QWidget* parent)
     : xpform(parent), Titleshape1(new titleshape(this)), toolLayout(new QHBoxLayout(Titleshape1)),
       bodyLayout(new QVBoxLayout)
@@ -10,4 +12,13 @@ reportform::reportform(QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(Titleshape1);
     layout->addLayout(bodyLayout, 1);
+}
+
+void reportform::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    xpform::keyPressEvent(event);
 }

@@ -16,4 +16,8 @@ public:
     titleshape* const Titleshape1;
     QHBoxLayout* const toolLayout;
     QVBoxLayout* const bodyLayout;
+
+protected:
+    // Esc closes the report, as its 退出 does.
+    void keyPressEvent(QKeyEvent* event) override;
 };

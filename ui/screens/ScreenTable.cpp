@@ -3,11 +3,13 @@
 #include "ui/screens/cust/cust.h"
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/goodstype/goodstype.h"
+#include "ui/screens/inoutreport/inoutreport.h"
 #include "ui/screens/storagerecount/storagerecount.h"
 #include "ui/screens/sysuserchangepwd/sysuserchangepwd.h"
 #include "ui/screens/transin/transin.h"
 #include "ui/screens/transother/transother.h"
 #include "ui/screens/transout/transout.h"
+#include "ui/screens/translistreport/translistreport.h"
 #include "ui/screens/transtype/transtype.h"
 
 namespace ScreenTable {
@@ -25,6 +27,12 @@ const Entry entries[] = {
     {"transin", &transin::openScreen},
     {"transout", &transout::openScreen},
     {"transother", &transother::openScreen},
+    {"goodsinreport", [](const QStringList&) { inoutreport::openScreen("goodsinreport"); }},
+    {"goodsoutreport", [](const QStringList&) { inoutreport::openScreen("goodsoutreport"); }},
+    {"custinreport", [](const QStringList&) { inoutreport::openScreen("custinreport"); }},
+    {"custoutreport", [](const QStringList&) { inoutreport::openScreen("custoutreport"); }},
+    {"custtypeoutreport", [](const QStringList&) { inoutreport::openScreen("custtypeoutreport"); }},
+    {"translistreport", &translistreport::openScreen},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)
