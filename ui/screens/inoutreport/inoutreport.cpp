@@ -154,6 +154,7 @@ void inoutreport::RefClick()
     m_detail->clearFilter();
     m_linkedKey.reset();
     const bool ok = m_query.fillSummary(conn, *m_summary, range) && m_query.fillDetail(conn, *m_detail, range);
+    m_summaryRowId = m_summary->current() >= 0 ? m_summary->rowIdAt(m_summary->current()) : -1;
     if (ok) {
         TotalGrid1->setRecordSource(m_summary);
         TotalGrid2->setRecordSource(m_detail);
@@ -170,7 +171,11 @@ void inoutreport::summaryRowChanged(int row)
 {
     if (m_refreshing || row < 0 || TotalGrid1->RecordSource() != m_summary)
         return;
-    const qint64 key = m_summary->numberAt(m_summary->rowIdAt(row), Q::SummaryGroupKey);
+    const int rowId = m_summary->rowIdAt(row);
+    if (rowId == m_summaryRowId)
+        return;
+    m_summaryRowId = rowId;
+    const qint64 key = m_summary->numberAt(rowId, Q::SummaryGroupKey);
     if (m_linkedKey == key)
         return;
     m_linkedKey = key;

@@ -82,6 +82,7 @@ private:
     const InOutReportQuery m_query;
     ResultSet* const m_summary;
     ResultSet* const m_detail;
+    int m_summaryRowId = -1;           // the summary's current row, which a sort moves without changing it
     std::optional<qint64> m_linkedKey; // the group the detail is narrowed to, if the summary narrowed it
     bool m_refreshing = false;
 };
