@@ -71,7 +71,13 @@ TableSource::RowFilter build(const TableSource& cursor, const QString& typed, co
         // Numbers and dates have no single text form to search; a screen that needs one computes it.
         if (cursor.fields().at(field).type != FieldType::Text)
             throw ProgramError(ProgramError::Unexpected, QStringLiteral("字段 %1 不是文本。").arg(s.field));
-        tests.append(cursor.textFilter(field, [text, exact](QStringView value) { return matches(value, text, exact); }));
+        if (s.translate)
+            tests.append(cursor.textFilter(field, [translate = s.translate, text, exact](QStringView value) {
+                return matches(translate(value), text, exact);
+            }));
+        else
+            tests.append(
+                cursor.textFilter(field, [text, exact](QStringView value) { return matches(value, text, exact); }));
     }
     return [tests](int rowId) {
         for (const TableSource::RowFilter& test : tests)

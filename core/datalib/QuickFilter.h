@@ -13,9 +13,17 @@
 // on the characters, never on GBK bytes, so a text can only match whole characters.
 namespace QuickFilter {
 
-// A value searched: a field of the cursor, or a text computed from the row (pinyin initials of a name).
+// A value searched: a field of the cursor, a text computed from the row, or a text field's value translated
+// (the pinyin initials of a name), which a result set translates once per distinct text.
 struct Source
 {
+    static Source translated(const QString& fieldName, std::function<QString(QStringView)> translate)
+    {
+        Source s(fieldName);
+        s.translate = std::move(translate);
+        return s;
+    }
+
     Source(const QString& fieldName) : field(fieldName) {}
     Source(const char* fieldName) : field(QString::fromUtf8(fieldName)) {}
     Source(std::function<QString(const TableSource&, int rowId)> computeText)
@@ -25,6 +33,7 @@ struct Source
 
     QString field;
     std::function<QString(const TableSource&, int rowId)> compute;
+    std::function<QString(QStringView)> translate;
 };
 
 QString normalized(const QString& typed);

@@ -67,7 +67,6 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
     m_columns = std::move(fresh.m_columns);
     m_rows = fresh.m_rows;
     m_pool = std::move(fresh.m_pool);
-    m_removed.clear();
     ++m_generation;
     m_ranks.clear();
     m_current = -1;
@@ -253,13 +252,6 @@ void ResultSet::sortRows(int field)
             c.wide = std::move(moved);
         }
     }
-    if (!m_removed.empty()) {
-        m_removed.resize(size_t(m_rows), false);
-        std::vector<bool> moved(m_removed.size());
-        for (int i = 0; i < m_rows; ++i)
-            moved[size_t(i)] = m_removed[size_t(order[i])];
-        m_removed = std::move(moved);
-    }
     m_current = -1;
     rebuildView();
 }
@@ -272,7 +264,6 @@ void ResultSet::clear()
         c.wide.clear();
     }
     m_rows = 0;
-    m_removed.clear();
     m_pool.clear();
     ++m_generation;
     m_ranks.clear();
@@ -280,19 +271,36 @@ void ResultSet::clear()
     rebuildView();
 }
 
-void ResultSet::remove(int row)
+int ResultSet::removeRows(const RowFilter& which)
 {
-    if (row < 0 || row >= m_view.size())
-        return;
-    emit aboutToRemoveRow(row);
-    m_removed.resize(size_t(m_rows), false);
-    m_removed[size_t(m_view[row])] = true;
-    m_view.removeAt(row);
-    m_positionsValid = false;
-    if (m_current >= m_view.size())
-        m_current = int(m_view.size()) - 1;
-    emit rowRemoved(row);
-    emit currentChanged(m_current);
+    std::vector<int> kept;
+    kept.reserve(size_t(m_rows));
+    for (int id = 0; id < m_rows; ++id)
+        if (!which(id))
+            kept.push_back(id);
+    const int removed = m_rows - int(kept.size());
+    if (removed == 0)
+        return 0;
+    // The current row's position is kept when it goes, so that the next row becomes current.
+    const int current = m_current;
+    emit aboutToReset();
+    auto compact = [&kept](auto& cells) {
+        for (size_t to = 0; to < kept.size(); ++to)
+            cells[to] = cells[size_t(kept[to])];
+        cells.resize(kept.size());
+    };
+    for (Column& c : m_columns) {
+        if (!c.wide.empty())
+            compact(c.wide);
+        if (!c.narrow.empty())
+            compact(c.narrow);
+    }
+    m_rows = int(kept.size());
+    m_current = -1;
+    rebuildView();
+    if (!m_view.isEmpty() && current >= 0)
+        setCurrent(std::min(current, int(m_view.size()) - 1));
+    return removed;
 }
 
 std::optional<qint64> ResultSet::total(int field) const
@@ -450,7 +458,7 @@ void ResultSet::rebuildView()
     QVector<int> view;
     view.reserve(m_rows);
     for (int id = 0; id < m_rows; ++id)
-        if ((size_t(id) >= m_removed.size() || !m_removed[size_t(id)]) && (!m_filter || m_filter(id)))
+        if (!m_filter || m_filter(id))
             view.append(id);
     view = sorted(std::move(view), m_orderField, m_sortOrder);
     emit aboutToReset();

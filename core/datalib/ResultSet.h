@@ -36,12 +36,12 @@ public:
     void setDate(int rowId, int field, const QDate& value);
     void refresh();
     void clear();
-    // Takes a row out of the view for good (its record was deleted): until the next fill it is in no view,
-    // count or total.
-    void remove(int row);
     // Puts the rows in the order of a field for good (stable; text by its GBK bytes): row ids follow it, so
     // it is the natural order a cleared sort returns to. The filter stays.
     void sortRows(int field);
+    // Takes the rows that pass the test out of the set, also those the view does not show; the others keep
+    // their order, the filter and the order stay. Row ids change. Returns how many went.
+    int removeRows(const RowFilter& which);
 
     int rowCount() const { return m_rows; } // every row, whether the view shows it or not
     // The sum of a number field over the rows the view shows; none when it leaves the 64-bit range.
@@ -78,7 +78,6 @@ private:
 
     std::vector<Column> m_columns;
     int m_rows = 0;
-    std::vector<bool> m_removed; // by row id; empty while no row was removed
     StringPool m_pool;
     quint64 m_generation = 0; // counts the pools: a refill or clear starts a new one
     QVector<int> m_view;

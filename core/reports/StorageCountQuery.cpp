@@ -43,7 +43,7 @@ std::optional<StorageCountQuery::Result> StorageCountQuery::run()
     // The product needs more than 64 bits on the way, which SQL does not give.
     for (int row = 0; row < detail.rowCount(); ++row)
         detail.setCurrency(row, GoodsValue,
-                           detail.currency(row, GoodsStorage) * detail.currency(row, GoodsCost));
+                           detail.currencyAt(row, GoodsStorage) * detail.currencyAt(row, GoodsCost));
 
     ResultSet& summary = *result.summary;
     if (!summary.fill(m_conn, QStringLiteral("SELECT t.GoodsTypeName, SUM(g.GoodsStorage), 0, t.GoodsTypeId "

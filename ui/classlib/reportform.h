@@ -18,5 +18,6 @@ public:
     QVBoxLayout* const bodyLayout;
 
 protected:
+    // Esc closes the report, as its 退出 does.
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -5,12 +5,14 @@
 #include "ui/screens/goodstype/goodstype.h"
 #include "ui/screens/storagecount/storagecount.h"
 #include "ui/screens/storagecountdynamic/storagecountdynamic.h"
+#include "ui/screens/inoutreport/inoutreport.h"
 #include "ui/screens/storagerecount/storagerecount.h"
 #include "ui/screens/storagewarning/storagewarning.h"
 #include "ui/screens/sysuserchangepwd/sysuserchangepwd.h"
 #include "ui/screens/transin/transin.h"
 #include "ui/screens/transother/transother.h"
 #include "ui/screens/transout/transout.h"
+#include "ui/screens/translistreport/translistreport.h"
 #include "ui/screens/transtype/transtype.h"
 
 namespace ScreenTable {
@@ -31,6 +33,12 @@ const Entry entries[] = {
     {"storagecount", &storagecount::openScreen},
     {"storagecountdynamic", &storagecountdynamic::openScreen},
     {"storagewarning", &storagewarning::openScreen},
+    {"goodsinreport", [](const QStringList&) { inoutreport::openScreen("goodsinreport"); }},
+    {"goodsoutreport", [](const QStringList&) { inoutreport::openScreen("goodsoutreport"); }},
+    {"custinreport", [](const QStringList&) { inoutreport::openScreen("custinreport"); }},
+    {"custoutreport", [](const QStringList&) { inoutreport::openScreen("custoutreport"); }},
+    {"custtypeoutreport", [](const QStringList&) { inoutreport::openScreen("custtypeoutreport"); }},
+    {"translistreport", &translistreport::openScreen},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)

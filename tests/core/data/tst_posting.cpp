@@ -51,6 +51,7 @@ private slots:
     void fullCount();
     void deletion();
     void twoInstances();
+    void deletionByTwoInstances();
 
 private:
     int addGoods(const QString& name, Currency stock = {}, Currency cost = {}, AppState& state = app());
@@ -771,6 +772,35 @@ void tst_Posting::twoInstances()
     const int transId = stored(QStringLiteral("SELECT max(TransId) FROM Trans")).toInt();
     QCOMPARE(mine.deleteDocument(transId), Outcome::Saved);
     QCOMPARE(storedStock(stapler), Currency());
+    verifyStockEqualsLines();
+}
+
+void tst_Posting::deletionByTwoInstances()
+{
+    const int paper =
+        addGoods(QStringLiteral("得力A4复印纸 70g"), money(QStringLiteral("10")), money(QStringLiteral("2")));
+    QCOMPARE(StockPosting().post(document(AppState::_TransIn, paper, QStringLiteral("5"), QStringLiteral("2"),
+                                          QStringLiteral("10"))),
+             Outcome::Saved);
+    const int stockIn = stored(QStringLiteral("SELECT max(TransId) FROM Trans")).toInt();
+    auto other = secondInstance();
+    StockPosting mine, theirs(*other);
+
+    // The other instance gives 3 out after this one last read the goods: the deletion starts from the 12
+    // stored, not from the 15 this cursor holds.
+    QCOMPARE(theirs.post(document(AppState::_TransOut, paper, QStringLiteral("3"), QStringLiteral("2"),
+                                  QStringLiteral("6"))),
+             Outcome::Saved);
+    QCOMPARE(app().Goods->currency(QStringLiteral("GoodsStorage")), money(QStringLiteral("15")));
+    QCOMPARE(mine.deleteDocument(stockIn), Outcome::Saved);
+    QCOMPARE(storedStock(paper), money(QStringLiteral("7")));
+    verifyStockEqualsLines();
+
+    // The same document deleted again from the other instance, whose journal still lists it: nothing left to
+    // reverse, nothing written.
+    QCOMPARE(theirs.deleteDocument(stockIn), Outcome::NoLines);
+    QCOMPARE(storedStock(paper), money(QStringLiteral("7")));
+    QVERIFY(!other->Goods->hasChanges());
     verifyStockEqualsLines();
 }
 

@@ -21,6 +21,7 @@ private slots:
     void orderFilterAndTotals();
     void quickFilterFollowsRefill();
     void mergesByKey();
+    void removesRowsHiddenOrShown();
 
 private:
     static FieldList movementFields();
@@ -158,6 +159,29 @@ void tst_ResultSet::mergesByKey()
     ResultSet huge(fields);
     QVERIFY(huge.fill(*app().ODBCConn, QStringLiteral("VALUES (2, 9223372036854775807, 0)")));
     QVERIFY(!merge.add(huge, 0, {{1, 1}}));
+}
+
+void tst_ResultSet::removesRowsHiddenOrShown()
+{
+    // The rows of one goods go, also the one the filter hides; the filter, the order and the current
+    // position stay, and the totals follow.
+    ResultSet rs(movementFields());
+    QVERIFY(rs.fill(*app().ODBCConn,
+                    QStringLiteral("WITH v(id, name, day, qty) AS (VALUES (1, '复印纸', '2026-12-01', 10), "
+                                   "(2, '中性笔', '2026-12-02', 20), (1, '复印纸', '2026-12-03', 30), "
+                                   "(3, '订书机', '2026-12-04', 40)) SELECT * FROM v")));
+    rs.setOrder(3, Qt::DescendingOrder);
+    rs.setFilter([&rs](int rowId) { return rs.numberAt(rowId, 3) != 30; });
+    QCOMPARE(rs.count(), 3);
+    QVERIFY(rs.setCurrent(1)); // 中性笔
+    QCOMPARE(rs.removeRows(rs.numberIs(0, 1)), 2);
+    QCOMPARE(rs.rowCount(), 2);
+    QCOMPARE(rs.count(), 2);
+    QCOMPARE(rs.value(0, 1).toString(), QStringLiteral("订书机"));
+    QCOMPARE(rs.value(1, 1).toString(), QStringLiteral("中性笔"));
+    QCOMPARE(rs.current(), 1);
+    QCOMPARE(rs.total(3).value_or(0), 60);
+    QCOMPARE(rs.removeRows(rs.numberIs(0, 9)), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ResultSet)

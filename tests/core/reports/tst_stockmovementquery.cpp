@@ -36,7 +36,7 @@ const int MovementFields[] = {Q::Opening, Q::In, Q::Out, Q::Net, Q::Closing};
 
 QString figure(const ResultSet& rows, int rowId, int field)
 {
-    return rows.currency(rowId, field).toString(4);
+    return rows.currencyAt(rowId, field).toString(4);
 }
 
 // Each goods' opening, in and out as the three grouped queries give them, merged by goods id into the goods
@@ -90,9 +90,9 @@ void compareWithGroupedForm(const Range& period)
     for (int row = 0; row < report->rowCount(); ++row) {
         const int other = expectedRow.value(report->numberAt(row, Q::GoodsId), -1);
         QVERIFY(other >= 0);
-        const Currency opening = expected->currency(other, Q::Opening);
-        const Currency in = expected->currency(other, Q::In);
-        const Currency out = expected->currency(other, Q::Out);
+        const Currency opening = expected->currencyAt(other, Q::Opening);
+        const Currency in = expected->currencyAt(other, Q::In);
+        const Currency out = expected->currencyAt(other, Q::Out);
         const QString key = report->textAt(row, Q::GoodsKey).toString();
         const QStringList found = {figure(*report, row, Q::Opening), figure(*report, row, Q::In),
                                    figure(*report, row, Q::Out), figure(*report, row, Q::Net),
@@ -130,8 +130,8 @@ void tst_StockMovementQuery::figuresOfAMonth()
         const int id = report->rowIdAt(row);
         QStringList cells = {report->textAt(id, Q::GoodsName).toString()};
         for (int field : MovementFields)
-            cells << report->currency(id, field).toString(1);
-        cells << report->currency(id, Q::GoodsStorage).toString(1)
+            cells << report->currencyAt(id, field).toString(1);
+        cells << report->currencyAt(id, Q::GoodsStorage).toString(1)
               << report->textAt(id, Q::GoodsTypeName).toString();
         rows << cells.join(u' ');
     }

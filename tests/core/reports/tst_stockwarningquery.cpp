@@ -61,8 +61,8 @@ void tst_StockWarningQuery::lists()
     for (int row = 0; row < result->count(); ++row) {
         const int id = result->rowIdAt(row);
         found << QStringList{result->textAt(id, Q::GoodsName).toString(),
-                             result->currency(id, Q::GoodsStorage).toString(4),
-                             result->currency(id, Q::GoodsLimit).toString(4),
+                             result->currencyAt(id, Q::GoodsStorage).toString(4),
+                             result->currencyAt(id, Q::GoodsLimit).toString(4),
                              result->textAt(id, Q::GoodsTypeName).toString()}
                      .join(QLatin1Char(' '));
     }

@@ -37,7 +37,7 @@ QStringList rowsOf(const ResultSet& rows, const QList<int>& textFields, const QL
         for (int f : textFields)
             cells << rows.valueAt(id, f).toString();
         for (int f : figureFields)
-            cells << rows.currency(id, f).toString(4);
+            cells << rows.currencyAt(id, f).toString(4);
         lines << cells.join(QLatin1Char(' '));
     }
     return lines;
@@ -114,7 +114,7 @@ void tst_StorageCountQuery::stockIsTheSumOfTheDocuments()
         auto& [storage, value] = byCategory[result->detail->numberAt(row, Q::GoodsTypeId)];
         storage += result->detail->numberAt(row, Q::GoodsStorage);
         value +=
-            (result->detail->currency(row, Q::GoodsStorage) * result->detail->currency(row, Q::GoodsCost))
+            (result->detail->currencyAt(row, Q::GoodsStorage) * result->detail->currencyAt(row, Q::GoodsCost))
                 .ticks();
     }
     for (int row = 0; row < result->summary->rowCount(); ++row) {

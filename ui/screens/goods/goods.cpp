@@ -190,9 +190,8 @@ void goods::DeleteClick()
         return;
     if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), id), InUse, Failure))
         return;
-    const int row = m_list->find(QStringLiteral("GoodsId"), id);
-    if (row >= 0)
-        m_list->remove(row);
+    const int idField = m_list->fieldIndex(u"GoodsId");
+    m_list->removeRows(m_list->numberIs(idField, id));
     Xpgrid1->setFocus();
 }
 
