@@ -10,6 +10,53 @@ namespace {
 // Large enough that a refill of every goods takes a few hundred blocks, small enough that the unused end of
 // the last one does not matter.
 constexpr quint32 BlockSize = 32768;
+
+// The UTF-16 units of well-formed UTF-8, or -1 at the first malformed sequence.
+qsizetype decodeUtf8(const unsigned char* in, qsizetype size, char16_t* out)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size;) {
+        const unsigned lead = in[i];
+        if (lead < 0x80) {
+            out[n++] = char16_t(lead);
+            ++i;
+            continue;
+        }
+        int extra;
+        char32_t cp;
+        if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = lead & 0x07;
+        } else {
+            return -1;
+        }
+        if (i + extra >= size)
+            return -1;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned next = in[i + k];
+            if ((next & 0xC0) != 0x80)
+                return -1;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return -1;
+        if (cp >= 0x10000) {
+            out[n++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            out[n++] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out[n++] = char16_t(cp);
+        }
+        i += extra + 1;
+    }
+    return n;
+}
 } // namespace
 
 void CursorColumns::reset(const FieldList& fields)
@@ -42,21 +89,46 @@ void CursorColumns::reserve(int rows)
         column.reserve(size_t(rows));
 }
 
-CursorColumns::TextRef CursorColumns::store(QStringView text)
+char16_t* CursorColumns::reserveText(quint32 length)
 {
-    const quint32 length = quint32(text.size());
-    if (length == 0)
-        return {};
     if (m_blocks.empty() || m_used + length > m_blockSizes.back()) {
         const quint32 size = std::max(BlockSize, length);
         m_blocks.push_back(std::make_unique<char16_t[]>(size));
         m_blockSizes.push_back(size);
         m_used = 0;
     }
+    return m_blocks.back().get() + m_used;
+}
+
+CursorColumns::TextRef CursorColumns::store(QStringView text)
+{
+    const quint32 length = quint32(text.size());
+    if (length == 0)
+        return {};
+    std::memcpy(reserveText(length), text.utf16(), length * sizeof(char16_t));
     TextRef ref{quint32(m_blocks.size() - 1), m_used, length};
-    std::memcpy(m_blocks.back().get() + m_used, text.utf16(), length * sizeof(char16_t));
     m_used += length;
     return ref;
+}
+
+void CursorColumns::appendText(int field, const char* utf8, qsizetype size)
+{
+    std::vector<TextRef>& column = m_texts[m_slot[field]];
+    if (size == 0) {
+        column.push_back({});
+        return;
+    }
+    // UTF-16 never takes more units than the UTF-8 text has bytes (nor does a replacement character per
+    // malformed byte): decoded straight into the block, whose end then moves by what it took.
+    char16_t* out = reserveText(quint32(size));
+    qsizetype length = decodeUtf8(reinterpret_cast<const unsigned char*>(utf8), size, out);
+    if (length < 0) {
+        const QString text = QString::fromUtf8(utf8, size);
+        length = text.size();
+        std::memcpy(out, text.utf16(), size_t(length) * sizeof(char16_t));
+    }
+    column.push_back({quint32(m_blocks.size() - 1), m_used, quint32(length)});
+    m_used += quint32(length);
 }
 
 qint64 CursorColumns::toNumber(int field, const QVariant& value) const

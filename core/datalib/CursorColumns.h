@@ -25,6 +25,10 @@ public:
     void reserve(int rows);
 
     int append(const Values& values); // fields the values do not reach are empty
+    // A row read straight from a statement: every field's cell in field order, then finishRow().
+    void appendNumber(int field, qint64 value) { m_numbers[m_slot[field]].push_back(value); }
+    void appendText(int field, const char* utf8, qsizetype size);
+    int finishRow() { return m_rows++; }
     Values row(int rowId) const;
     void setRow(int rowId, const Values& values);
 
@@ -42,6 +46,7 @@ private:
         quint32 length = 0;
     };
     TextRef store(QStringView text);
+    char16_t* reserveText(quint32 length); // room for a text at the end of the last block
     qint64 toNumber(int field, const QVariant& value) const;
 
     std::vector<FieldType> m_types;

@@ -75,14 +75,37 @@ QVariant MemoryCursor::normalized(int field, const QVariant& value) const
 
 void MemoryCursor::load(QVector<Values> rows)
 {
-    emit aboutToReset();
-    m_cells.reset(fields());
-    m_cells.reserve(int(rows.size()));
+    beginLoad(int(rows.size()));
     for (Values& v : rows) {
-        m_cells.append(v);
+        loadRow(v);
         v = {}; // each row's copy goes as soon as its columns hold it
     }
-    m_states.assign(size_t(rows.size()), RowState::Clean);
+    commitLoad();
+}
+
+void MemoryCursor::beginLoad(int expectedRows)
+{
+    m_loading = std::make_unique<CursorColumns>();
+    m_loading->reset(fields());
+    m_loading->reserve(expectedRows);
+}
+
+void MemoryCursor::loadRow(const Values& values)
+{
+    m_loading->append(values);
+}
+
+void MemoryCursor::abandonLoad()
+{
+    m_loading.reset();
+}
+
+void MemoryCursor::commitLoad()
+{
+    emit aboutToReset();
+    m_cells = std::move(*m_loading);
+    m_loading.reset();
+    m_states.assign(size_t(m_cells.rowCount()), RowState::Clean);
     m_originals.clear();
     m_pending.clear();
     m_current = -1;

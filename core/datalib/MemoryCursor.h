@@ -39,6 +39,17 @@ public:
 
     // Replaces every row with clean ones; filter and order stay and the first row becomes current.
     void load(QVector<Values> rows);
+    // The same, a row at a time, so that a large table is never held twice while it is read: the rows stay
+    // as they were until commitLoad(), and abandonLoad() keeps them.
+    void beginLoad(int expectedRows = 0);
+    void loadRow(const Values& values);
+    // A row read straight from a statement: each field's cell in field order (numbers as Integer, ticks or
+    // day numbers; texts as UTF-8), then finishLoadedRow().
+    void loadNumber(int field, qint64 value) { m_loading->appendNumber(field, value); }
+    void loadText(int field, const char* utf8, qsizetype size) { m_loading->appendText(field, utf8, size); }
+    void finishLoadedRow() { m_loading->finishRow(); }
+    void commitLoad();
+    void abandonLoad();
 
     // The view.
     int count() const override { return int(m_view.size()); }
@@ -108,6 +119,7 @@ private:
     void setRowState(int rowId, RowState state); // the one place a row's state changes
 
     CursorColumns m_cells;
+    std::unique_ptr<CursorColumns> m_loading; // the rows of a refill in progress
     std::vector<RowState> m_states;
     QHash<int, Values> m_originals; // the values last read or written, for the rows changed since
     QVector<int> m_view;

@@ -2,6 +2,7 @@
 
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/SqliteBinding.h"
+#include "core/datalib/StoredDate.h"
 #include "core/proc/Gbk.h"
 
 #include <QSqlError>
@@ -11,27 +12,6 @@
 #include <numeric>
 #include <sqlite3.h>
 
-namespace {
-
-// "yyyy-MM-dd" (anything after the day ignored) as a day number; 0 when it is no date.
-qint32 dayNumber(const char* text, int size)
-{
-    if (size < 10 || text[4] != '-' || text[7] != '-')
-        return 0;
-    auto digits = [text](int from, int n) {
-        int value = 0;
-        for (int i = from; i < from + n; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
-    return d.isValid() ? qint32(d.toJulianDay()) : 0;
-}
-
-} // namespace
 
 ResultSet::ResultSet(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
 {
@@ -106,8 +86,8 @@ bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVaria
                 break;
             case FieldType::Date:
                 c.narrow.push_back(null ? 0
-                                        : dayNumber(reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
-                                                    sqlite3_column_bytes(raw, f)));
+                                        : qint32(storedDayNumber(reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
+                                                    sqlite3_column_bytes(raw, f))));
                 break;
             case FieldType::Text:
                 c.narrow.push_back(
@@ -160,7 +140,7 @@ bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVarian
                 break;
             case FieldType::Date: {
                 const QByteArray t = v.toString().toLatin1();
-                c.narrow.push_back(dayNumber(t.constData(), int(t.size())));
+                c.narrow.push_back(qint32(storedDayNumber(t.constData(), t.size())));
                 break;
             }
             case FieldType::Text:

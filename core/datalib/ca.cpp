@@ -2,6 +2,7 @@
 
 #include "core/datalib/Schema.h"
 #include "core/datalib/ODBCConn.h"
+#include "core/datalib/StoredDate.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -161,17 +162,19 @@ bool ca::fill()
                                                            : FieldType::Integer));
     setFields(fieldList);
 
-    QVector<Values> rows;
     const int n = int(fieldList.size());
+    beginLoad();
+    Values v(n);
     while (q.next()) {
-        Values v(n);
         for (int i = 0; i < n; ++i)
             v[i] = fromDatabase(i, q.value(i));
-        rows.append(std::move(v));
+        loadRow(v);
     }
-    if (q.lastError().isValid())
+    if (q.lastError().isValid()) {
+        abandonLoad();
         return fail(q.lastError().text());
-    load(std::move(rows));
+    }
+    commitLoad();
     return true;
 }
 
@@ -192,7 +195,6 @@ bool ca::fillFromSqlite(sqlite3* handle)
     }
 
     const int n = sqlite3_column_count(raw);
-    QVector<Values> rows;
     int rc = sqlite3_step(raw);
     FieldList fieldList;
     for (int i = 0; i < n; ++i) {
@@ -203,15 +205,34 @@ bool ca::fillFromSqlite(sqlite3* handle)
                                   integer ? FieldType::Integer : FieldType::Text));
     }
     setFields(fieldList);
+    beginLoad();
     for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
-        Values v(n);
-        for (int i = 0; i < n; ++i)
-            v[i] = sqliteCell(raw, i, fieldList[i].type);
-        rows.append(std::move(v));
+        for (int i = 0; i < n; ++i) {
+            const bool null = sqlite3_column_type(raw, i) == SQLITE_NULL;
+            switch (fieldList[i].type) {
+            case FieldType::Text:
+                loadText(i, reinterpret_cast<const char*>(sqlite3_column_text(raw, i)), null ? 0 : sqlite3_column_bytes(raw, i));
+                break;
+            case FieldType::Date:
+                loadNumber(i, null ? 0
+                                   : storedDayNumber(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
+                                                     sqlite3_column_bytes(raw, i)));
+                break;
+            case FieldType::Integer:
+                loadNumber(i, null ? 0 : qint64(sqlite3_column_int(raw, i)));
+                break;
+            case FieldType::Currency:
+                loadNumber(i, null ? 0 : sqlite3_column_int64(raw, i));
+                break;
+            }
+        }
+        finishLoadedRow();
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        abandonLoad();
         return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
-    load(std::move(rows));
+    }
+    commitLoad();
     return true;
 }
 
