@@ -83,6 +83,9 @@ bool ODBCConn::open()
         m_db.close();
         return false;
     }
+    // Reports read much of the file at once: mapped, its pages come without a system call and a copy each.
+    // Where the system cannot map it, reads go through the page cache as before.
+    run(QStringLiteral("PRAGMA mmap_size=1073741824"));
     return true;
 }
 
