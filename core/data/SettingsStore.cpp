@@ -42,8 +42,7 @@ std::optional<QVariant> run(ODBCConn& conn, const QString& sql, const QString& k
 std::optional<QString> stored(ODBCConn& conn, const QString& key)
 {
     bool ok = false;
-    const auto v =
-        run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = ?"), key, &ok);
+    const auto v = run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = ?"), key, &ok);
     return v ? std::optional<QString>(v->toString()) : std::nullopt;
 }
 

@@ -46,9 +46,9 @@ public:
     // > 0 success, -1 failure or a statement that is not text, -2 not connected.
     int execute(const QVariant& sql);
 
-    // A prepared statement for the text, kept for the connection's life: statements the program runs again
-    // and again (writes, re-reads, counters) are prepared once. nullptr when the text does not prepare
-    // (lastError says why). The caller binds, executes and calls finish() when done with the result.
+    // A prepared statement for the text, kept for the connection's life: statements the program runs again and
+    // again (writes, re-reads, counters) are prepared once. nullptr when the text does not prepare (lastError
+    // says why). The caller binds, executes and calls finish() when done with the result.
     QSqlQuery* prepared(const QString& sql);
     // The same on SQLite's own interface, when the connection is SQLite's (nullptr otherwise, or when the
     // text does not prepare). The caller resets the statement when done with it.
