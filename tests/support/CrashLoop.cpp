@@ -14,8 +14,8 @@ CrashLoopResult crashLoop(const QString& folder, int kills, quint32 seed, int lo
     while (result.kills < kills) {
         auto child = PostingProcess::post(folder, 0, random.generate());
         if (!child->waitFor(QStringLiteral("ready"), 30000)) {
-            result.failures << QStringLiteral("the posting process did not start: ") +
-                                   child->failed().join(u' ');
+            result.failures << QStringLiteral("the posting process did not start (%1): %2")
+                                   .arg(child->state(), child->failed().join(u' '));
             break;
         }
         // Anywhere in a posting: while it draws, writes, commits or waits for the disk.

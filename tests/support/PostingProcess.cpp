@@ -59,6 +59,15 @@ bool PostingProcess::finish(int milliseconds)
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+QString PostingProcess::state() const
+{
+    if (m_process.state() != QProcess::NotRunning)
+        return QStringLiteral("still running");
+    if (m_process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed: ") + m_process.errorString();
+    return QStringLiteral("ended with exit code %1").arg(m_process.exitCode());
+}
+
 void PostingProcess::run(int milliseconds)
 {
     QElapsedTimer clock;

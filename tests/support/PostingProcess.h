@@ -20,6 +20,8 @@ public:
     bool waitFor(const QString& word, int milliseconds);
     // Waits for the end; true when it ended by itself with exit code 0.
     bool finish(int milliseconds);
+    // How it stands: running, or how it ended.
+    QString state() const;
     // Lets it run for the time given, reading what it prints.
     void run(int milliseconds);
     // kill -9.
