@@ -10,6 +10,7 @@
 #include "app/startup/CloseRequests.h"
 #include "ui/classlib/ProgramHelp.h"
 #include "ui/screens/beginview/beginview.h"
+#include "core/data/LocalTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,9 +59,14 @@ QStringList Startup::missingParts(const QString& programFolder)
         if (!QImageReader(path).canRead())
             missing << QStringLiteral("images/") + QLatin1String(picture);
     }
-    for (const char* table : {"Model.txt", "ReportList.txt"})
-        if (!QFileInfo(folder.filePath(QLatin1String(table))).isFile())
+    // Read whole: a table that is there but empty or garbled is as good as missing.
+    const QList<std::pair<const char*, FieldList>> tables = {
+        {"Model.txt", LocalTable::modelFields()}, {"ReportList.txt", LocalTable::reportListFields()}};
+    for (const auto& [table, fields] : tables) {
+        MemoryCursor rows(fields);
+        if (!LocalTable::load(folder.filePath(QLatin1String(table)), fields, rows))
             missing << QLatin1String(table);
+    }
     return missing;
 }
 
@@ -135,11 +141,14 @@ bool Startup::OpenData()
 {
     if (app().OpenData(m_folder))
         return true;
+    // The user must learn what to do: the file missing, read-only, damaged or not the program's.
+    const QString why = app().ODBCConn ? app().ODBCConn->lastError() : QString();
     app().close();
     // The splash stays on top of every window: it must not hide the message.
     if (m_splash)
         m_splash->hide();
-    Msg::error(QStringLiteral("打开数据失败！"), QStringLiteral("发生错误"));
+    Msg::error(QStringLiteral("打开数据失败！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
+               QStringLiteral("发生错误"));
     return false;
 }
 

@@ -40,8 +40,8 @@ public:
         return outcome == Outcome::Reinstall || outcome == Outcome::NoData ? 1 : 0;
     }
 
-    // What the program cannot run without and is not there: the SQLite driver, the pictures of the start-up
-    // and the desktop, the local tables. Empty when everything is in place.
+    // What the program cannot run without and is not there or cannot be read: the SQLite driver, the pictures
+    // of the start-up and the desktop, the local tables. Empty when everything is in place.
     static QStringList missingParts(const QString& programFolder);
 
     QMainWindow* mainWindow() const { return m_main.get(); }

@@ -6,6 +6,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <climits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -91,26 +93,51 @@ bool WriteValue(const QString& key, const QString& value, ODBCConn* conn)
     return true;
 }
 
-int GetNextId(const QString& key, ODBCConn* conn)
+int GetNextId(const QString& key, ODBCConn* conn, int count)
 {
     conn = resolve(conn);
-    if (!conn || !conn->connected())
+    if (!conn || !conn->connected() || count < 1)
         return 0;
     // One statement reads and increments, so it is atomic between program instances by itself, and inside an
     // open transaction it is undone with it. CAST takes the integer part of the leading number, as
-    // leadingInteger does.
-    bool ok = false;
-    const auto next = run(*conn,
-                          QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?, '1') "
-                                         "ON CONFLICT (SettingId) DO UPDATE SET SettingValue = "
-                                         "CAST(CAST(trim(SettingValue) AS INTEGER) + 1 AS TEXT) RETURNING SettingValue"),
-                          key, &ok);
-    return ok && next ? next->toInt() : 0;
+    // leadingInteger does; ids are positive, so a counter below zero starts again from zero.
+    sqlite3_stmt* draw = conn->sqliteStatement(
+        QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?1, CAST(?2 AS TEXT)) "
+                       "ON CONFLICT (SettingId) DO UPDATE SET SettingValue = "
+                       "CAST(max(CAST(trim(SettingValue) AS INTEGER), 0) + ?2 AS TEXT) "
+                       "RETURNING CAST(SettingValue AS INTEGER)"));
+    if (!draw)
+        return 0;
+    const QByteArray name = key.toUtf8();
+    sqlite3_bind_text(draw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(draw, 2, count);
+    // The first step brings the new value, but the write has landed only when the statement has run to its
+    // end: outside a transaction, that end is the commit, which can still fail.
+    qint64 last = 0;
+    int rc = sqlite3_step(draw);
+    const bool drawn = rc == SQLITE_ROW;
+    if (drawn) {
+        last = sqlite3_column_int64(draw, 0);
+        rc = sqlite3_step(draw);
+    }
+    const QString error = rc != SQLITE_DONE ? conn->sqliteError()
+                          : drawn           ? QString()
+                                            : QStringLiteral("计数器 %1 没有发放编号。").arg(key);
+    sqlite3_reset(draw);
+    if (!error.isEmpty()) {
+        conn->setLastError(error);
+        return 0;
+    }
+    if (last > INT_MAX) {
+        conn->setLastError(QStringLiteral("计数器 %1 的值 %2 不能再发放编号。").arg(key).arg(last));
+        return 0;
+    }
+    return int(last) - count + 1;
 }
 
 QString DocumentNumber(const QString& prefix, ODBCConn* conn)
 {
     const QString day = Clock::today().toString(QStringLiteral("yyyyMMdd"));
     const int n = GetNextId(prefix + day, conn);
-    return prefix + day + QString::number(n).rightJustified(3, QLatin1Char('0'));
+    return n > 0 ? prefix + day + QString::number(n).rightJustified(3, QLatin1Char('0')) : QString();
 }

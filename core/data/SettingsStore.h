@@ -8,13 +8,15 @@ class ODBCConn;
 // connection (the shared one when none is given) and joins the transaction open on it.
 QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* conn = nullptr);
 bool WriteValue(const QString& key, const QString& value, ODBCConn* conn = nullptr);
-// The next integer of a counter. Read and increment run under the database's write lock (in the open
-// transaction, or in one of their own), so two program instances never draw the same id; a rollback of the
-// open transaction returns the counter. Returns 0 when the database cannot be written.
-int GetNextId(const QString& key, ODBCConn* conn = nullptr);
+// The next integer of a counter, or the first of `count` consecutive ones drawn together. One statement reads
+// and increments under the database's write lock (in the open transaction, or in one of its own), so two
+// program instances never draw the same id; a rollback of the open transaction returns the counter. Ids are
+// positive: 0 means that the draw failed and nothing was drawn (the connection's lastError says why).
+int GetNextId(const QString& key, ODBCConn* conn = nullptr, int count = 1);
 
 // A document number: the prefix, today as YYYYMMDD and the day's sequence for the prefix with at least three
-// digits (a thousandth document of a day gets four, so numbers never repeat).
+// digits (a thousandth document of a day gets four, so numbers never repeat). The empty text when the draw
+// failed: a failed draw never becomes a number.
 QString DocumentNumber(const QString& prefix, ODBCConn* conn = nullptr);
 
 // The integer part of the leading number of a text: " 12.7abc" gives 12, text that is not a number 0.

@@ -124,11 +124,13 @@ void StockPosting::addHeader(int transId, int kind, int custId, const QString& c
     t.setText(QStringLiteral("TransMemo"), memo);
 }
 
-bool StockPosting::addLine(int transId, int goodsId, Currency count, Currency price, Currency total)
+int StockPosting::drawLineIds(int count)
 {
-    const int listId = GetNextId(QStringLiteral("list"), connection());
-    if (listId == 0)
-        return false;
+    return GetNextId(QStringLiteral("list"), connection(), count);
+}
+
+void StockPosting::addLine(int listId, int transId, int goodsId, Currency count, Currency price, Currency total)
+{
     ca& l = *m_state.List;
     l.append();
     l.setInteger(QStringLiteral("ListId"), listId);
@@ -137,7 +139,6 @@ bool StockPosting::addLine(int transId, int goodsId, Currency count, Currency pr
     l.setCurrency(QStringLiteral("ListCount"), count);
     l.setCurrency(QStringLiteral("ListPrice"), price);
     l.setCurrency(QStringLiteral("ListTotal"), total);
-    return true;
 }
 
 StockPosting::Touch StockPosting::touchGoods(int goodsId)
@@ -188,18 +189,20 @@ StockPosting::Outcome StockPosting::post(const Document& d)
 
     const bool ok = transaction([&] {
         const int transId = GetNextId(QStringLiteral("trans"), connection());
-        if (transId == 0)
+        const int firstListId = transId == 0 ? 0 : drawLineIds(int(d.lines.size()));
+        if (firstListId == 0)
             return false;
         addHeader(transId, d.kind, stockIn || stockOut ? d.partnerId : -1, number, d.date,
                   d.remark.trimmed());
         const int sign = stockOut || (!stockIn && outbound(d.kind)) ? -1 : 1;
         m_refreshed.clear();
         ca& goods = *m_state.Goods;
+        int listId = firstListId;
         for (const Line& line : d.lines) {
             const Currency count = sign < 0 ? -line.quantity : line.quantity;
             const Currency total = sign < 0 ? -line.amount : line.amount;
-            if (!addLine(transId, line.goodsId, count, line.price, total) ||
-                touchGoods(line.goodsId) != Touch::Ready)
+            addLine(listId++, transId, line.goodsId, count, line.price, total);
+            if (touchGoods(line.goodsId) != Touch::Ready)
                 return false;
             const Currency stock = goods.currency(Storage);
             if (stockIn)
@@ -210,7 +213,10 @@ StockPosting::Outcome StockPosting::post(const Document& d)
                m_state.List->write(Scope::AllRows, Mode::Forced) && goods.write(Scope::AllRows, Mode::Forced);
     });
     if (!ok) {
-        Msg::error(QStringLiteral("保存失败！"));
+        // Nothing is wrong with the document when another desk held the data too long: it can be saved later.
+        Msg::error(connection() && connection()->lockTimedOut()
+                       ? QStringLiteral("保存失败！\n") + connection()->lastError()
+                       : QStringLiteral("保存失败！"));
         return Outcome::Failed;
     }
     if (stockIn || stockOut)
@@ -228,12 +234,13 @@ bool StockPosting::writeNewGoods()
         return goods.write(Scope::CurrentRow, Mode::Checked);
     const Currency cost = goods.currency(Cost);
     const int transId = GetNextId(QStringLiteral("trans"), connection());
-    if (transId == 0)
+    const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("QC"), connection());
+    const int listId = number.isEmpty() ? 0 : drawLineIds(1);
+    if (listId == 0)
         return false;
-    addHeader(transId, AppState::_TransInitialize, -1, DocumentNumber(QStringLiteral("QC"), connection()),
-              Clock::today(), QStringLiteral("系统-初始库存"));
-    return addLine(transId, goods.integer(QStringLiteral("GoodsId")), stock, cost, stock * cost) &&
-           goods.write(Scope::CurrentRow, Mode::Checked) &&
+    addHeader(transId, AppState::_TransInitialize, -1, number, Clock::today(), QStringLiteral("系统-初始库存"));
+    addLine(listId, transId, goods.integer(QStringLiteral("GoodsId")), stock, cost, stock * cost);
+    return goods.write(Scope::CurrentRow, Mode::Checked) &&
            m_state.Trans->write(Scope::CurrentRow, Mode::Checked) &&
            m_state.List->write(Scope::CurrentRow, Mode::Checked);
 }
@@ -256,11 +263,13 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
     goods.setCurrency(Storage, counted);
     const Currency cost = goods.currency(Cost);
     const int transId = GetNextId(QStringLiteral("trans"), connection());
-    if (transId != 0) {
-        addHeader(transId, AppState::_TransInventory, -1, DocumentNumber(QStringLiteral("PD"), connection()),
-                  Clock::today(), QStringLiteral("系统-库存盘点-单品盘点 删除此数据将使盘点无效"));
-        if (addLine(transId, goodsId, difference, cost, difference * cost) &&
-            goods.write(Scope::CurrentRow, Mode::Checked) &&
+    const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
+    const int listId = number.isEmpty() ? 0 : drawLineIds(1);
+    if (listId != 0) {
+        addHeader(transId, AppState::_TransInventory, -1, number, Clock::today(),
+                  QStringLiteral("系统-库存盘点-单品盘点 删除此数据将使盘点无效"));
+        addLine(listId, transId, goodsId, difference, cost, difference * cost);
+        if (goods.write(Scope::CurrentRow, Mode::Checked) &&
             m_state.Trans->write(Scope::CurrentRow, Mode::Checked) &&
             m_state.List->write(Scope::CurrentRow, Mode::Checked) && connection()->committrans())
             return Outcome::Saved;
@@ -273,12 +282,19 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
 {
     const bool ok = transaction([&] {
         const int transId = GetNextId(QStringLiteral("trans"), connection());
-        if (transId == 0)
+        const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
+        if (number.isEmpty())
             return false;
-        addHeader(transId, AppState::_TransInventory, -1, DocumentNumber(QStringLiteral("PD"), connection()),
-                  Clock::today(), QStringLiteral("系统-库存盘点-全面盘点 删除此数据将使盘点无效"));
+        addHeader(transId, AppState::_TransInventory, -1, number, Clock::today(),
+                  QStringLiteral("系统-库存盘点-全面盘点 删除此数据将使盘点无效"));
         m_refreshed.clear();
         ca& goods = *m_state.Goods;
+        struct Difference
+        {
+            int goodsId;
+            Currency count, cost;
+        };
+        QList<Difference> differences;
         for (const Count& c : counts) {
             const Touch t = touchGoods(c.goodsId);
             if (t == Touch::Error)
@@ -286,11 +302,16 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
             if (t == Touch::Gone) // deleted meanwhile: nothing left to count
                 continue;
             const Currency difference = c.counted - goods.currency(Storage);
-            if (!difference.isZero() && !addLine(transId, c.goodsId, difference, goods.currency(Cost),
-                                                 difference * goods.currency(Cost)))
-                return false;
+            if (!difference.isZero())
+                differences.append({c.goodsId, difference, goods.currency(Cost)});
             goods.setCurrency(Storage, c.counted);
         }
+        // The line ids in one draw, once it is known how many lines there are.
+        int listId = differences.isEmpty() ? 0 : drawLineIds(int(differences.size()));
+        if (!differences.isEmpty() && listId == 0)
+            return false;
+        for (const Difference& line : differences)
+            addLine(listId++, transId, line.goodsId, line.count, line.cost, line.count * line.cost);
         return goods.write(Scope::AllRows, Mode::Forced) &&
                m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
                m_state.List->write(Scope::AllRows, Mode::Forced);

@@ -93,7 +93,10 @@ private:
 
     void addHeader(int transId, int kind, int custId, const QString& code, const QDate& date,
                    const QString& memo);
-    bool addLine(int transId, int goodsId, Currency count, Currency price, Currency total);
+    // The ids of a document's lines, drawn together: the first of `count` consecutive ones, 0 when the draw
+    // failed.
+    int drawLineIds(int count);
+    void addLine(int listId, int transId, int goodsId, Currency count, Currency price, Currency total);
 
     enum class Touch { Ready, Gone, Error };
     // Makes the goods' row current, re-reading it from the database the first time in this operation.

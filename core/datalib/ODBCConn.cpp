@@ -1,6 +1,7 @@
 #include "core/datalib/ODBCConn.h"
 
 #include "core/datalib/Schema.h"
+#include "core/proc/ShowWait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,10 +13,22 @@
 #include <atomic>
 #include <sqlite3.h>
 #include <memory>
+#include <QFile>
+#include <QTimer>
 
 namespace {
 std::atomic<int> nextHandle{1};
 constexpr int BusyTimeoutMs = 5000;
+constexpr int LockWaitLimitMs = 30000;
+constexpr int WaitMessageAfterMs = 300;
+// Another instance's commits can follow each other closely: the lock is free only for moments, which a
+// waiter must not sleep through.
+constexpr int LockPollMs = 2;
+
+bool isBusy(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY;
+}
 } // namespace
 
 QString ODBCConn::connectionStringFor(const QString& folder)
@@ -24,12 +37,96 @@ QString ODBCConn::connectionStringFor(const QString& folder)
         .arg(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Data.sdb"))));
 }
 
-ODBCConn::ODBCConn(const QString& cs, QObject* parent) : QObject(parent), connstring(cs)
+ODBCConn::ODBCConn(const QString& cs, QObject* parent)
+    : QObject(parent), connstring(cs), m_lockWaitLimitMs(LockWaitLimitMs)
 {
     sqlserver = cs.contains(QLatin1String("SQL"), Qt::CaseInsensitive);
     const int handle = nextHandle++;
     m_name = QStringLiteral("vemora-%1").arg(handle);
-    activatehdl = open() ? handle : -1;
+    activatehdl = -1;
+    if (!writable())
+        return;
+    if (!open()) {
+        m_lastError = openFailure(m_lastError);
+        return;
+    }
+    activatehdl = handle;
+    if (sqlite3* db = sqliteHandle())
+        sqlite3_busy_handler(db, &ODBCConn::waitForLock, this);
+}
+
+bool ODBCConn::writable()
+{
+    // Opened anyway, a file that cannot be written would be read and every save would fail later.
+    const QFileInfo file(databasePath());
+    if (!file.isFile() ||
+        (QFile(file.filePath()).open(QIODevice::ReadWrite) && QFileInfo(file.path()).isWritable()))
+        return true;
+    m_lastError =
+        QStringLiteral(
+            "数据文件 %1 是只读的，不能保存。\n请去掉它的只读属性，并让本机可以写入它所在的文件夹。")
+            .arg(QDir::toNativeSeparators(file.filePath()));
+    return false;
+}
+
+QString ODBCConn::openFailure(const QString& cause) const
+{
+    const QString file = QDir::toNativeSeparators(databasePath());
+    if (!QFileInfo(databasePath()).isFile())
+        return QStringLiteral("找不到数据文件 %1。\n请把数据文件放回程序文件夹，或从备份中恢复数据。")
+            .arg(file);
+    // The schema check gives its own words; SQLite's for a file that is no database, or a damaged one, are
+    // not.
+    static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+    return QStringLiteral("数据文件 %1 不能使用：%2\n请从备份中恢复数据，或放回本程序的数据文件。")
+        .arg(file, cause.contains(chinese) ? cause : QStringLiteral("文件已损坏，或不是数据库。"));
+}
+
+QString ODBCConn::lockTimeoutMessage() const
+{
+    return QStringLiteral("数据正被另一台电脑占用（例如正在保存大量数据或备份），本机已等候 %1 秒。\n"
+                          "请稍后再试，已输入的内容都还在。")
+        .arg((m_lockWaitLimitMs + 999) / 1000);
+}
+
+int ODBCConn::waitForLock(void* connection, int attempts)
+{
+    auto& conn = *static_cast<ODBCConn*>(connection);
+    if (attempts == 0) {
+        conn.m_waiting.start();
+        conn.m_lockTimedOut = false;
+    }
+    const qint64 waited = conn.m_waiting.elapsed();
+    if (waited >= conn.m_lockWaitLimitMs) {
+        conn.m_lockTimedOut = true;
+        conn.clearWaitMessage();
+        return 0;
+    }
+    if (waited >= WaitMessageAfterMs && !conn.m_waitShown) {
+        conn.m_waitShown = true;
+        ShowWait(QStringLiteral("另一台电脑正在保存数据，请稍候..."));
+        // Until the program is back in its event loop, when the work that waited is done.
+        QTimer::singleShot(0, &conn, &ODBCConn::clearWaitMessage);
+    }
+    sqlite3_sleep(LockPollMs);
+    return 1;
+}
+
+void ODBCConn::clearWaitMessage()
+{
+    if (m_waitShown)
+        ClearWait();
+    m_waitShown = false;
+}
+
+QString ODBCConn::sqliteError() const
+{
+    sqlite3* handle = sqliteHandle();
+    if (!handle)
+        return m_lastError;
+    if (isBusy(sqlite3_extended_errcode(handle)))
+        return lockTimeoutMessage();
+    return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
 ODBCConn::~ODBCConn()
@@ -94,7 +191,8 @@ bool ODBCConn::run(const QString& sql)
     QSqlQuery q(m_db);
     if (q.exec(sql))
         return true;
-    m_lastError = q.lastError().text();
+    const QSqlError error = q.lastError();
+    m_lastError = isBusy(error.nativeErrorCode().toInt()) ? lockTimeoutMessage() : error.text();
     return false;
 }
 
@@ -102,6 +200,7 @@ bool ODBCConn::begintrans()
 {
     if (!connected() || m_inTransaction)
         return false;
+    m_lockTimedOut = false;
     if (!run(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
     m_inTransaction = true;
@@ -123,7 +222,13 @@ bool ODBCConn::rollbacktrans()
 {
     if (!connected() || !m_inTransaction)
         return false;
-    const bool ok = run(QStringLiteral("ROLLBACK"));
+    // A failed statement may have ended the transaction itself (a full disk does): then there is nothing left
+    // to roll back, and in any case the error to report is the one that caused the rollback.
+    const QString cause = m_lastError;
+    sqlite3* handle = sqliteHandle();
+    const bool ok = (handle && sqlite3_get_autocommit(handle)) || run(QStringLiteral("ROLLBACK"));
+    if (!cause.isEmpty())
+        m_lastError = cause;
     m_inTransaction = false;
     const auto undo = std::exchange(m_undo, {});
     for (auto it = undo.crbegin(); it != undo.crend(); ++it)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <QElapsedTimer>
 
 // The one shared database connection. The connection string keeps its historic form
 // "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file.
@@ -19,7 +20,8 @@ class ODBCConn : public QObject
 public:
     static QString connectionStringFor(const QString& folder);
 
-    // Connects at once; a failure leaves activatehdl negative and raises no message.
+    // Connects at once; a failure leaves activatehdl negative and raises no message. A missing, read-only,
+    // damaged or foreign file is refused, lastError saying which and what to do.
     explicit ODBCConn(const QString& connstring, QObject* parent = nullptr);
     ~ODBCConn() override;
 
@@ -33,6 +35,7 @@ public:
 
     // One write transaction from begintrans to committrans or rollbacktrans. It starts with the write lock
     // taken (BEGIN IMMEDIATE), so program instances sharing the file take turns instead of failing half-way.
+    // A rollback keeps the error that caused it as lastError.
     bool begintrans();
     bool committrans();
     bool rollbacktrans();
@@ -55,19 +58,37 @@ public:
 
     QString lastError() const { return m_lastError; }
     void setLastError(const QString& message) { m_lastError = message; }
+    // The last failure of SQLite's own interface on this connection, in the program's words where it has
+    // them.
+    QString sqliteError() const;
+
+    // A statement that finds the write lock held by another instance waits for it: after a moment with the
+    // wait message, and up to the limit (30 s unless set) before it fails with the message that another desk
+    // holds the data. lockTimedOut tells whether the last begintrans, or a statement since, gave up so.
+    void setLockWaitLimit(int milliseconds) { m_lockWaitLimitMs = milliseconds; }
+    bool lockTimedOut() const { return m_lockTimedOut; }
+    QString lockTimeoutMessage() const;
 
     // Cursors written inside the open transaction register how to return to their state before the write;
     // a rollback runs these in reverse order, a commit forgets them.
     void onRollback(std::function<void()> undo);
 
 private:
+    bool writable();
     bool open();
+    QString openFailure(const QString& cause) const;
     bool run(const QString& sql);
+    static int waitForLock(void* connection, int attempts);
+    void clearWaitMessage();
 
     QSqlDatabase m_db;
     QString m_name;
     QString m_lastError;
     bool m_inTransaction = false;
+    int m_lockWaitLimitMs;
+    bool m_lockTimedOut = false;
+    bool m_waitShown = false;
+    QElapsedTimer m_waiting;
     QList<std::function<void()>> m_undo;
     QHash<QString, QSqlQuery*> m_prepared;
     QHash<QString, sqlite3_stmt*> m_sqliteStatements;

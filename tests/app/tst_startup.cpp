@@ -6,6 +6,7 @@
 #include "app/startup/Startup.h"
 #include "ui/screens/beginview/beginview.h"
 #include "ui/screens/shutdown/shutdown.h"
+#include "support/ProtectedFile.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestFolder.h"
 
@@ -195,36 +196,59 @@ void tst_Startup::failures_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason"); // in the lines after the message: what is wrong, and what to do
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("outcome");
     const QString reinstall = QStringLiteral("系统发生错误，请重新安装软件！");
     const QString noData = QStringLiteral("打开数据失败！");
     const int r = int(Startup::Outcome::Reinstall), d = int(Startup::Outcome::NoData);
-    QTest::newRow("splash picture missing") << "rm images/startup.png" << reinstall << "错误" << r;
-    QTest::newRow("icon unreadable") << "garble images/logo.ico" << reinstall << "错误" << r;
-    QTest::newRow("background missing") << "rm images/green.jpg" << reinstall << "错误" << r;
-    QTest::newRow("module table missing") << "rm Model.txt" << reinstall << "错误" << r;
-    QTest::newRow("template table missing") << "rm ReportList.txt" << reinstall << "错误" << r;
-    QTest::newRow("database missing") << "rm Data.sdb" << noData << "发生错误" << d;
-    QTest::newRow("database damaged") << "garble Data.sdb" << noData << "发生错误" << d;
-    QTest::newRow("module table damaged") << "garble Model.txt" << noData << "发生错误" << d;
+    QTest::newRow("splash picture missing") << "rm images/startup.png" << reinstall << "" << "错误" << r;
+    QTest::newRow("icon unreadable") << "garble images/logo.ico" << reinstall << "" << "错误" << r;
+    QTest::newRow("background missing") << "rm images/green.jpg" << reinstall << "" << "错误" << r;
+    QTest::newRow("module table missing") << "rm Model.txt" << reinstall << "" << "错误" << r;
+    QTest::newRow("module table garbled") << "garble Model.txt" << reinstall << "" << "错误" << r;
+    QTest::newRow("module table empty") << "empty Model.txt" << reinstall << "" << "错误" << r;
+    QTest::newRow("template table missing") << "rm ReportList.txt" << reinstall << "" << "错误" << r;
+    QTest::newRow("database missing") << "rm Data.sdb" << noData << "找不到数据文件" << "发生错误" << d;
+    QTest::newRow("database damaged") << "garble Data.sdb" << noData << "文件已损坏" << "发生错误" << d;
+    QTest::newRow("another program's database") << "foreign Data.sdb" << noData << "不是本程序的数据库"
+                                                << "发生错误" << d;
+    QTest::newRow("database read-only") << "protect Data.sdb" << noData << "是只读的" << "发生错误" << d;
 }
 
 void tst_Startup::failures()
 {
     QFETCH(QString, damage);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     QFETCH(QString, title);
     QFETCH(int, outcome);
     TestFolder folder(TestFolder::Content::Demo);
     copyPictures(folder.path());
     const QStringList what = damage.split(QLatin1Char(' '));
     const QString file = folder.file(what.at(1));
-    QVERIFY(QFile::remove(file));
-    if (what.at(0) == QLatin1String("garble")) {
+    std::unique_ptr<ProtectedFile> readOnly;
+    if (what.at(0) == QLatin1String("protect")) {
+        readOnly = std::make_unique<ProtectedFile>(file);
+        if (!readOnly->isProtected())
+            QSKIP("this user can write any file");
+    } else if (what.at(0) == QLatin1String("foreign")) {
+        QVERIFY(QFile::remove(file));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE Notes (Text TEXT)")));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    } else {
+        QVERIFY(QFile::remove(file));
+    }
+    if (what.at(0) == QLatin1String("garble") || what.at(0) == QLatin1String("empty")) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("this is not what it should be\n").repeated(50));
+        if (what.at(0) == QLatin1String("garble"))
+            f.write(QByteArray("this is not what it should be\n").repeated(50));
     }
     const QByteArray database = digest(folder.databasePath());
 
@@ -237,7 +261,11 @@ void tst_Startup::failures()
     QCOMPARE(int(startup.run()), outcome);
     QCOMPARE(Startup::exitCode(Startup::Outcome(outcome)), 1);
 
-    QCOMPARE(presenter.texts(), QStringList{message});
+    QCOMPARE(presenter.shown.size(), 1);
+    const QStringList lines = presenter.lastText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), message);
+    QVERIFY2(reason.isEmpty() ? lines.size() == 1 : lines.size() >= 3 && lines.at(1).contains(reason),
+             qPrintable(presenter.lastText()));
     QCOMPARE(presenter.shown.first().title, title);
     QCOMPARE(presenter.shown.first().icon, Msg::Icon::Error);
     QVERIFY(!startup.mainWindow()->isVisible());

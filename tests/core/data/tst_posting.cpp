@@ -494,6 +494,11 @@ void tst_Posting::failedWriteLeavesNothing_data()
                                                    << "BEFORE DELETE ON List";
     QTest::newRow("initial stock, line written third") << "initial stock"
                                                        << "BEFORE INSERT ON List";
+    // A failed number draw is no number: the document is not saved under a made-up one.
+    const QString noNumber = QStringLiteral("BEFORE INSERT ON Setting WHEN NEW.SettingId LIKE '%1%'");
+    QTest::newRow("count one, number not drawn") << "count one" << noNumber.arg("PD");
+    QTest::newRow("full count, number not drawn") << "count all" << noNumber.arg("PD");
+    QTest::newRow("initial stock, number not drawn") << "initial stock" << noNumber.arg("QC");
 }
 
 void tst_Posting::failedWriteLeavesNothing()

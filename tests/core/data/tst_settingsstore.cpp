@@ -2,6 +2,7 @@
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/SettingsStore.h"
+#include "support/FailingDisk.h"
 #include "support/TestFolder.h"
 
 #include <QSqlQuery>
@@ -24,6 +25,9 @@ private slots:
     void countersStartAtOne();
     void rollbackReturnsCounters();
     void twoInstancesNeverDrawTheSameId();
+    void drawsConsecutiveIds();
+    void failedDrawIsNoNumber_data();
+    void failedDrawIsNoNumber();
     void documentNumbers();
     void screenSettingsStoresDefaults();
 
@@ -138,6 +142,59 @@ void tst_SettingsStore::twoInstancesNeverDrawTheSameId()
     QList<int> expected(perInstance * 2);
     std::iota(expected.begin(), expected.end(), 1);
     QCOMPARE(all, expected);
+}
+
+void tst_SettingsStore::drawsConsecutiveIds()
+{
+    QCOMPARE(GetNextId(QStringLiteral("list"), nullptr, 11), 1);
+    QCOMPARE(GetNextId(QStringLiteral("list")), 12);
+    QCOMPARE(GetNextId(QStringLiteral("list"), nullptr, 3), 13);
+    QCOMPARE(stored(QStringLiteral("list")).toString(), QStringLiteral("15"));
+    QCOMPARE(GetNextId(QStringLiteral("list"), nullptr, 0), 0);
+    QCOMPARE(stored(QStringLiteral("list")).toString(), QStringLiteral("15"));
+    // A counter below zero gives positive ids all the same.
+    WriteValue(QStringLiteral("Goods"), QStringLiteral("-7"));
+    QCOMPARE(GetNextId(QStringLiteral("Goods")), 1);
+}
+
+// A draw that does not land is no number: nothing is handed out, and the next draw that lands gives the number
+// the failed one would have given, to one document only.
+void tst_SettingsStore::failedDrawIsNoNumber_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<int>("goodWrites"); // before the disk is full
+    QTest::newRow("own transaction, the commit fails") << false << 0;
+    QTest::newRow("own transaction, the commit fails half-way") << false << 1;
+    QTest::newRow("open transaction, its commit fails") << true << 0;
+}
+
+void tst_SettingsStore::failedDrawIsNoNumber()
+{
+    QFETCH(bool, inTransaction);
+    QFETCH(int, goodWrites);
+    WriteValue(QStringLiteral("RK20261222"), QStringLiteral("37"));
+    FailingDisk disk;
+    ODBCConn conn(app().ODBCConn->connstring);
+    QVERIFY(conn.connected());
+    disk.failAfter(goodWrites);
+    if (inTransaction) {
+        QVERIFY(conn.begintrans());
+        QCOMPARE(DocumentNumber(QStringLiteral("RK"), &conn), QStringLiteral("RK20261222038"));
+        QVERIFY(!conn.committrans());
+        QVERIFY(conn.lastError().contains(QStringLiteral("full")));
+        QVERIFY(conn.rollbacktrans());
+        // The error that caused the rollback, not the rollback's own.
+        QVERIFY2(conn.lastError().contains(QStringLiteral("full")), qPrintable(conn.lastError()));
+    } else {
+        QCOMPARE(DocumentNumber(QStringLiteral("RK"), &conn), QString());
+        QCOMPARE(GetNextId(QStringLiteral("RK20261222"), &conn), 0);
+        QVERIFY2(conn.lastError().contains(QStringLiteral("full")), qPrintable(conn.lastError()));
+    }
+    QVERIFY(disk.failedWrites() > 0);
+    disk.giveSpace();
+    QCOMPARE(stored(QStringLiteral("RK20261222")).toString(), QStringLiteral("37"));
+    QCOMPARE(DocumentNumber(QStringLiteral("RK"), &conn), QStringLiteral("RK20261222038"));
+    QCOMPARE(DocumentNumber(QStringLiteral("RK")), QStringLiteral("RK20261222039"));
 }
 
 void tst_SettingsStore::documentNumbers()

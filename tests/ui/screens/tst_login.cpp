@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
 
 using namespace PasswordFixture;
 
@@ -24,6 +25,7 @@ class tst_login : public QObject
 private slots:
     void logIn_data();
     void logIn();
+    void unknownNameTakesAsLong();
     void window();
 
 private:
@@ -303,6 +305,38 @@ void tst_login::logIn()
         QVERIFY(app().SysUser->text(QStringLiteral("UserPwd"),
                                     app().SysUser->find(QStringLiteral("UserId"), i + 1)) == now);
     }
+}
+
+// The time a refused login takes does not tell whether the name exists.
+void tst_login::unknownNameTakesAsLong()
+{
+    TestFolder folder;
+    QVERIFY(folder.open());
+    QVERIFY(WriteValue(QStringLiteral("admin"), stored(QStringLiteral("hash:admin"))));
+    QVERIFY(addOperator(1, QStringLiteral("张三"), stored(QStringLiteral("hash:secret"))));
+    QVERIFY(app().SysUser->fill());
+    ScriptedPresenter presenter;
+    qint64 known = std::numeric_limits<qint64>::max(), unknown = known;
+    runDriven([&](QDialog* dialog) {
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("UserName"));
+        auto* passwordBox = dialog->findChild<QLineEdit*>(QStringLiteral("UserPwd"));
+        auto* over = dialog->findChild<QPushButton*>(QStringLiteral("Over1"));
+        // The fastest of a few tries: a busy machine only makes a try slower.
+        for (int round = 0; round < 3; ++round)
+            for (auto [name, fastest] :
+                 {std::pair{QStringLiteral("张三"), &known}, {QStringLiteral("李四"), &unknown}}) {
+                nameBox->setText(name);
+                passwordBox->setText(QStringLiteral("wrong"));
+                QElapsedTimer clock;
+                clock.start();
+                over->click();
+                *fastest = std::min(*fastest, clock.elapsed());
+            }
+    });
+    QCOMPARE(presenter.texts().size(), 6);
+    QVERIFY2(unknown * 2 >= known,
+             qPrintable(
+                 QStringLiteral("%1 ms for a known name, %2 ms for an unknown one").arg(known).arg(unknown)));
 }
 
 void tst_login::window()

@@ -42,6 +42,7 @@ private slots:
     void savesWhatTheListShowsAndLocks();
     void newDocumentKeepsHeader();
     void failedWriteKeepsTheDocument();
+    void failedNumberDrawIsNoNumber();
     void boxesHoldTheirFieldWidth();
     void goodsWithoutCategoryGivesNoLine();
     void pickDialogs();
@@ -522,6 +523,34 @@ void tst_transin::failedWriteKeepsTheDocument()
     QCOMPARE(messages.lastText(), QStringLiteral("保存成功！"));
     QCOMPARE(storedLines(), QStringList{shown.first()});
     QVERIFY(stockEqualsLines());
+}
+
+// A number that cannot be drawn is not made up: the box stays empty, the screen says so, and the save draws.
+void tst_transin::failedNumberDrawIsNoNumber()
+{
+    ScriptedPresenter messages;
+    const QString before = m_w->TransCode->text();
+    QSqlQuery q(app().ODBCConn->db());
+    QVERIFY(
+        q.exec(QStringLiteral("CREATE TEMP TRIGGER nodraw BEFORE INSERT ON Setting WHEN NEW.SettingId LIKE "
+                              "'RK%' BEGIN SELECT RAISE(ABORT, 'injected'); END")));
+    accessKey(Qt::Key_N);
+    QCOMPARE(m_w->TransCode->text(), QString());
+    QVERIFY2(messages.lastText().startsWith(QStringLiteral("未能取得单号！\n")),
+             qPrintable(messages.lastText()));
+    QVERIFY(messages.lastText().contains(QStringLiteral("injected")));
+    addLine(m_w, QStringLiteral("A10"), QStringLiteral("2"));
+    QVERIFY(choose(m_w->Choice, QStringLiteral("得力文具店")));
+    // Still no number: nothing is saved, the document stays.
+    messages.shown.clear();
+    accessKey(Qt::Key_S);
+    QCOMPARE(storedCount(QStringLiteral("Trans")), 3);
+    QVERIFY(messages.lastText().startsWith(QStringLiteral("未能取得单号！")));
+    QVERIFY(!m_w->isLocked());
+    QVERIFY(q.exec(QStringLiteral("DROP TRIGGER nodraw")));
+    accessKey(Qt::Key_S);
+    QVERIFY(m_w->isLocked());
+    QCOMPARE(storedHeader().at(3), before.left(10) + QStringLiteral("002"));
 }
 
 void tst_transin::boxesHoldTheirFieldWidth()

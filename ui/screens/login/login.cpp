@@ -149,11 +149,11 @@ bool login::logInAs(const QString& name, const QString& password)
 bool login::logInOperator(const QString& name, const QString& password)
 {
     ca* users = app().SysUser.get();
-    if (!users)
-        return false;
-    for (int row = 0; row < users->count(); ++row) {
+    bool named = false;
+    for (int row = 0; users && row < users->count(); ++row) {
         if (Gbk::compare(users->text(QStringLiteral("UserName"), row), name, true) != 0)
             continue;
+        named = true;
         bool upgrade = false;
         if (!verifyPassword(users->text(QStringLiteral("UserPwd"), row), password, &upgrade))
             continue;
@@ -172,6 +172,9 @@ bool login::logInOperator(const QString& name, const QString& password)
         app().UserName = name;
         return true;
     }
+    // The same work as a password check, so that the time taken does not tell which names exist.
+    if (!named)
+        hashPassword(password);
     return false;
 }
 

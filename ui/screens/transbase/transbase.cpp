@@ -239,10 +239,24 @@ void transbase::startDocument()
     const int chosen = choiceValue();
     buildChoices();
     setChoiceValue(chosen);
-    TransCode->setText(DocumentNumber(m_kind.prefix));
+    drawNumber();
     clearEntry();
     Xpgrid1->recount();
     GoodsKey->setFocus();
+}
+
+bool transbase::drawNumber()
+{
+    const QString number = DocumentNumber(m_kind.prefix);
+    // A number kept from the document before would be saved twice.
+    TransCode->setText(number);
+    m_numberMissing = number.isEmpty();
+    if (m_numberMissing) {
+        const QString why = app().ODBCConn ? app().ODBCConn->lastError() : QString();
+        Msg::error(QStringLiteral("未能取得单号！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why) +
+                   QStringLiteral("\n保存时将重新取号。"));
+    }
+    return !m_numberMissing;
 }
 
 void transbase::buildChoices()
@@ -469,6 +483,8 @@ StockPosting::Document transbase::document() const
 
 void transbase::Save1Click()
 {
+    if (m_numberMissing && TransCode->text().trimmed().isEmpty() && !drawNumber())
+        return;
     switch (StockPosting().post(document())) {
     case StockPosting::Outcome::Saved:
         saved();

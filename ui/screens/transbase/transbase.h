@@ -116,6 +116,9 @@ protected:
 private:
     // The document begins: an empty line list, the combo box rebuilt, a new number, empty entry fields.
     void startDocument();
+    // Draws the document's number into the number box; a failed draw leaves the box empty and says so, and
+    // the save draws again unless the operator has typed a number meanwhile.
+    bool drawNumber();
     void clearEntry();
     void recomputeAmount();
     // quantity × price, when it fits the amount field.
@@ -133,4 +136,5 @@ private:
     int m_goodsId = 0;
     int m_goodsRowId = -1;
     bool m_locked = false;
+    bool m_numberMissing = false;
 };
