@@ -8,9 +8,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <sqlite3.h>
+#include <string>
 
 
 ResultSet::ResultSet(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
@@ -43,15 +45,23 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
         conn.setLastError(m_lastError);
         return false;
     }
+    replaceRows(fresh);
+    return true;
+}
+
+void ResultSet::replaceRows(ResultSet& from)
+{
     emit aboutToReset();
-    m_columns = std::move(fresh.m_columns);
-    m_rows = fresh.m_rows;
-    m_pool = std::move(fresh.m_pool);
+    m_columns = std::move(from.m_columns);
+    m_rows = from.m_rows;
+    m_pool = std::move(from.m_pool);
+    from.m_columns.assign(m_columns.size(), {});
+    from.m_rows = 0;
+    from.m_pool.clear();
     ++m_generation;
     m_ranks.clear();
     m_current = -1;
     rebuildView();
-    return true;
 }
 
 bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVariantMap& params)
@@ -72,6 +82,12 @@ bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVaria
     std::vector<FieldType> types(fields().size());
     for (int f = 0; f < n; ++f)
         types[size_t(f)] = fields()[f].type;
+    struct Previous
+    {
+        std::string text;
+        qint32 index = 0;
+    };
+    std::vector<Previous> previous(fields().size());
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         for (int f = 0; f < n; ++f) {
@@ -89,12 +105,23 @@ bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVaria
                                         : qint32(storedDayNumber(reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
                                                     sqlite3_column_bytes(raw, f))));
                 break;
-            case FieldType::Text:
-                c.narrow.push_back(
-                    null ? 0
-                         : qint32(m_pool.intern(reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
-                                                sqlite3_column_bytes(raw, f))));
+            case FieldType::Text: {
+                if (null) {
+                    c.narrow.push_back(0);
+                    break;
+                }
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, f));
+                const int size = sqlite3_column_bytes(raw, f);
+                // The lines of one document repeat its texts row after row: the previous row's text is
+                // compared before the pool is searched.
+                Previous& p = previous[size_t(f)];
+                if (p.text.size() != size_t(size) || std::memcmp(p.text.data(), text, size_t(size)) != 0) {
+                    p.text.assign(text, size_t(size));
+                    p.index = qint32(m_pool.intern(text, size));
+                }
+                c.narrow.push_back(p.index);
                 break;
+            }
             }
         }
         ++m_rows;

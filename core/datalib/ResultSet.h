@@ -30,6 +30,11 @@ public:
 
     // Rows built by hand (merged reports): appended rows join the view at refresh().
     int appendRow();
+    // A text's number in this set, for a text that many built rows share: looked up once, set by number.
+    quint32 textNumber(QStringView text) { return m_pool.intern(text); }
+    void setTextNumber(int rowId, int field, quint32 number) { m_columns[size_t(field)].narrow[size_t(rowId)] = qint32(number); }
+    // Takes every row of another set of the same fields (which is left empty); filter and order stay.
+    void replaceRows(ResultSet& from);
     void setNumber(int rowId, int field, qint64 value);
     void setCurrency(int rowId, int field, Currency value) { setNumber(rowId, field, value.ticks()); }
     void setText(int rowId, int field, QStringView value);

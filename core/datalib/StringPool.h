@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QVector>
@@ -19,12 +20,17 @@ public:
     void clear();
 
 private:
-    quint32 insert(size_t hash, QString&& text, QByteArray&& utf8);
-    quint32 find(size_t hash, const char* utf8, qsizetype size) const;
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 entry = 0; // text number + 1; 0 for a free slot
+    };
+    quint32 insert(quint32 hash, QString&& text, const char* utf8, qsizetype size);
+    quint32 find(quint32 hash, const char* utf8, qsizetype size) const;
     void grow();
 
     QVector<QString> m_strings;
-    std::vector<QByteArray> m_utf8;  // each text's bytes, compared while filling
-    std::vector<size_t> m_hashes;    // each text's hash
-    std::vector<quint32> m_slots;    // open addressing: text number + 1, 0 for a free slot
+    QByteArray m_bytes;                // every text's UTF-8, one after the other, compared while filling
+    std::vector<qsizetype> m_starts;   // where each text's bytes begin in m_bytes; one more for the end
+    std::vector<Slot> m_slots;         // open addressing, the hash kept beside the number
 };
