@@ -105,7 +105,7 @@ void tst_Startup::cleanup()
 
 void tst_Startup::copyPictures(const QString& folder)
 {
-    const QDir source(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images"));
+    const QDir source(QStringLiteral(VEMORA_SOURCE_DIR "/images"));
     QDir(folder).mkpath(QStringLiteral("images"));
     for (const QString& name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), folder + QStringLiteral("/images/") + name);

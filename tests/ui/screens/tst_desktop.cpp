@@ -76,7 +76,7 @@ void tst_Desktop::initTestCase()
     copyPictures(m_folder->path());
     // The help that the build lays beside the program.
     for (const char* file : {"Help.html", "Help.css"})
-        QFile::copy(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/help/") +
+        QFile::copy(QStringLiteral(VEMORA_SOURCE_DIR "/help/") +
                         QLatin1String(file),
                     m_folder->file(QLatin1String(file)));
     QVERIFY(m_folder->open());
@@ -97,7 +97,7 @@ void tst_Desktop::init()
 
 void tst_Desktop::copyPictures(const QString& folder)
 {
-    const QDir source(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images"));
+    const QDir source(QStringLiteral(VEMORA_SOURCE_DIR "/images"));
     QDir(folder).mkpath(QStringLiteral("images"));
     for (const QString& name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), folder + QStringLiteral("/images/") + name);
