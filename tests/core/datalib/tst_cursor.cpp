@@ -24,6 +24,8 @@ private slots:
     void refreshRowReadsStoredValues();
     void filterOrderAndDeletedRows();
     void textIsCutToItsWidth();
+    void computedColumnsHoldSixtyFourBits_data();
+    void computedColumnsHoldSixtyFourBits();
 
 private:
     std::unique_ptr<ca> categories(ODBCConn* conn = nullptr);
@@ -283,6 +285,32 @@ void tst_Cursor::textIsCutToItsWidth()
     QVERIFY(c->write());
     QCOMPARE(stored(QStringLiteral("SELECT GoodsTypeName FROM GoodsType")).toString(),
              QStringLiteral("A一二三四五六七八九"));
+}
+
+// Two goods of 200,000 units each: their sum is 4,000,000,000 ticks, past what 32 bits hold.
+void tst_Cursor::computedColumnsHoldSixtyFourBits_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<int>("row");
+    QTest::newRow("sum") << "SELECT SUM(GoodsStorage) AS total FROM Goods" << 0;
+    QTest::newRow("product") << "SELECT GoodsStorage * 2 AS total FROM Goods ORDER BY GoodsId" << 1;
+    QTest::newRow("first row NULL")
+        << "SELECT CASE WHEN GoodsId = 1 THEN NULL ELSE GoodsStorage * 2 END AS total FROM Goods ORDER BY GoodsId"
+        << 1;
+}
+
+void tst_Cursor::computedColumnsHoldSixtyFourBits()
+{
+    QFETCH(QString, select);
+    QFETCH(int, row);
+    QSqlQuery insert(app().ODBCConn->db());
+    QVERIFY(insert.exec(QStringLiteral("INSERT INTO Goods (GoodsId, GoodsStorage) VALUES (1, 2000000000), (2, 2000000000)")));
+    ca sums;
+    sums.selectCmd = select;
+    QVERIFY2(sums.fill(), qPrintable(sums.lastError()));
+    QCOMPARE(sums.fields().at(0).type, FieldType::Currency);
+    QCOMPARE(sums.value(QStringLiteral("total"), row).toLongLong(), 4000000000LL);
+    QCOMPARE(sums.currency(QStringLiteral("total"), row), Currency::fromInt(400000));
 }
 
 QTEST_GUILESS_MAIN(tst_Cursor)
