@@ -207,6 +207,7 @@ void tst_Startup::failures_data()
     QTest::newRow("template table missing") << "rm ReportList.txt" << reinstall << "错误" << r;
     QTest::newRow("database missing") << "rm Data.sdb" << noData << "发生错误" << d;
     QTest::newRow("database damaged") << "garble Data.sdb" << noData << "发生错误" << d;
+    QTest::newRow("database of zero bytes") << "empty Data.sdb" << noData << "发生错误" << d;
     QTest::newRow("module table damaged") << "garble Model.txt" << noData << "发生错误" << d;
 }
 
@@ -221,10 +222,11 @@ void tst_Startup::failures()
     const QStringList what = damage.split(QLatin1Char(' '));
     const QString file = folder.file(what.at(1));
     QVERIFY(QFile::remove(file));
-    if (what.at(0) == QLatin1String("garble")) {
+    if (what.at(0) != QLatin1String("rm")) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("this is not what it should be\n").repeated(50));
+        if (what.at(0) == QLatin1String("garble"))
+            f.write(QByteArray("this is not what it should be\n").repeated(50));
     }
     const QByteArray database = digest(folder.databasePath());
 
@@ -245,7 +247,7 @@ void tst_Startup::failures()
     QVERIFY(!loginAsked);
     QVERIFY(!steps.contains(QStringLiteral("ScreenSettings")));
     QVERIFY(!SysErrInstalled());
-    // A missing database is not created, a damaged one not touched.
+    // A missing database is not created, a damaged or empty one not touched.
     QCOMPARE(digest(folder.databasePath()), database);
     QCOMPARE(QFile::exists(folder.databasePath()), !database.isEmpty());
 }
