@@ -261,6 +261,9 @@ void tst_Desktop::post(int kind, int goodsId, const QString& quantity, const QDa
     StockPosting::Document d;
     d.kind = kind;
     d.number = QStringLiteral("XX") + QString::number(goodsId);
+    // Postings check that their partner is stored.
+    QVERIFY(QSqlQuery(app().ODBCConn->db())
+                .exec(QStringLiteral("INSERT OR IGNORE INTO Cust (CustId, CustName) VALUES (1, '财务部')")));
     d.partnerId = 1;
     d.date = date;
     const Currency q = Currency::fromText(quantity);
