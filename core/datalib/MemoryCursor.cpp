@@ -342,6 +342,26 @@ void MemoryCursor::setOrder(int field, Qt::SortOrder order)
     rebuildView();
 }
 
+QVector<MemoryCursor::Values> MemoryCursor::storedRows() const
+{
+    QVector<Values> stored;
+    stored.reserve(m_rows.size());
+    for (const Row& r : m_rows)
+        if (r.state != RowState::Inserted && r.state != RowState::Gone)
+            stored.append(r.original.isEmpty() ? r.values : r.original);
+    return stored;
+}
+
+std::optional<MemoryCursor::Values> MemoryCursor::storedRow(const QString& field, const QVariant& value) const
+{
+    const int f = requireField(field);
+    const QVariant v = normalized(f, value);
+    for (const Values& row : storedRows())
+        if (row.at(f) == v)
+            return row;
+    return std::nullopt;
+}
+
 bool MemoryCursor::hasChanges(Scope scope) const
 {
     return !pendingRowIds(scope).isEmpty();

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 // An in-memory table with a current row, a row filter, an order and buffered changes.
 //
@@ -89,6 +90,12 @@ public:
     void clearOrder() { setOrder(-1); }
     int orderField() const { return m_orderField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // The rows as last read or written, in row-id order, whatever the filter and the pending changes: what
+    // other windows may offer and name, since a change that one window has not saved is none of theirs.
+    QVector<Values> storedRows() const;
+    // The stored row whose field equals value (storage form); empty when there is none.
+    std::optional<Values> storedRow(const QString& field, const QVariant& value) const;
 
     // Buffered changes.
     bool hasChanges(Scope scope = Scope::AllRows) const;

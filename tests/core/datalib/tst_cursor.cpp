@@ -24,6 +24,7 @@ private slots:
     void refreshRowReadsStoredValues();
     void filterOrderAndDeletedRows();
     void textIsCutToItsWidth();
+    void storedRowsLeaveOutPendingChanges();
     void computedColumnsHoldSixtyFourBits_data();
     void computedColumnsHoldSixtyFourBits();
 
@@ -285,6 +286,27 @@ void tst_Cursor::textIsCutToItsWidth()
     QVERIFY(c->write());
     QCOMPARE(stored(QStringLiteral("SELECT GoodsTypeName FROM GoodsType")).toString(),
              QStringLiteral("A一二三四五六七八九"));
+}
+
+// What other windows may offer: every stored row as stored, whatever is pending, filtered or ordered here.
+void tst_Cursor::storedRowsLeaveOutPendingChanges()
+{
+    auto c = categories();
+    addCategory(*c, 1, QStringLiteral("纸张"));
+    addCategory(*c, 2, QStringLiteral("笔类"));
+    addCategory(*c, 3, QStringLiteral("夹子"));
+    QVERIFY(c->write());
+    c->setText(QStringLiteral("GoodsTypeName"), QStringLiteral("改名"), 0);
+    c->remove(1);
+    addCategory(*c, 4, QStringLiteral("未保存"));
+    c->setFilter([](const MemoryCursor&, int) { return false; });
+    const int name = c->fieldIndex(u"GoodsTypeName");
+    QStringList names;
+    for (const MemoryCursor::Values& row : c->storedRows())
+        names << row.at(name).toString();
+    QCOMPARE(names, (QStringList{QStringLiteral("纸张"), QStringLiteral("笔类"), QStringLiteral("夹子")}));
+    QVERIFY(!c->storedRow(QStringLiteral("GoodsTypeId"), 4));
+    QCOMPARE(c->storedRow(QStringLiteral("GoodsTypeId"), 1)->at(name).toString(), QStringLiteral("纸张"));
 }
 
 // Two goods of 200,000 units each: their sum is 4,000,000,000 ticks, past what 32 bits hold.

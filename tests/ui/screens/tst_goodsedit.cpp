@@ -75,6 +75,7 @@ private slots:
     void continuousAdding_data();
     void continuousAdding();
     void categoryDefaults();
+    void offersStoredCategoriesOnly();
     void typingFillsPinyinAndCost();
     void checks_data();
     void checks();
@@ -285,6 +286,24 @@ void tst_goodsedit::categoryDefaults()
     choose(w, QStringLiteral("纸张"));
     QCOMPARE(w->GoodsUnits->text(), QStringLiteral("包"));
     QCOMPARE(figures(w), QStringLiteral("0.00|0.00|50|5|2.00|10"));
+}
+
+// The categories window edits the shared cursor: what it has typed and not saved is not the editor's to offer.
+void tst_goodsedit::offersStoredCategoriesOnly()
+{
+    ca& types = *app().GoodsType;
+    types.append();
+    types.setInteger(QStringLiteral("GoodsTypeId"), 99);
+    types.setText(QStringLiteral("GoodsTypeName"), QStringLiteral("未保存"));
+    types.setText(QStringLiteral("GoodsTypeUnits"), QStringLiteral("本"), types.find(QStringLiteral("GoodsTypeId"), m_paper));
+    QPointer<goodsedit> w = open(goodsedit::AddMode, m_paper);
+    QVERIFY(w);
+    QStringList names;
+    for (int i = 0; i < w->goodsTypeId->count(); ++i)
+        names << w->goodsTypeId->itemText(i);
+    QCOMPARE(names, (QStringList{QStringLiteral("文具"), QStringLiteral("纸张")}));
+    QCOMPARE(w->GoodsUnits->text(), QStringLiteral("包"));
+    types.discard();
 }
 
 void tst_goodsedit::typingFillsPinyinAndCost()

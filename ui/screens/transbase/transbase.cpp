@@ -357,10 +357,10 @@ void transbase::appendLine(int goodsRow, Currency quantity, Currency unitPrice, 
 {
     const ca& goods = *app().Goods;
     const ca& types = *app().GoodsType;
-    const int typeRow =
-        types.find(QStringLiteral("GoodsTypeId"), goods.integer(QStringLiteral("GoodsTypeId"), goodsRow));
+    const auto type = types.storedRow(QStringLiteral("GoodsTypeId"), goods.integer(QStringLiteral("GoodsTypeId"), goodsRow));
     m_lines->append();
-    m_lines->setText(QStringLiteral("类别"), types.text(QStringLiteral("GoodsTypeName"), typeRow).trimmed());
+    m_lines->setText(QStringLiteral("类别"),
+                     type ? type->at(types.fieldIndex(u"GoodsTypeName")).toString().trimmed() : QString());
     m_lines->setText(QStringLiteral("品名规格"), goods.text(QStringLiteral("GoodsName"), goodsRow).trimmed());
     m_lines->setText(QStringLiteral("单位"), goods.text(QStringLiteral("GoodsUnits"), goodsRow).trimmed());
     m_lines->setCurrency(Quantity, quantity);
@@ -428,8 +428,7 @@ void transbase::AddClick()
         // A goods deleted meanwhile, or one whose category is gone, gives no line: the entry stays as it is,
         // so that the operator sees that nothing was added.
         if (row < 0 || !types ||
-            types->find(QStringLiteral("GoodsTypeId"),
-                        app().Goods->integer(QStringLiteral("GoodsTypeId"), row)) < 0) {
+            !types->storedRow(QStringLiteral("GoodsTypeId"), app().Goods->integer(QStringLiteral("GoodsTypeId"), row))) {
             GoodsKey->setFocus();
             return;
         }
