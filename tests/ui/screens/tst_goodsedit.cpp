@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSqlQuery>
+#include <QToolTip>
 
 using namespace GoodsFixture;
 
@@ -79,6 +80,7 @@ private slots:
     void typingFillsPinyinAndCost();
     void checks_data();
     void checks();
+    void refusesWhatDoesNotFit();
     void editShowsStoredRowAndTurnsIntoAdd();
     void editKeepsWhatOthersPosted_data();
     void editKeepsWhatOthersPosted();
@@ -379,6 +381,27 @@ void tst_goodsedit::checks()
     QCOMPARE(w->isVisible(), !saved);
     if (!focus.isEmpty())
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+}
+
+// Nothing is cut or wrapped when it is saved: the name box takes no more than its field's 50 GBK bytes while
+// typing and says so; an initial stock whose total does not fit is refused with its reason.
+void tst_goodsedit::refusesWhatDoesNotFit()
+{
+    ScriptedPresenter messages;
+    QPointer<goodsedit> w = open(goodsedit::AddMode, m_stationery);
+    QVERIFY(w);
+    type(w->GoodsName, QStringLiteral("订书机").repeated(10));
+    QCOMPARE(w->GoodsName->text(), QStringLiteral("订书机").repeated(8) + QStringLiteral("订"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("最多可输入50个字节（一个汉字占两个字节）！"));
+    type(w->GoodsName, QStringLiteral("碎纸机"));
+    type(w->GoodsStorage, QStringLiteral("100000000"));
+    type(w->GoodsCost, QStringLiteral("10000000"));
+    const int before = storedCount(QStringLiteral("Goods"));
+    QTest::mouseClick(w->Over, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("初始库存金额（初始库存×成本价）超出了可以保存的范围！")});
+    QCOMPARE(QApplication::focusWidget(), w->GoodsStorage);
+    QCOMPARE(storedCount(QStringLiteral("Goods")), before);
+    QCOMPARE(storedCount(QStringLiteral("Trans")), 1); // the stapler's initial stock only
 }
 
 void tst_goodsedit::editShowsStoredRowAndTurnsIntoAdd()

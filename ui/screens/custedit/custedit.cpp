@@ -115,6 +115,8 @@ custedit::custedit(int direction, int custId, QWidget* parent)
     connect(AfterRelease, &QCheckBox::toggled, AfterClear, &QWidget::setEnabled);
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
+    for (const auto& [box, field] : textBoxes())
+        box->fitField(field);
     resize(560, 400);
 }
 

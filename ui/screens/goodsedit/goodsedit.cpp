@@ -118,6 +118,8 @@ goodsedit::goodsedit(int mode, int id, QWidget* parent)
     connect(AfterRelease, &QCheckBox::toggled, AfterClear, &QWidget::setEnabled);
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
+    for (const auto& [box, field] : textBoxes())
+        box->fitField(field);
     resize(560, 390);
 }
 
@@ -211,6 +213,11 @@ bool goodsedit::checked()
     if (categoryId() == 0) {
         Msg::info(QStringLiteral("请选择货品类别！"));
         goodsTypeId->setFocus();
+        return false;
+    }
+    if (m_mode == AddMode && !Currency::checkedProduct(GoodsStorage->value(), GoodsCost->value())) {
+        Msg::info(QStringLiteral("初始库存金额（初始库存×成本价）超出了可以保存的范围！"));
+        GoodsStorage->setFocus();
         return false;
     }
     if (!check->isChecked())

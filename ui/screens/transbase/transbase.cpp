@@ -12,7 +12,6 @@
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xptextbox.h"
-#include "core/datalib/Schema.h"
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/DataErr.h"
@@ -20,7 +19,6 @@
 #include "core/data/SettingsStore.h"
 #include "ui/screens/selectcust/selectcust.h"
 #include "ui/screens/selectgoods/selectgoods.h"
-#include "ui/screens/transbase/GbkWidthValidator.h"
 #include "ui/screens/transbase/GoodsLookup.h"
 
 #include <QApplication>
@@ -120,10 +118,8 @@ transbase::transbase(const Kind& kind, QWidget* parent)
     TransDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Choice->setEditable(false);
     Choice->setMinimumWidth(180);
-    TransCode->setValidator(
-        new GbkWidthValidator(Schema::field(QStringLiteral("TransCode"))->width, TransCode));
-    TransMemo->setValidator(
-        new GbkWidthValidator(Schema::field(QStringLiteral("TransMemo"))->width, TransMemo));
+    TransCode->fitField(QStringLiteral("TransCode"));
+    TransMemo->fitField(QStringLiteral("TransMemo"));
 
     int labels = 0;
     auto label = [&](const QString& caption, QWidget* buddy) {
@@ -288,10 +284,10 @@ bool transbase::fits(Currency value, int decimals) const
 
 std::optional<Currency> transbase::amountOf(Currency quantity, Currency unitPrice) const
 {
-    // Far beyond the field: the exact product would not even fit the fixed-point type.
-    if (std::abs(quantity.toDouble() * unitPrice.toDouble()) >= 1e13)
+    const std::optional<Currency> product = Currency::checkedProduct(quantity, unitPrice);
+    if (!product)
         return std::nullopt;
-    const Currency total = (quantity * unitPrice).rounded(m_priceDec);
+    const Currency total = product->rounded(m_priceDec);
     if (!fits(total, m_priceDec))
         return std::nullopt;
     return total;
@@ -388,7 +384,8 @@ void transbase::AddClick()
         GoodsCount->setFocus();
         return;
     }
-    if (!typed) {
+    if (!typed) { // the stars of an amount beyond its box
+        Msg::info(QStringLiteral("金额超出范围，请减少数量或单价！"));
         Count->setFocus();
         return;
     }
@@ -407,6 +404,7 @@ void transbase::AddClick()
             const std::optional<Currency> sumTotal = amountOf(sum, unitPrice);
             // The sum must still fit its field, or the line would hold what it cannot show.
             if (!fits(sum, m_amountDec) || !sumTotal) {
+                Msg::info(QStringLiteral("累加后的数量或金额超出范围，不能累加！"));
                 GoodsCount->setFocus();
                 return;
             }
