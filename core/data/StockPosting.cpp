@@ -21,7 +21,8 @@ const QString Cost = QStringLiteral("GoodsCost");
 
 // The moving weighted average of a stock-in line; a stock that does not end above zero takes the line's
 // price. Empty when a figure would be out of range.
-std::optional<Currency> averageCost(Currency stock, Currency cost, Currency count, Currency total, Currency price)
+std::optional<Currency> averageCost(Currency stock, Currency cost, Currency count, Currency total,
+                                    Currency price)
 {
     const std::optional<Currency> after = Currency::checkedSum(stock, count);
     if (!after)
@@ -135,8 +136,8 @@ StockPosting::Lookup StockPosting::checkNamedRows(const Document& d, int* sign, 
     }
     *refusal = QStringLiteral("所选的库存变动类型已被删除，请重新选择！");
     QVariant direction;
-    const Lookup found =
-        lookUp(QStringLiteral("SELECT TransTypeType FROM TransType WHERE TransTypeId = ?"), d.kind, &direction);
+    const Lookup found = lookUp(QStringLiteral("SELECT TransTypeType FROM TransType WHERE TransTypeId = ?"),
+                                d.kind, &direction);
     *sign = direction.toString().trimmed().startsWith(QStringLiteral("出库")) ? -1 : 1;
     return found;
 }
@@ -243,7 +244,8 @@ StockPosting::Outcome StockPosting::post(const Document& d)
             const Currency stock = goods.currency(Storage);
             const std::optional<Currency> after = Currency::checkedSum(stock, count);
             const std::optional<Currency> cost =
-                stockIn ? averageCost(stock, goods.currency(Cost), count, total, line.price) : goods.currency(Cost);
+                stockIn ? averageCost(stock, goods.currency(Cost), count, total, line.price)
+                        : goods.currency(Cost);
             if (!after || !cost) {
                 outOfRange = true;
                 return false;
@@ -280,7 +282,7 @@ bool StockPosting::writeNewGoods()
     if (stock.isZero())
         return goods.write(Scope::CurrentRow, Mode::Checked);
     const Currency cost = goods.currency(Cost);
-    // The editor refuses this with its message before it starts; nothing is written past the range here either.
+    // The editor refuses this with its message first; here too nothing out of range is written.
     const std::optional<Currency> total = Currency::checkedProduct(stock, cost);
     if (!total)
         return false;
@@ -307,7 +309,8 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
     }
     const Currency cost = goods.currency(Cost);
     const std::optional<Currency> difference = Currency::checkedDifference(counted, goods.currency(Storage));
-    const std::optional<Currency> total = difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
+    const std::optional<Currency> total =
+        difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
     if (!total) {
         abandon();
         return Outcome::OutOfRange;
@@ -349,7 +352,8 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
             if (t == Touch::Gone) // deleted meanwhile: nothing left to count
                 continue;
             const Currency cost = goods.currency(Cost);
-            const std::optional<Currency> difference = Currency::checkedDifference(c.counted, goods.currency(Storage));
+            const std::optional<Currency> difference =
+                Currency::checkedDifference(c.counted, goods.currency(Storage));
             const std::optional<Currency> total =
                 difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
             if (!total) {

@@ -22,13 +22,13 @@ class StockPosting
 {
 public:
     enum class Outcome {
-        Saved,     // committed
-        NoNumber,  // refused, nothing written: the number box takes the focus
-        NoPartner, // refused: the partner or kind combo box takes the focus
-        NoLines,   // refused: no lines; for a deletion, the document has no lines (any more)
-        Unchanged, // a count equal to the stored stock: nothing written
-        OutOfRange, // refused, nothing written: a stock, cost or amount would lie outside what an amount holds
-        Failed,    // rolled back, the cursors as before
+        Saved,      // committed
+        NoNumber,   // refused, nothing written: the number box takes the focus
+        NoPartner,  // refused: the partner or kind combo box takes the focus
+        NoLines,    // refused: no lines; for a deletion, the document has no lines (any more)
+        Unchanged,  // a count equal to the stored stock: nothing written
+        OutOfRange, // refused, nothing written: a stock, cost or amount would be out of range
+        Failed,     // rolled back, the cursors as before
     };
 
     // A line as the entry screen holds it: quantity and amount positive; the kind gives the sign.
@@ -59,8 +59,8 @@ public:
 
     // Posts a document of an entry screen with its checks and messages: the refusals and "保存失败！"
     // titled "错误" (a partner or change type no longer stored, checked inside the transaction, is refused as
-    // NoPartner; a figure out of range as OutOfRange), and "保存成功！" titled "恭喜" for stock-in and stock-out. An other change shows no
-    // success message: its screen asks its own question on Saved.
+    // NoPartner; a figure out of range as OutOfRange), and "保存成功！" titled "恭喜" for stock-in and
+    // stock-out. An other change shows no success message: its screen asks its own question on Saved.
     Outcome post(const Document& document);
 
     // The goods editor's add mode, inside its own open transaction, once it has drawn the id and filled the

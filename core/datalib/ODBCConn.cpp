@@ -12,8 +12,8 @@
 #include <QThread>
 #include <QUrl>
 #include <atomic>
-#include <sqlite3.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 std::atomic<int> nextHandle{1};
@@ -31,7 +31,8 @@ bool switchToWal(QSqlDatabase& db, QString* error)
         if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             return true;
         const QString code = q.lastError().nativeErrorCode();
-        const bool busy = code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+        const bool busy =
+            code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
         if (!busy || waited.elapsed() >= BusyTimeoutMs) {
             *error = q.lastError().text();
             return false;

@@ -65,14 +65,16 @@ QVariant computedCell(sqlite3_stmt* stmt, int column)
 // number, so that a sum past 2^31 ticks is read whole; text otherwise.
 void typeComputedColumn(FieldType& type, int column, QVector<MemoryCursor::Values>& rows)
 {
-    const auto first = std::find_if(rows.cbegin(), rows.cend(),
-                                    [column](const MemoryCursor::Values& v) { return !v.at(column).isNull(); });
+    const auto first = std::find_if(rows.cbegin(), rows.cend(), [column](const MemoryCursor::Values& v) {
+        return !v.at(column).isNull();
+    });
     type = first == rows.cend() || first->at(column).typeId() == QMetaType::LongLong ? FieldType::Currency
-                                                                                      : FieldType::Text;
+                                                                                     : FieldType::Text;
     for (MemoryCursor::Values& v : rows) {
         QVariant& cell = v[column];
-        cell = cell.isNull() ? MemoryCursor::defaultValue(type)
-                             : type == FieldType::Text ? QVariant(cell.toString()) : QVariant(cell.toLongLong());
+        cell = cell.isNull()             ? MemoryCursor::defaultValue(type)
+               : type == FieldType::Text ? QVariant(cell.toString())
+                                         : QVariant(cell.toLongLong());
     }
 }
 
@@ -186,7 +188,8 @@ bool ca::fill()
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
         const bool text = record.field(i).metaType().id() == QMetaType::QString;
-        fieldList.append(knownField(name).value_or(Field{name, text ? FieldType::Text : FieldType::Currency, 0}));
+        fieldList.append(
+            knownField(name).value_or(Field{name, text ? FieldType::Text : FieldType::Currency, 0}));
     }
     setFields(fieldList);
 
@@ -229,7 +232,8 @@ bool ca::fillFromSqlite(sqlite3* handle)
         if (std::optional<Field> known = knownField(name))
             fieldList.append(*known);
         else if (declared)
-            fieldList.append(Field{name, qstrnicmp(declared, "INT", 3) == 0 ? FieldType::Integer : FieldType::Text, 0});
+            fieldList.append(
+                Field{name, qstrnicmp(declared, "INT", 3) == 0 ? FieldType::Integer : FieldType::Text, 0});
         else {
             fieldList.append(Field{name, FieldType::Currency, 0});
             computed.append(i);

@@ -25,7 +25,9 @@ QString numberReason(const NumberMask& mask)
         return QStringLiteral("只能输入数字，最多四位小数！");
     if (mask.decimals() == 0)
         return QStringLiteral("只能输入数字，最多%1位整数，不能有小数！").arg(mask.integerPlaces());
-    return QStringLiteral("只能输入数字，最多%1位整数、%2位小数！").arg(mask.integerPlaces()).arg(mask.decimals());
+    return QStringLiteral("只能输入数字，最多%1位整数、%2位小数！")
+        .arg(mask.integerPlaces())
+        .arg(mask.decimals());
 }
 
 } // namespace InputRefusal

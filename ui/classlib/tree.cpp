@@ -118,8 +118,8 @@ void tree::build(bool full)
     QVector<Entry> work;
     // Stored categories only: the categories window's unsaved rows are its own.
     if (const ca* types = app().GoodsType.get()) {
-        const int name = types->fieldIndex(u"GoodsTypeName"), parent = types->fieldIndex(u"GoodsTypeParentId"),
-                  id = types->fieldIndex(u"GoodsTypeId");
+        const int name = types->fieldIndex(u"GoodsTypeName"),
+                  parent = types->fieldIndex(u"GoodsTypeParentId"), id = types->fieldIndex(u"GoodsTypeId");
         const QVector<MemoryCursor::Values> rows = types->storedRows();
         work.reserve(rows.size());
         for (const MemoryCursor::Values& row : rows)

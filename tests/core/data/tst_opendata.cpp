@@ -1,14 +1,14 @@
+#include "core/data/AppState.h"
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/Schema.h"
-#include "core/data/AppState.h"
 #include "support/TestFolder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
-#include <QMutex>
 #include <QThread>
 
 #include <atomic>

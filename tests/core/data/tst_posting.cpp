@@ -96,8 +96,9 @@ void tst_Posting::init()
     }
     QVERIFY(kinds.write());
     // The partner the fixture's documents name.
-    QVERIFY(QSqlQuery(app().ODBCConn->db())
-                .exec(QStringLiteral("INSERT INTO Cust (CustId, CustName) VALUES (7, '得力办公用品专营店')")));
+    QVERIFY(
+        QSqlQuery(app().ODBCConn->db())
+            .exec(QStringLiteral("INSERT INTO Cust (CustId, CustName) VALUES (7, '得力办公用品专营店')")));
     m_presenter = std::make_unique<ScriptedPresenter>();
 }
 
@@ -858,11 +859,21 @@ void tst_Posting::totalsRoundHalfAwayFromZero_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("counted"); // the stock starts at 1 for the counts
     QTest::addColumn<QString>("total");
-    QTest::newRow("initial stock") << "initial" << "" << "0.5000";
-    QTest::newRow("single count, gain") << "one" << "2.5" << "0.5000";
-    QTest::newRow("single count, loss") << "one" << "-0.5" << "-0.5000";
-    QTest::newRow("full count, gain") << "all" << "2.5" << "0.5000";
-    QTest::newRow("full count, loss") << "all" << "-0.5" << "-0.5000";
+    QTest::newRow("initial stock") << "initial"
+                                   << ""
+                                   << "0.5000";
+    QTest::newRow("single count, gain") << "one"
+                                        << "2.5"
+                                        << "0.5000";
+    QTest::newRow("single count, loss") << "one"
+                                        << "-0.5"
+                                        << "-0.5000";
+    QTest::newRow("full count, gain") << "all"
+                                      << "2.5"
+                                      << "0.5000";
+    QTest::newRow("full count, loss") << "all"
+                                      << "-0.5"
+                                      << "-0.5000";
 }
 
 void tst_Posting::totalsRoundHalfAwayFromZero()
@@ -872,13 +883,15 @@ void tst_Posting::totalsRoundHalfAwayFromZero()
     QFETCH(QString, total);
     const Currency cost = money(QStringLiteral("0.3333"));
     const bool initial = operation == QLatin1String("initial");
-    const int goods = addGoods(QStringLiteral("橡皮"), money(initial ? QStringLiteral("1.5") : QStringLiteral("1")), cost);
+    const int goods =
+        addGoods(QStringLiteral("橡皮"), money(initial ? QStringLiteral("1.5") : QStringLiteral("1")), cost);
     QVERIFY(goods > 0);
     if (operation == QLatin1String("one"))
         QCOMPARE(StockPosting().countOne(goods, money(counted)), Outcome::Saved);
     else if (operation == QLatin1String("all"))
         QCOMPARE(StockPosting().countAll({{goods, money(counted)}}), Outcome::Saved);
-    QCOMPARE(Currency::fromTicks(stored(QStringLiteral("SELECT ListTotal FROM List ORDER BY ListId DESC")).toLongLong())
+    QCOMPARE(Currency::fromTicks(
+                 stored(QStringLiteral("SELECT ListTotal FROM List ORDER BY ListId DESC")).toLongLong())
                  .toString(),
              total);
 }
@@ -886,7 +899,7 @@ void tst_Posting::totalsRoundHalfAwayFromZero()
 void tst_Posting::namedRowsCheckedInTheTransaction_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("change"); // what another instance did meanwhile
+    QTest::addColumn<QString>("change");  // what another instance did meanwhile
     QTest::addColumn<QString>("refusal"); // empty: saved
     QTest::addColumn<QString>("stockAfter");
     QTest::newRow("supplier deleted") << int(AppState::_TransIn) << "DELETE FROM Cust WHERE CustId = 7"
@@ -898,10 +911,10 @@ void tst_Posting::namedRowsCheckedInTheTransaction_data()
     QTest::newRow("change type deleted") << KindOut << "DELETE FROM TransType WHERE TransTypeId = 1"
                                          << "所选的库存变动类型已被删除，请重新选择！"
                                          << "10";
-    QTest::newRow("direction changed") << KindIn
-                                       << "UPDATE TransType SET TransTypeType = '出库' WHERE TransTypeId = 2"
-                                       << ""
-                                       << "7";
+    QTest::newRow("direction changed")
+        << KindIn << "UPDATE TransType SET TransTypeType = '出库' WHERE TransTypeId = 2"
+        << ""
+        << "7";
 }
 
 // The cursors still hold the partner and the change type; what is stored decides.
@@ -932,13 +945,15 @@ void tst_Posting::namedRowsCheckedInTheTransaction()
     verifyStockEqualsLines();
 }
 
-// Figures past what an amount holds (922,337,203,685,477.5807) are refused whole: no document, no stock change.
+// Figures past what an amount holds (922,337,203,685,477.5807) are refused whole: no document, no stock
+// change.
 void tst_Posting::figuresOutOfRangeRefused()
 {
     const QString documents =
         QStringLiteral("SELECT (SELECT count(*) FROM Trans) || '/' || (SELECT count(*) FROM List)");
     // The editor's boxes take a stock of 100,000,000 at a cost of 10,000,000; their product does not fit.
-    QCOMPARE(addGoods(QStringLiteral("订书机"), money(QStringLiteral("100000000")), money(QStringLiteral("10000000"))),
+    QCOMPARE(addGoods(QStringLiteral("订书机"), money(QStringLiteral("100000000")),
+                      money(QStringLiteral("10000000"))),
              0);
     QCOMPARE(stored(documents).toString(), QStringLiteral("0/0"));
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Goods")).toInt(), 0);

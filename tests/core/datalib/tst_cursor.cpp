@@ -316,9 +316,9 @@ void tst_Cursor::computedColumnsHoldSixtyFourBits_data()
     QTest::addColumn<int>("row");
     QTest::newRow("sum") << "SELECT SUM(GoodsStorage) AS total FROM Goods" << 0;
     QTest::newRow("product") << "SELECT GoodsStorage * 2 AS total FROM Goods ORDER BY GoodsId" << 1;
-    QTest::newRow("first row NULL")
-        << "SELECT CASE WHEN GoodsId = 1 THEN NULL ELSE GoodsStorage * 2 END AS total FROM Goods ORDER BY GoodsId"
-        << 1;
+    QTest::newRow("first row NULL") << "SELECT CASE WHEN GoodsId = 1 THEN NULL ELSE GoodsStorage * 2 END AS "
+                                       "total FROM Goods ORDER BY GoodsId"
+                                    << 1;
 }
 
 void tst_Cursor::computedColumnsHoldSixtyFourBits()
@@ -326,7 +326,8 @@ void tst_Cursor::computedColumnsHoldSixtyFourBits()
     QFETCH(QString, select);
     QFETCH(int, row);
     QSqlQuery insert(app().ODBCConn->db());
-    QVERIFY(insert.exec(QStringLiteral("INSERT INTO Goods (GoodsId, GoodsStorage) VALUES (1, 2000000000), (2, 2000000000)")));
+    QVERIFY(insert.exec(
+        QStringLiteral("INSERT INTO Goods (GoodsId, GoodsStorage) VALUES (1, 2000000000), (2, 2000000000)")));
     ca sums;
     sums.selectCmd = select;
     QVERIFY2(sums.fill(), qPrintable(sums.lastError()));

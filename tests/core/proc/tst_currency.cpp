@@ -102,13 +102,28 @@ void tst_Currency::checkedArithmetic_data()
     QTest::addColumn<QString>("difference");
     QTest::addColumn<QString>("product");
     const QString max = QStringLiteral("922337203685477.5807");
-    QTest::newRow("in range") << "35" << "15" << "50.0000" << "20.0000" << "525.0000";
-    QTest::newRow("stock 100,000,000 at cost 10,000,000") << "100000000" << "10000000" << "110000000.0000"
-                                                          << "90000000.0000" << "";
-    QTest::newRow("product at the limit") << "92233720368547.7580" << "10" << "92233720368557.7580"
-                                          << "92233720368537.7580" << "922337203685477.5800";
-    QTest::newRow("sum past the limit") << max << "0.0001" << "" << "922337203685477.5806" << "92233720368.5478";
-    QTest::newRow("difference past the limit") << "-" + max << "0.0002" << "-922337203685477.5805" << ""
+    QTest::newRow("in range") << "35"
+                              << "15"
+                              << "50.0000"
+                              << "20.0000"
+                              << "525.0000";
+    QTest::newRow("stock 100,000,000 at cost 10,000,000") << "100000000"
+                                                          << "10000000"
+                                                          << "110000000.0000"
+                                                          << "90000000.0000"
+                                                          << "";
+    QTest::newRow("product at the limit") << "92233720368547.7580"
+                                          << "10"
+                                          << "92233720368557.7580"
+                                          << "92233720368537.7580"
+                                          << "922337203685477.5800";
+    QTest::newRow("sum past the limit") << max << "0.0001"
+                                        << ""
+                                        << "922337203685477.5806"
+                                        << "92233720368.5478";
+    QTest::newRow("difference past the limit") << "-" + max << "0.0002"
+                                               << "-922337203685477.5805"
+                                               << ""
                                                << "-184467440737.0955";
 }
 

@@ -76,8 +76,7 @@ void tst_Desktop::initTestCase()
     copyPictures(m_folder->path());
     // The help that the build lays beside the program.
     for (const char* file : {"Help.html", "Help.css"})
-        QFile::copy(QStringLiteral(VEMORA_SOURCE_DIR "/help/") +
-                        QLatin1String(file),
+        QFile::copy(QStringLiteral(VEMORA_SOURCE_DIR "/help/") + QLatin1String(file),
                     m_folder->file(QLatin1String(file)));
     QVERIFY(m_folder->open());
 }

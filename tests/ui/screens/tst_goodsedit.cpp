@@ -290,14 +290,16 @@ void tst_goodsedit::categoryDefaults()
     QCOMPARE(figures(w), QStringLiteral("0.00|0.00|50|5|2.00|10"));
 }
 
-// The categories window edits the shared cursor: what it has typed and not saved is not the editor's to offer.
+// The categories window edits the shared cursor: what it has typed and not saved is not the editor's to
+// offer.
 void tst_goodsedit::offersStoredCategoriesOnly()
 {
     ca& types = *app().GoodsType;
     types.append();
     types.setInteger(QStringLiteral("GoodsTypeId"), 99);
     types.setText(QStringLiteral("GoodsTypeName"), QStringLiteral("未保存"));
-    types.setText(QStringLiteral("GoodsTypeUnits"), QStringLiteral("本"), types.find(QStringLiteral("GoodsTypeId"), m_paper));
+    types.setText(QStringLiteral("GoodsTypeUnits"), QStringLiteral("本"),
+                  types.find(QStringLiteral("GoodsTypeId"), m_paper));
     QPointer<goodsedit> w = open(goodsedit::AddMode, m_paper);
     QVERIFY(w);
     QStringList names;
@@ -398,7 +400,8 @@ void tst_goodsedit::refusesWhatDoesNotFit()
     type(w->GoodsCost, QStringLiteral("10000000"));
     const int before = storedCount(QStringLiteral("Goods"));
     QTest::mouseClick(w->Over, Qt::LeftButton);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("初始库存金额（初始库存×成本价）超出了可以保存的范围！")});
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("初始库存金额（初始库存×成本价）超出了可以保存的范围！")});
     QCOMPARE(QApplication::focusWidget(), w->GoodsStorage);
     QCOMPARE(storedCount(QStringLiteral("Goods")), before);
     QCOMPARE(storedCount(QStringLiteral("Trans")), 1); // the stapler's initial stock only

@@ -153,7 +153,8 @@ void tst_transother::offersStoredTypesOnly()
     kinds.setInteger(QStringLiteral("TransTypeId"), 99);
     kinds.setText(QStringLiteral("TransTypeName"), QStringLiteral("借出"));
     kinds.setText(QStringLiteral("TransTypeType"), QStringLiteral("出库"));
-    kinds.setText(QStringLiteral("TransTypeType"), QStringLiteral("出库"), kinds.find(QStringLiteral("TransTypeId"), m_surplus));
+    kinds.setText(QStringLiteral("TransTypeType"), QStringLiteral("出库"),
+                  kinds.find(QStringLiteral("TransTypeId"), m_surplus));
     m_w = open<transother>();
     QVERIFY(m_w);
     QStringList names;

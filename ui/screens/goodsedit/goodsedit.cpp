@@ -164,7 +164,8 @@ void goodsedit::setMode(int mode)
 void goodsedit::applyCategory(int typeId)
 {
     const ca* types = app().GoodsType.get();
-    const auto row = types && typeId != 0 ? types->storedRow(QStringLiteral("GoodsTypeId"), typeId) : std::nullopt;
+    const auto row =
+        types && typeId != 0 ? types->storedRow(QStringLiteral("GoodsTypeId"), typeId) : std::nullopt;
     auto value = [&](QStringView field) { return row ? row->at(types->fieldIndex(field)) : QVariant(); };
     GoodsUnits->setText(value(u"GoodsTypeUnits").toString().trimmed());
     GoodsUpStorage->setValue(Currency::fromTicks(value(u"GoodsTypeUpStorage").toLongLong()));

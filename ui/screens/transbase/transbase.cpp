@@ -1,5 +1,10 @@
 #include "ui/screens/transbase/transbase.h"
 
+#include "core/data/AppState.h"
+#include "core/data/DataErr.h"
+#include "core/data/SettingsStore.h"
+#include "core/proc/Clock.h"
+#include "core/proc/MessageLayer.h"
 #include "ui/classlib/add.h"
 #include "ui/classlib/amount.h"
 #include "ui/classlib/delete_.h"
@@ -12,11 +17,6 @@
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xptextbox.h"
-#include "core/data/AppState.h"
-#include "core/proc/Clock.h"
-#include "core/data/DataErr.h"
-#include "core/proc/MessageLayer.h"
-#include "core/data/SettingsStore.h"
 #include "ui/screens/selectcust/selectcust.h"
 #include "ui/screens/selectgoods/selectgoods.h"
 #include "ui/screens/transbase/GoodsLookup.h"
@@ -353,7 +353,8 @@ void transbase::appendLine(int goodsRow, Currency quantity, Currency unitPrice, 
 {
     const ca& goods = *app().Goods;
     const ca& types = *app().GoodsType;
-    const auto type = types.storedRow(QStringLiteral("GoodsTypeId"), goods.integer(QStringLiteral("GoodsTypeId"), goodsRow));
+    const auto type = types.storedRow(QStringLiteral("GoodsTypeId"),
+                                      goods.integer(QStringLiteral("GoodsTypeId"), goodsRow));
     m_lines->append();
     m_lines->setText(QStringLiteral("类别"),
                      type ? type->at(types.fieldIndex(u"GoodsTypeName")).toString().trimmed() : QString());
@@ -426,7 +427,8 @@ void transbase::AddClick()
         // A goods deleted meanwhile, or one whose category is gone, gives no line: the entry stays as it is,
         // so that the operator sees that nothing was added.
         if (row < 0 || !types ||
-            !types->storedRow(QStringLiteral("GoodsTypeId"), app().Goods->integer(QStringLiteral("GoodsTypeId"), row))) {
+            !types->storedRow(QStringLiteral("GoodsTypeId"),
+                              app().Goods->integer(QStringLiteral("GoodsTypeId"), row))) {
             GoodsKey->setFocus();
             return;
         }

@@ -61,9 +61,11 @@ void transother::buildChoices()
 void transother::showDirection()
 {
     const ca* kinds = app().TransType.get();
-    const auto row = kinds && choiceValue() != 0 ? kinds->storedRow(QStringLiteral("TransTypeId"), choiceValue())
-                                                 : std::nullopt;
-    TransTypeType->setText(row ? row->at(kinds->fieldIndex(u"TransTypeType")).toString().trimmed() : QString());
+    const auto row = kinds && choiceValue() != 0
+                         ? kinds->storedRow(QStringLiteral("TransTypeId"), choiceValue())
+                         : std::nullopt;
+    TransTypeType->setText(row ? row->at(kinds->fieldIndex(u"TransTypeType")).toString().trimmed()
+                               : QString());
 }
 
 void transother::Save1Click()
