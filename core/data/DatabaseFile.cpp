@@ -32,7 +32,7 @@ bool create(const QString& path, QString* error)
             why = db.lastError().text();
         } else {
             // The rollback journal until the rename, so the new file is complete by itself.
-            ok = Schema::upgrade(db, &why);
+            ok = Schema::create(db, &why);
             db.close();
         }
     }

@@ -39,11 +39,18 @@ std::optional<QVariant> run(ODBCConn& conn, const QString& sql, const QString& k
     return result;
 }
 
-std::optional<QString> stored(ODBCConn& conn, const QString& key)
+// The stored value of a key: a value, no value for a missing key, or a failed read.
+struct StoredValue
+{
+    bool read = false;
+    std::optional<QString> value;
+};
+
+StoredValue stored(ODBCConn& conn, const QString& key)
 {
     bool ok = false;
     const auto v = run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = ?"), key, &ok);
-    return v ? std::optional<QString>(v->toString()) : std::nullopt;
+    return {ok, v ? std::optional<QString>(v->toString()) : std::nullopt};
 }
 
 bool store(ODBCConn& conn, const QString& key, const QString& value)
@@ -79,10 +86,18 @@ QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* con
     conn = resolve(conn);
     if (!conn || !conn->connected())
         return defaultValue.trimmed();
-    if (auto value = stored(*conn, key))
-        return value->trimmed();
-    store(*conn, key, defaultValue);
-    return defaultValue.trimmed();
+    StoredValue current = stored(*conn, key);
+    if (current.read && !current.value) {
+        // Insert-if-absent: a key that another instance created meanwhile keeps the value it was given.
+        bool ok = false;
+        run(*conn,
+            QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?, ?) "
+                           "ON CONFLICT (SettingId) DO NOTHING"),
+            key, &ok, defaultValue);
+        current = stored(*conn, key);
+    }
+    // A read that failed gives the default and writes nothing: the stored value may well exist.
+    return current.value.value_or(defaultValue).trimmed();
 }
 
 bool WriteValue(const QString& key, const QString& value, ODBCConn* conn)

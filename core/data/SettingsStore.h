@@ -6,6 +6,8 @@ class ODBCConn;
 
 // The Setting table as a key/value store of settings and counters. Each procedure runs on the given
 // connection (the shared one when none is given) and joins the transaction open on it.
+// ReadValue gives the stored value, creating a missing key with the default (never replacing a stored value);
+// when the database cannot be read it gives the default and writes nothing.
 QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* conn = nullptr);
 bool WriteValue(const QString& key, const QString& value, ODBCConn* conn = nullptr);
 // The next integer of a counter, or the first of `count` consecutive ones drawn together. One statement reads

@@ -20,11 +20,14 @@ const QString Storage = QStringLiteral("GoodsStorage");
 const QString Cost = QStringLiteral("GoodsCost");
 
 // The moving weighted average of a stock-in line; a stock that does not end above zero takes the line's
-// price.
-Currency averageCost(Currency stock, Currency cost, Currency count, Currency total, Currency price)
+// price. Empty when a figure would be out of range.
+std::optional<Currency> averageCost(Currency stock, Currency cost, Currency count, Currency total,
+                                    Currency price)
 {
-    const Currency after = stock + count;
-    return after > Currency() ? Currency::mulAddDiv(cost, stock, total, after) : price;
+    const std::optional<Currency> after = Currency::checkedSum(stock, count);
+    if (!after)
+        return std::nullopt;
+    return *after > Currency() ? Currency::checkedMulAddDiv(cost, stock, total, *after) : price;
 }
 
 // Where each goods stands in the view of a Goods cursor, kept with the cursor: a document of a few lines
@@ -100,14 +103,43 @@ bool StockPosting::transaction(const std::function<bool()>& work)
     return false;
 }
 
-bool StockPosting::outbound(int transTypeId) const
+QString StockPosting::outOfRangeText()
 {
-    const ca* kinds = m_state.TransType.get();
-    if (!kinds)
-        return false;
-    const int row = kinds->find(QStringLiteral("TransTypeId"), transTypeId);
-    return row >= 0 &&
-           kinds->text(QStringLiteral("TransTypeType"), row).trimmed().startsWith(QStringLiteral("出库"));
+    return QStringLiteral("数量或金额超出了可以保存的范围，不能保存！");
+}
+
+StockPosting::Lookup StockPosting::lookUp(const QString& sql, int id, QVariant* value)
+{
+    QSqlQuery q(connection()->db());
+    q.prepare(sql);
+    q.addBindValue(id);
+    if (!q.exec()) {
+        connection()->setLastError(q.lastError().text());
+        return Lookup::Failed;
+    }
+    if (!q.next())
+        return Lookup::Missing;
+    if (value)
+        *value = q.value(0);
+    return Lookup::Found;
+}
+
+StockPosting::Lookup StockPosting::checkNamedRows(const Document& d, int* sign, QString* refusal)
+{
+    const bool stockIn = d.kind == AppState::_TransIn;
+    const bool stockOut = d.kind == AppState::_TransOut;
+    if (stockIn || stockOut) {
+        *sign = stockOut ? -1 : 1;
+        *refusal = stockIn ? QStringLiteral("所选的供货单位已被删除，请重新选择！")
+                           : QStringLiteral("所选的领用人已被删除，请重新选择！");
+        return lookUp(QStringLiteral("SELECT CustId FROM Cust WHERE CustId = ?"), d.partnerId, nullptr);
+    }
+    *refusal = QStringLiteral("所选的库存变动类型已被删除，请重新选择！");
+    QVariant direction;
+    const Lookup found = lookUp(QStringLiteral("SELECT TransTypeType FROM TransType WHERE TransTypeId = ?"),
+                                d.kind, &direction);
+    *sign = direction.toString().trimmed().startsWith(QStringLiteral("出库")) ? -1 : 1;
+    return found;
 }
 
 void StockPosting::addHeader(int transId, int kind, int custId, const QString& code, const QDate& date,
@@ -187,14 +219,22 @@ StockPosting::Outcome StockPosting::post(const Document& d)
         return Outcome::NoLines;
     }
 
+    // What the document names is checked under the write lock, so no other instance can remove it before the
+    // commit; the direction of an other change is the stored one.
+    QString refusal;
+    bool refused = false, outOfRange = false;
     const bool ok = transaction([&] {
+        int sign = 1;
+        const Lookup named = checkNamedRows(d, &sign, &refusal);
+        refused = named == Lookup::Missing;
+        if (named != Lookup::Found)
+            return false;
         const int transId = GetNextId(QStringLiteral("trans"), connection());
         const int firstListId = transId == 0 ? 0 : drawLineIds(int(d.lines.size()));
         if (firstListId == 0)
             return false;
         addHeader(transId, d.kind, stockIn || stockOut ? d.partnerId : -1, number, d.date,
                   d.remark.trimmed());
-        const int sign = stockOut || (!stockIn && outbound(d.kind)) ? -1 : 1;
         m_refreshed.clear();
         ca& goods = *m_state.Goods;
         int listId = firstListId;
@@ -205,13 +245,28 @@ StockPosting::Outcome StockPosting::post(const Document& d)
             if (touchGoods(line.goodsId) != Touch::Ready)
                 return false;
             const Currency stock = goods.currency(Storage);
-            if (stockIn)
-                goods.setCurrency(Cost, averageCost(stock, goods.currency(Cost), count, total, line.price));
-            goods.setCurrency(Storage, stock + count);
+            const std::optional<Currency> after = Currency::checkedSum(stock, count);
+            const std::optional<Currency> cost =
+                stockIn ? averageCost(stock, goods.currency(Cost), count, total, line.price)
+                        : goods.currency(Cost);
+            if (!after || !cost) {
+                outOfRange = true;
+                return false;
+            }
+            goods.setCurrency(Cost, *cost);
+            goods.setCurrency(Storage, *after);
         }
         return m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
                m_state.List->write(Scope::AllRows, Mode::Forced) && goods.write(Scope::AllRows, Mode::Forced);
     });
+    if (outOfRange) {
+        Msg::error(outOfRangeText());
+        return Outcome::OutOfRange;
+    }
+    if (refused) {
+        Msg::error(refusal);
+        return Outcome::NoPartner;
+    }
     if (!ok) {
         // Nothing is wrong with the document when another desk held the data too long: it can be saved later.
         Msg::error(connection() && connection()->lockTimedOut()
@@ -233,13 +288,17 @@ bool StockPosting::writeNewGoods()
     if (stock.isZero())
         return goods.write(Scope::CurrentRow, Mode::Checked);
     const Currency cost = goods.currency(Cost);
+    // The editor refuses this with its message first; here too nothing out of range is written.
+    const std::optional<Currency> total = Currency::checkedProduct(stock, cost);
+    if (!total)
+        return false;
     const int transId = GetNextId(QStringLiteral("trans"), connection());
     const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("QC"), connection());
     const int listId = number.isEmpty() ? 0 : drawLineIds(1);
     if (listId == 0)
         return false;
     addHeader(transId, AppState::_TransInitialize, -1, number, Clock::today(), QStringLiteral("系统-初始库存"));
-    addLine(listId, transId, goods.integer(QStringLiteral("GoodsId")), stock, cost, stock * cost);
+    addLine(listId, transId, goods.integer(QStringLiteral("GoodsId")), stock, cost, *total);
     return goods.write(Scope::CurrentRow, Mode::Checked) &&
            m_state.Trans->write(Scope::CurrentRow, Mode::Checked) &&
            m_state.List->write(Scope::CurrentRow, Mode::Checked);
@@ -255,20 +314,26 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
         abandon();
         return Outcome::Failed;
     }
-    const Currency difference = counted - goods.currency(Storage);
-    if (difference.isZero()) {
+    const Currency cost = goods.currency(Cost);
+    const std::optional<Currency> difference = Currency::checkedDifference(counted, goods.currency(Storage));
+    const std::optional<Currency> total =
+        difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
+    if (!total) {
+        abandon();
+        return Outcome::OutOfRange;
+    }
+    if (difference->isZero()) {
         connection()->rollbacktrans();
         return Outcome::Unchanged;
     }
     goods.setCurrency(Storage, counted);
-    const Currency cost = goods.currency(Cost);
     const int transId = GetNextId(QStringLiteral("trans"), connection());
     const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
     const int listId = number.isEmpty() ? 0 : drawLineIds(1);
     if (listId != 0) {
         addHeader(transId, AppState::_TransInventory, -1, number, Clock::today(),
                   QStringLiteral("系统-库存盘点-单品盘点 删除此数据将使盘点无效"));
-        addLine(listId, transId, goodsId, difference, cost, difference * cost);
+        addLine(listId, transId, goodsId, *difference, cost, *total);
         if (goods.write(Scope::CurrentRow, Mode::Checked) &&
             m_state.Trans->write(Scope::CurrentRow, Mode::Checked) &&
             m_state.List->write(Scope::CurrentRow, Mode::Checked) && connection()->committrans())
@@ -280,6 +345,7 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
 
 StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
 {
+    bool outOfRange = false;
     const bool ok = transaction([&] {
         const int transId = GetNextId(QStringLiteral("trans"), connection());
         const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
@@ -292,7 +358,7 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
         struct Difference
         {
             int goodsId;
-            Currency count, cost;
+            Currency count, cost, total;
         };
         QList<Difference> differences;
         for (const Count& c : counts) {
@@ -301,9 +367,17 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
                 return false;
             if (t == Touch::Gone) // deleted meanwhile: nothing left to count
                 continue;
-            const Currency difference = c.counted - goods.currency(Storage);
-            if (!difference.isZero())
-                differences.append({c.goodsId, difference, goods.currency(Cost)});
+            const Currency cost = goods.currency(Cost);
+            const std::optional<Currency> difference =
+                Currency::checkedDifference(c.counted, goods.currency(Storage));
+            const std::optional<Currency> total =
+                difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
+            if (!total) {
+                outOfRange = true;
+                return false;
+            }
+            if (!difference->isZero())
+                differences.append({c.goodsId, *difference, cost, *total});
             goods.setCurrency(Storage, c.counted);
         }
         // The line ids in one draw, once it is known how many lines there are.
@@ -311,12 +385,12 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
         if (!differences.isEmpty() && listId == 0)
             return false;
         for (const Difference& line : differences)
-            addLine(listId++, transId, line.goodsId, line.count, line.cost, line.count * line.cost);
+            addLine(listId++, transId, line.goodsId, line.count, line.cost, line.total);
         return goods.write(Scope::AllRows, Mode::Forced) &&
                m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
                m_state.List->write(Scope::AllRows, Mode::Forced);
     });
-    return ok ? Outcome::Saved : Outcome::Failed;
+    return ok ? Outcome::Saved : outOfRange ? Outcome::OutOfRange : Outcome::Failed;
 }
 
 StockPosting::Outcome StockPosting::deleteDocument(int transId)
@@ -361,8 +435,14 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
             abandon();
             return Outcome::Failed;
         }
-        if (t == Touch::Ready)
-            goods.setCurrency(Storage, goods.currency(Storage) - count);
+        if (t != Touch::Ready)
+            continue;
+        const std::optional<Currency> stock = Currency::checkedDifference(goods.currency(Storage), count);
+        if (!stock) {
+            abandon();
+            return Outcome::OutOfRange;
+        }
+        goods.setCurrency(Storage, *stock);
     }
 
     auto remove = [&](const QString& sql) {

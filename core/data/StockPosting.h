@@ -22,12 +22,13 @@ class StockPosting
 {
 public:
     enum class Outcome {
-        Saved,     // committed
-        NoNumber,  // refused, nothing written: the number box takes the focus
-        NoPartner, // refused: the partner or kind combo box takes the focus
-        NoLines,   // refused: no lines; for a deletion, the document has no lines (any more)
-        Unchanged, // a count equal to the stored stock: nothing written
-        Failed,    // rolled back, the cursors as before
+        Saved,      // committed
+        NoNumber,   // refused, nothing written: the number box takes the focus
+        NoPartner,  // refused: the partner or kind combo box takes the focus
+        NoLines,    // refused: no lines; for a deletion, the document has no lines (any more)
+        Unchanged,  // a count equal to the stored stock: nothing written
+        OutOfRange, // refused, nothing written: a stock, cost or amount would be out of range
+        Failed,     // rolled back, the cursors as before
     };
 
     // A line as the entry screen holds it: quantity and amount positive; the kind gives the sign.
@@ -57,8 +58,9 @@ public:
     StockPosting(); // on app()
 
     // Posts a document of an entry screen with its checks and messages: the refusals and "保存失败！"
-    // titled "错误", and "保存成功！" titled "恭喜" for stock-in and stock-out. An other change shows no
-    // success message: its screen asks its own question on Saved.
+    // titled "错误" (a partner or change type no longer stored, checked inside the transaction, is refused as
+    // NoPartner; a figure out of range as OutOfRange), and "保存成功！" titled "恭喜" for stock-in and
+    // stock-out. An other change shows no success message: its screen asks its own question on Saved.
     Outcome post(const Document& document);
 
     // The goods editor's add mode, inside its own open transaction, once it has drawn the id and filled the
@@ -68,20 +70,23 @@ public:
     bool writeNewGoods();
 
     // Single-goods stock-taking: sets the goods' stock to the counted figure and records the difference.
-    // Shows nothing; the screen updates its grid and the desktop figures on Saved.
+    // Shows nothing; the screen updates its grid and the desktop figures on Saved and tells OutOfRange.
     Outcome countOne(int goodsId, Currency counted);
     // Full stock-taking of the goods shown, in grid order: each stock is set to its counted figure, and only
     // goods with a difference get a line. The screen checks for an empty list and asks first.
     Outcome countAll(const QList<Count>& counts);
 
     // Deletes a document and its lines, taking every line's quantity back off its goods' stock (the cost
-    // stays). Shows nothing: NoLines and Failed (the connection's lastError says why) are the screen's to
-    // report.
+    // stays). Shows nothing: NoLines, OutOfRange and Failed (the connection's lastError says why) are the
+    // screen's to report.
     Outcome deleteDocument(int transId);
 
     // Moves the Goods cursor to the goods and re-reads its row, so that what follows starts from the stored
     // values; false when the goods is no longer stored.
     bool refreshGoods(int goodsId);
+
+    // The refusal of OutOfRange, for the screens that tell it.
+    static QString outOfRangeText();
 
 private:
     ODBCConn* connection() const;
@@ -89,7 +94,12 @@ private:
     // begintrans, the work, then committrans; otherwise rollbacktrans and the discard of the three cursors.
     bool transaction(const std::function<bool()>& work);
     void abandon();
-    bool outbound(int transTypeId) const;
+    enum class Lookup { Found, Missing, Failed };
+    // The first column of the row the statement finds by id, read inside the open transaction.
+    Lookup lookUp(const QString& sql, int id, QVariant* value);
+    // Whether the partner or change type the document names is still stored; the sign of its lines from the
+    // stored change type. The refusal to show when it is Missing.
+    Lookup checkNamedRows(const Document& d, int* sign, QString* refusal);
 
     void addHeader(int transId, int kind, int custId, const QString& code, const QDate& date,
                    const QString& memo);

@@ -307,6 +307,35 @@ void MemoryCursor::setOrder(int field, Qt::SortOrder order)
     rebuildView();
 }
 
+QVector<MemoryCursor::Values> MemoryCursor::storedRows() const
+{
+    QVector<Values> stored;
+    for (int rowId = 0; rowId < m_cells.rowCount(); ++rowId)
+        if (isStored(rowId))
+            stored.append(originalValues(rowId));
+    return stored;
+}
+
+std::optional<MemoryCursor::Values> MemoryCursor::storedRow(const QString& field, const QVariant& value) const
+{
+    const int f = requireField(field);
+    const QVariant v = normalized(f, value);
+    for (int rowId = 0; rowId < m_cells.rowCount(); ++rowId) {
+        if (!isStored(rowId))
+            continue;
+        const auto original = m_originals.constFind(rowId);
+        if ((original != m_originals.constEnd() ? original->at(f) : m_cells.value(rowId, f)) == v)
+            return originalValues(rowId);
+    }
+    return std::nullopt;
+}
+
+bool MemoryCursor::isStored(int rowId) const
+{
+    const RowState state = m_states[size_t(rowId)];
+    return state != RowState::Inserted && state != RowState::Gone;
+}
+
 bool MemoryCursor::hasChanges(Scope scope) const
 {
     return !pendingRowIds(scope).isEmpty();

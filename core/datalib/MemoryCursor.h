@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 // An in-memory table with a current row, a row filter, an order and buffered changes.
 //
@@ -91,6 +92,12 @@ public:
     int orderField() const override { return m_orderField; }
     Qt::SortOrder sortOrder() const override { return m_sortOrder; }
 
+    // The rows as last read or written, in row-id order, whatever the filter and the pending changes: what
+    // other windows may offer and name, since a change that one window has not saved is none of theirs.
+    QVector<Values> storedRows() const;
+    // The stored row whose field equals value (storage form); empty when there is none.
+    std::optional<Values> storedRow(const QString& field, const QVariant& value) const;
+
     // Buffered changes.
     bool hasChanges(Scope scope = Scope::AllRows) const;
     QList<int> pendingRowIds(Scope scope) const; // in row-id order: the order the rows were loaded or added
@@ -114,6 +121,7 @@ protected:
 
 private:
     int resolve(int row) const { return row < 0 ? m_current : row; }
+    bool isStored(int rowId) const; // read or written, whatever is pending on it
     QVariant normalized(int field, const QVariant& value) const;
     void discardRow(int rowId);
     void setRowState(int rowId, RowState state); // the one place a row's state changes

@@ -4,17 +4,19 @@
 #include "core/proc/ShowWait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <atomic>
-#include <sqlite3.h>
 #include <memory>
 #include <QFile>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 std::atomic<int> nextHandle{1};
@@ -28,6 +30,28 @@ constexpr int LockPollMs = 2;
 bool isBusy(int code)
 {
     return (code & 0xff) == SQLITE_BUSY;
+}
+
+// The switch of a new file to WAL needs the file to itself for a moment, and SQLite answers "database is
+// locked" at once rather than waiting when other instances are opening it too: the switch is tried again
+// within the busy time-out.
+bool switchToWal(QSqlDatabase& db, QString* error)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return true;
+        const QString code = q.lastError().nativeErrorCode();
+        const bool busy =
+            code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+        if (!busy || waited.elapsed() >= BusyTimeoutMs) {
+            *error = q.lastError().text();
+            return false;
+        }
+        QThread::msleep(5);
+    }
 }
 } // namespace
 
@@ -173,7 +197,7 @@ bool ODBCConn::open()
     }
     // Reading the schema first proves the file is an SQLite database of ours before anything is written.
     QString error;
-    if (!Schema::upgrade(m_db, &error) || !run(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+    if (!Schema::upgrade(m_db, &error) || !switchToWal(m_db, &error) ||
         !run(QStringLiteral("PRAGMA synchronous=FULL"))) {
         if (!error.isEmpty())
             m_lastError = error;

@@ -147,29 +147,11 @@ std::optional<Field> field(const QString& name)
     return *it;
 }
 
-bool upgrade(QSqlDatabase& db, QString* error)
+namespace {
+
+// Runs the upgrade steps from the file's version on, each in a transaction of its own.
+bool runSteps(QSqlDatabase& db, int version, QString* error)
 {
-    int version = userVersion(db, error);
-    if (version < 0)
-        return false;
-    if (version > CurrentVersion) {
-        if (error)
-            *error = QStringLiteral("数据文件的版本比本程序新。");
-        return false;
-    }
-    if (version == 0) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
-        if (q.value(0).toInt() != 0) {
-            if (error)
-                *error = QStringLiteral("数据文件不是本程序的数据库。");
-            return false;
-        }
-    }
     for (; version < CurrentVersion; ++version) {
         if (!db.transaction()) {
             if (error)
@@ -188,6 +170,46 @@ bool upgrade(QSqlDatabase& db, QString* error)
         }
     }
     return true;
+}
+
+} // namespace
+
+bool create(QSqlDatabase& db, QString* error)
+{
+    const int version = userVersion(db, error);
+    if (version < 0)
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (version != 0 || q.value(0).toInt() != 0) {
+        if (error)
+            *error = QStringLiteral("数据文件不是空的。");
+        return false;
+    }
+    return runSteps(db, 0, error);
+}
+
+bool upgrade(QSqlDatabase& db, QString* error)
+{
+    const int version = userVersion(db, error);
+    if (version < 0)
+        return false;
+    if (version > CurrentVersion) {
+        if (error)
+            *error = QStringLiteral("数据文件的版本比本程序新。");
+        return false;
+    }
+    // Version 0 is an empty file (a zero-byte one among them) or another program's: neither is ours to fill.
+    if (version == 0) {
+        if (error)
+            *error = QStringLiteral("数据文件不是本程序的数据库。");
+        return false;
+    }
+    return runSteps(db, version, error);
 }
 
 } // namespace Schema

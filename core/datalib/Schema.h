@@ -25,8 +25,11 @@ const Table& table(const QString& name);
 // is in (the foreign keys share the names and types of their keys).
 std::optional<Field> field(const QString& name);
 
-// Brings a database of an older version (an empty file being version 0) up to CurrentVersion;
-// false for a newer or foreign file, which is left untouched.
+// Creates the tables in a new, empty database. Only the creation of a new Data.sdb calls it: a program that
+// opens an existing file never fills an empty one.
+bool create(QSqlDatabase& db, QString* error);
+// Brings a database of ours of an older version up to CurrentVersion; false for an empty, newer or foreign
+// file, which is left untouched.
 bool upgrade(QSqlDatabase& db, QString* error);
 
 } // namespace Schema

@@ -48,6 +48,36 @@ QVariant sqliteCell(sqlite3_stmt* stmt, int column, FieldType type)
     return QVariant();
 }
 
+// A computed column's value as SQLite holds it: a number in full 64 bits, text as text.
+QVariant computedCell(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+// A computed column takes the type of its first value that is not NULL: a 64-bit count (Currency) for a
+// number, so that a sum past 2^31 ticks is read whole; text otherwise.
+void typeComputedColumn(FieldType& type, int column, QVector<MemoryCursor::Values>& rows)
+{
+    const auto first = std::find_if(rows.cbegin(), rows.cend(), [column](const MemoryCursor::Values& v) {
+        return !v.at(column).isNull();
+    });
+    type = first == rows.cend() || first->at(column).typeId() == QMetaType::LongLong ? FieldType::Currency
+                                                                                     : FieldType::Text;
+    for (MemoryCursor::Values& v : rows) {
+        QVariant& cell = v[column];
+        cell = cell.isNull()             ? MemoryCursor::defaultValue(type)
+               : type == FieldType::Text ? QVariant(cell.toString())
+                                         : QVariant(cell.toLongLong());
+    }
+}
 
 QString quoted(const QString& name)
 {
@@ -128,13 +158,13 @@ QVariant ca::fromDatabase(int field, const QVariant& value) const
     return value;
 }
 
-Field ca::fieldFor(const QString& column, FieldType guessed) const
+std::optional<Field> ca::knownField(const QString& column) const
 {
     if (auto o = m_typeOverrides.constFind(column.toLower()); o != m_typeOverrides.constEnd())
         return Field{column, o->type, o->width};
     if (auto f = Schema::field(column))
         return Field{column, f->type, f->width};
-    return Field{column, guessed, 0};
+    return std::nullopt;
 }
 
 bool ca::fill()
@@ -156,10 +186,12 @@ bool ca::fill()
 
     const QSqlRecord record = q.record();
     FieldList fieldList;
-    for (int i = 0; i < record.count(); ++i)
-        fieldList.append(fieldFor(record.fieldName(i), record.field(i).metaType().id() == QMetaType::QString
-                                                           ? FieldType::Text
-                                                           : FieldType::Integer));
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        const bool text = record.field(i).metaType().id() == QMetaType::QString;
+        fieldList.append(
+            knownField(name).value_or(Field{name, text ? FieldType::Text : FieldType::Currency, 0}));
+    }
     setFields(fieldList);
 
     const int n = int(fieldList.size());
@@ -195,14 +227,39 @@ bool ca::fillFromSqlite(sqlite3* handle)
     }
 
     const int n = sqlite3_column_count(raw);
-    int rc = sqlite3_step(raw);
     FieldList fieldList;
+    QList<int> computed;
     for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(raw, i));
         const char* declared = sqlite3_column_decltype(raw, i);
-        const bool integer = declared ? qstrnicmp(declared, "INT", 3) == 0
-                                      : rc == SQLITE_ROW && sqlite3_column_type(raw, i) == SQLITE_INTEGER;
-        fieldList.append(fieldFor(QString::fromUtf8(sqlite3_column_name(raw, i)),
-                                  integer ? FieldType::Integer : FieldType::Text));
+        if (std::optional<Field> known = knownField(name))
+            fieldList.append(*known);
+        else if (declared)
+            fieldList.append(
+                Field{name, qstrnicmp(declared, "INT", 3) == 0 ? FieldType::Integer : FieldType::Text, 0});
+        else {
+            fieldList.append(Field{name, FieldType::Currency, 0});
+            computed.append(i);
+        }
+    }
+    int rc = sqlite3_step(raw);
+    if (!computed.isEmpty()) {
+        // A computed column is typed by its first value that is not NULL, so its rows are read before they
+        // are loaded. Such queries are small; the shared tables have no computed column.
+        QVector<Values> rows;
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
+            Values v(n);
+            for (int i = 0; i < n; ++i)
+                v[i] = computed.contains(i) ? computedCell(raw, i) : sqliteCell(raw, i, fieldList[i].type);
+            rows.append(std::move(v));
+        }
+        if (rc != SQLITE_DONE)
+            return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+        for (int i : std::as_const(computed))
+            typeComputedColumn(fieldList[i].type, i, rows);
+        setFields(fieldList);
+        load(std::move(rows));
+        return true;
     }
     setFields(fieldList);
     beginLoad();
@@ -211,7 +268,8 @@ bool ca::fillFromSqlite(sqlite3* handle)
             const bool null = sqlite3_column_type(raw, i) == SQLITE_NULL;
             switch (fieldList[i].type) {
             case FieldType::Text:
-                loadText(i, reinterpret_cast<const char*>(sqlite3_column_text(raw, i)), null ? 0 : sqlite3_column_bytes(raw, i));
+                loadText(i, reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
+                         null ? 0 : sqlite3_column_bytes(raw, i));
                 break;
             case FieldType::Date:
                 loadNumber(i, null ? 0

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 #include "core/datalib/ODBCConn.h"
 
@@ -35,7 +36,8 @@ public:
     QStringList keyFields;
     QStringList updatableFields; // empty: every field of the cursor that the table has
 
-    // Field types for columns that are not fields of the database (computed columns, Chinese captions).
+    // Field types for columns that are not fields of the database (computed columns, Chinese captions). A
+    // computed column without one is a 64-bit count (Currency) when it holds numbers, text otherwise.
     void setFieldType(const QString& column, FieldType type, int width = 0);
 
     bool fill();
@@ -71,7 +73,7 @@ private:
     bool writeRow(ODBCConn& conn, const WritePlan& plan, int rowId, WriteMode mode);
     QStringList writableFields() const;
     QVariant fromDatabase(int field, const QVariant& value) const;
-    Field fieldFor(const QString& column, FieldType guessed) const;
+    std::optional<Field> knownField(const QString& column) const; // by setFieldType or the schema
     bool fillFromSqlite(sqlite3* handle);
     bool refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, int row);
 

@@ -10,7 +10,7 @@ bool isAsciiDigit(QChar c)
 }
 
 // Divides with rounding half away from zero; 128-bit intermediates keep products of two amounts exact.
-int64_t divideRounded(__int128 numerator, __int128 denominator)
+__int128 divideRoundedWide(__int128 numerator, __int128 denominator)
 {
     if (denominator < 0) {
         numerator = -numerator;
@@ -22,7 +22,19 @@ int64_t divideRounded(__int128 numerator, __int128 denominator)
         remainder = -remainder;
     if (remainder * 2 >= denominator)
         quotient += numerator < 0 ? -1 : 1;
-    return int64_t(quotient);
+    return quotient;
+}
+
+int64_t divideRounded(__int128 numerator, __int128 denominator)
+{
+    return int64_t(divideRoundedWide(numerator, denominator));
+}
+
+std::optional<int64_t> narrowed(__int128 ticks)
+{
+    if (ticks < __int128(INT64_MIN) || ticks > __int128(INT64_MAX))
+        return std::nullopt;
+    return int64_t(ticks);
 }
 
 } // namespace
@@ -112,4 +124,33 @@ Currency Currency::operator/(Currency o) const
 Currency Currency::mulAddDiv(Currency a, Currency b, Currency c, Currency d)
 {
     return Currency(divideRounded(__int128(a.m_ticks) * b.m_ticks + __int128(c.m_ticks) * Scale, d.m_ticks));
+}
+
+std::optional<Currency> Currency::checkedSum(Currency a, Currency b)
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a.m_ticks, b.m_ticks, &sum))
+        return std::nullopt;
+    return Currency(sum);
+}
+
+std::optional<Currency> Currency::checkedDifference(Currency a, Currency b)
+{
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a.m_ticks, b.m_ticks, &difference))
+        return std::nullopt;
+    return Currency(difference);
+}
+
+std::optional<Currency> Currency::checkedProduct(Currency a, Currency b)
+{
+    const auto ticks = narrowed(divideRoundedWide(__int128(a.m_ticks) * b.m_ticks, Scale));
+    return ticks ? std::optional<Currency>(Currency(*ticks)) : std::nullopt;
+}
+
+std::optional<Currency> Currency::checkedMulAddDiv(Currency a, Currency b, Currency c, Currency d)
+{
+    const auto ticks =
+        narrowed(divideRoundedWide(__int128(a.m_ticks) * b.m_ticks + __int128(c.m_ticks) * Scale, d.m_ticks));
+    return ticks ? std::optional<Currency>(Currency(*ticks)) : std::nullopt;
 }

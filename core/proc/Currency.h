@@ -42,6 +42,13 @@ public:
     // zero. For formulas such as a weighted average, where rounding the product first would shift the result.
     static Currency mulAddDiv(Currency a, Currency b, Currency c, Currency d);
 
+    // The same operations for figures on their way to storage: empty when the exact result lies outside what
+    // an amount can hold, where the operators above would silently wrap.
+    static std::optional<Currency> checkedSum(Currency a, Currency b);
+    static std::optional<Currency> checkedDifference(Currency a, Currency b);
+    static std::optional<Currency> checkedProduct(Currency a, Currency b);
+    static std::optional<Currency> checkedMulAddDiv(Currency a, Currency b, Currency c, Currency d);
+
     constexpr auto operator<=>(const Currency&) const = default;
 
 private:

@@ -106,7 +106,7 @@ void tst_Startup::cleanup()
 
 void tst_Startup::copyPictures(const QString& folder)
 {
-    const QDir source(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images"));
+    const QDir source(QStringLiteral(VEMORA_SOURCE_DIR "/images"));
     QDir(folder).mkpath(QStringLiteral("images"));
     for (const QString& name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), folder + QStringLiteral("/images/") + name);
@@ -214,6 +214,7 @@ void tst_Startup::failures_data()
     QTest::newRow("another program's database") << "foreign Data.sdb" << noData << "不是本程序的数据库"
                                                 << "发生错误" << d;
     QTest::newRow("database read-only") << "protect Data.sdb" << noData << "是只读的" << "发生错误" << d;
+    QTest::newRow("database of zero bytes") << "empty Data.sdb" << noData << "不是本程序的数据库" << "发生错误" << d;
 }
 
 void tst_Startup::failures()
@@ -273,7 +274,7 @@ void tst_Startup::failures()
     QVERIFY(!loginAsked);
     QVERIFY(!steps.contains(QStringLiteral("ScreenSettings")));
     QVERIFY(!SysErrInstalled());
-    // A missing database is not created, a damaged one not touched.
+    // A missing database is not created, a damaged or empty one not touched.
     QCOMPARE(digest(folder.databasePath()), database);
     QCOMPARE(QFile::exists(folder.databasePath()), !database.isEmpty());
 }

@@ -9,7 +9,7 @@
 
 TestFolder::TestFolder(Content content)
 {
-    const QString source = qEnvironmentVariable("VEMORA_SOURCE_DIR");
+    const QString source = QStringLiteral(VEMORA_SOURCE_DIR);
     for (const char* table : {"Model.txt", "ReportList.txt"})
         QFile::copy(source + QStringLiteral("/tables/") + QLatin1String(table), file(QLatin1String(table)));
     // The pictures, so that windows in tests and their screenshots look as they do in the program.

@@ -1,5 +1,7 @@
 #include "ui/classlib/NumberBox.h"
 
+#include "ui/classlib/InputRefusal.h"
+
 #include <QRegularExpressionValidator>
 
 NumberBox::NumberBox(int widthPixels, int decimals, QWidget* parent)
@@ -8,6 +10,7 @@ NumberBox::NumberBox(int widthPixels, int decimals, QWidget* parent)
     resize(widthPixels, height());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new QRegularExpressionValidator(QRegularExpression(m_mask.inputExpression()), this));
+    InputRefusal::explain(this, InputRefusal::numberReason(m_mask));
     connect(this, &QLineEdit::editingFinished, this, [this] { setValue(value()); });
     setValue(Currency());
 }

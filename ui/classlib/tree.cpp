@@ -114,12 +114,14 @@ void tree::build(bool full)
         bool added = false;
     };
     QVector<Entry> work;
+    // Stored categories only: the categories window's unsaved rows are its own.
     if (const ca* types = app().GoodsType.get()) {
-        work.reserve(types->count());
-        for (int row = 0; row < types->count(); ++row)
-            work.push_back({types->text(QStringLiteral("GoodsTypeName"), row),
-                            types->integer(QStringLiteral("GoodsTypeParentId"), row),
-                            types->integer(QStringLiteral("GoodsTypeId"), row)});
+        const int name = types->fieldIndex(u"GoodsTypeName"),
+                  parent = types->fieldIndex(u"GoodsTypeParentId"), id = types->fieldIndex(u"GoodsTypeId");
+        const QVector<MemoryCursor::Values> rows = types->storedRows();
+        work.reserve(rows.size());
+        for (const MemoryCursor::Values& row : rows)
+            work.push_back({row.at(name).toString(), row.at(parent).toInt(), row.at(id).toInt()});
     }
     std::stable_sort(work.begin(), work.end(),
                      [](const Entry& a, const Entry& b) { return Gbk::compare(a.name, b.name) < 0; });

@@ -1,5 +1,7 @@
 #include "ui/classlib/xpgrid.h"
 
+#include "ui/classlib/NumberCellDelegate.h"
+
 #include "core/datalib/MemoryCursor.h"
 #include "core/datalib/ca.h"
 #include "core/data/AppState.h"
@@ -168,7 +170,10 @@ void xpgrid::Init()
             mask = amount.pattern();
         else if (mask.compare(QLatin1String("price"), Qt::CaseInsensitive) == 0)
             mask = price.pattern();
-        m_model->setColumnMask(c, NumberMask::fromPattern(mask));
+        const NumberMask columnMask = NumberMask::fromPattern(mask);
+        m_model->setColumnMask(c, columnMask);
+        if (!columnMask.isNull() && !itemDelegateForColumn(c))
+            setItemDelegateForColumn(c, new NumberCellDelegate(columnMask, this));
     }
     if (m_autosort)
         connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &xpgrid::headerclick);

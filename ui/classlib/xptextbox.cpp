@@ -1,11 +1,24 @@
 #include "ui/classlib/xptextbox.h"
 
 #include "ui/classlib/EditMenu.h"
+#include "ui/classlib/GbkWidthValidator.h"
+#include "ui/classlib/InputRefusal.h"
 #include "ui/classlib/SelectOnEntry.h"
+
+#include "core/datalib/Schema.h"
 
 #include <QContextMenuEvent>
 
 xptextbox::xptextbox(QWidget* parent) : QLineEdit(parent) {}
+
+void xptextbox::fitField(const QString& field)
+{
+    const std::optional<Field> f = Schema::field(field);
+    if (!f || f->width <= 0)
+        return;
+    setValidator(new GbkWidthValidator(f->width, this));
+    InputRefusal::explain(this, InputRefusal::widthReason(f->width));
+}
 
 void xptextbox::focusInEvent(QFocusEvent* event)
 {

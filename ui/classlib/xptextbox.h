@@ -13,6 +13,9 @@ public:
     explicit xptextbox(QWidget* parent = nullptr);
 
     void ThemeChange(int) override {}
+    // Holds the box to the width of the database field it is stored in, counted in GBK bytes while typing,
+    // so that nothing is cut when it is saved; what does not fit is refused with the reason.
+    void fitField(const QString& field);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

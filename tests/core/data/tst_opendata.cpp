@@ -1,12 +1,18 @@
-#include "core/datalib/Schema.h"
 #include "core/data/AppState.h"
+#include "core/datalib/ODBCConn.h"
+#include "core/datalib/Schema.h"
 #include "support/TestFolder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <latch>
 
 // Opening the program folder: the local tables, the connection and the nine fills, and how a missing or
 // damaged file is refused without being touched.
@@ -19,6 +25,7 @@ private slots:
     void refusesBadDatabase();
     void refusesBadLocalTable_data();
     void refusesBadLocalTable();
+    void instancesOpenAFreshFileTogether();
 };
 
 namespace {
@@ -87,6 +94,38 @@ void tst_OpenData::refusesBadDatabase()
     QCOMPARE(QFile::exists(folder.databasePath()), !content.isEmpty() || foreignTable);
     QCOMPARE(digest(folder.databasePath()), before);
     QVERIFY(!QFile::exists(folder.databasePath() + QStringLiteral("-wal")));
+}
+
+// A new file is not yet in WAL mode: the first instances to open it switch it at the same moment, and every
+// one must come up rather than some say "database is locked".
+void tst_OpenData::instancesOpenAFreshFileTogether()
+{
+    constexpr int Instances = 6;
+    for (int round = 0; round < 10; ++round) {
+        TestFolder folder;
+        const QString connection = ODBCConn::connectionStringFor(folder.path());
+        std::latch start(Instances);
+        std::atomic<int> connected{0};
+        QStringList errors;
+        QMutex errorsLock;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < Instances; ++i) {
+            threads.emplace_back(QThread::create([&] {
+                start.arrive_and_wait();
+                ODBCConn conn(connection);
+                if (conn.connected()) {
+                    ++connected;
+                    return;
+                }
+                QMutexLocker lock(&errorsLock);
+                errors << conn.lastError();
+            }));
+            threads.back()->start();
+        }
+        for (auto& t : threads)
+            QVERIFY(t->wait(30000));
+        QVERIFY2(connected == Instances, qPrintable(errors.join(QLatin1Char('\n'))));
+    }
 }
 
 void tst_OpenData::refusesBadLocalTable_data()

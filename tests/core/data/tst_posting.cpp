@@ -6,8 +6,13 @@
 #include "support/ScriptedPresenter.h"
 #include "support/TestFolder.h"
 
+#include <QMutex>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <latch>
 
 using Outcome = StockPosting::Outcome;
 Q_DECLARE_METATYPE(StockPosting::Outcome)
@@ -52,6 +57,13 @@ private slots:
     void deletion();
     void twoInstances();
     void deletionByTwoInstances();
+    void concurrentInstancesTakeTurns();
+    void fullCountFromTheStoredStock();
+    void totalsRoundHalfAwayFromZero_data();
+    void totalsRoundHalfAwayFromZero();
+    void namedRowsCheckedInTheTransaction_data();
+    void namedRowsCheckedInTheTransaction();
+    void figuresOutOfRangeRefused();
 
 private:
     int addGoods(const QString& name, Currency stock = {}, Currency cost = {}, AppState& state = app());
@@ -84,6 +96,10 @@ void tst_Posting::init()
         kinds.setText(QStringLiteral("TransTypeType"), QString::fromUtf8(direction));
     }
     QVERIFY(kinds.write());
+    // The partner the fixture's documents name.
+    QVERIFY(
+        QSqlQuery(app().ODBCConn->db())
+            .exec(QStringLiteral("INSERT INTO Cust (CustId, CustName) VALUES (7, '得力办公用品专营店')")));
     m_presenter = std::make_unique<ScriptedPresenter>();
 }
 
@@ -220,6 +236,15 @@ void tst_Posting::stockAndCost_data()
                                                        << "10"
                                                        << "2"
                                                        << "-1";
+    QTest::newRow("stock ends at zero: the price") << in << "-3"
+                                                   << "4"
+                                                   << "3"
+                                                   << "2"
+                                                   << "6"
+                                                   << "3"
+                                                   << "6"
+                                                   << "0"
+                                                   << "2";
     QTest::newRow("from zero") << in << "0"
                                << "0"
                                << "8"
@@ -806,6 +831,187 @@ void tst_Posting::deletionByTwoInstances()
     QCOMPARE(theirs.deleteDocument(stockIn), Outcome::NoLines);
     QCOMPARE(storedStock(paper), money(QStringLiteral("7")));
     QVERIFY(!other->Goods->hasChanges());
+}
+
+// Two instances counting one goods at the same moment, each in a thread of its own: every count starts with
+// the write lock taken, so none fails on the other's commit and none loses the other's line.
+void tst_Posting::concurrentInstancesTakeTurns()
+{
+    const int paper =
+        addGoods(QStringLiteral("得力A4复印纸 70g"), money(QStringLiteral("10")), money(QStringLiteral("2")));
+    constexpr int Counts = 40;
+    QMutex setUp; // the registry of cursors is the program's, not a thread's
+    std::latch start(2);
+    std::atomic<int> failed{0};
+    auto instance = [&](int base) {
+        std::unique_ptr<AppState> state;
+        {
+            QMutexLocker lock(&setUp);
+            state = secondInstance();
+        }
+        start.arrive_and_wait();
+        StockPosting posting(*state);
+        for (int i = 0; i < Counts; ++i)
+            if (posting.countOne(paper, Currency::fromInt(base + i)) != Outcome::Saved)
+                ++failed;
+        QMutexLocker lock(&setUp);
+        state.reset();
+    };
+    std::unique_ptr<QThread> first(QThread::create(instance, 100)), second(QThread::create(instance, 200));
+    first->start();
+    second->start();
+    QVERIFY(first->wait(60000) && second->wait(60000));
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans WHERE TransTypeId = -4")).toInt(), 2 * Counts);
+    QVERIFY(app().Goods->fill());
+    verifyStockEqualsLines();
+}
+
+// Another instance took 4 out since this one filled its cursor: the full count corrects the stored 6.
+void tst_Posting::fullCountFromTheStoredStock()
+{
+    const int paper =
+        addGoods(QStringLiteral("得力A4复印纸 70g"), money(QStringLiteral("10")), money(QStringLiteral("2")));
+    {
+        auto other = secondInstance();
+        QCOMPARE(StockPosting(*other).post(document(AppState::_TransOut, paper, QStringLiteral("4"),
+                                                    QStringLiteral("2"), QStringLiteral("8"))),
+                 Outcome::Saved);
+    }
+    QCOMPARE(StockPosting().countAll({{paper, money(QStringLiteral("7"))}}), Outcome::Saved);
+    QCOMPARE(stored(QStringLiteral("SELECT l.ListCount FROM List l JOIN Trans t ON t.TransId = l.TransId "
+                                   "WHERE t.TransTypeId = -4"))
+                 .toLongLong(),
+             money(QStringLiteral("1")).ticks());
+    QCOMPARE(storedStock(paper), money(QStringLiteral("7")));
+    verifyStockEqualsLines();
+}
+
+// 1.5 × 0.3333 = 0.49995: the totals of the initial stock and of stock-taking round it half away from zero.
+void tst_Posting::totalsRoundHalfAwayFromZero_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("counted"); // the stock starts at 1 for the counts
+    QTest::addColumn<QString>("total");
+    QTest::newRow("initial stock") << "initial"
+                                   << ""
+                                   << "0.5000";
+    QTest::newRow("single count, gain") << "one"
+                                        << "2.5"
+                                        << "0.5000";
+    QTest::newRow("single count, loss") << "one"
+                                        << "-0.5"
+                                        << "-0.5000";
+    QTest::newRow("full count, gain") << "all"
+                                      << "2.5"
+                                      << "0.5000";
+    QTest::newRow("full count, loss") << "all"
+                                      << "-0.5"
+                                      << "-0.5000";
+}
+
+void tst_Posting::totalsRoundHalfAwayFromZero()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, counted);
+    QFETCH(QString, total);
+    const Currency cost = money(QStringLiteral("0.3333"));
+    const bool initial = operation == QLatin1String("initial");
+    const int goods =
+        addGoods(QStringLiteral("橡皮"), money(initial ? QStringLiteral("1.5") : QStringLiteral("1")), cost);
+    QVERIFY(goods > 0);
+    if (operation == QLatin1String("one"))
+        QCOMPARE(StockPosting().countOne(goods, money(counted)), Outcome::Saved);
+    else if (operation == QLatin1String("all"))
+        QCOMPARE(StockPosting().countAll({{goods, money(counted)}}), Outcome::Saved);
+    QCOMPARE(Currency::fromTicks(
+                 stored(QStringLiteral("SELECT ListTotal FROM List ORDER BY ListId DESC")).toLongLong())
+                 .toString(),
+             total);
+}
+
+void tst_Posting::namedRowsCheckedInTheTransaction_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("change");  // what another instance did meanwhile
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    QTest::addColumn<QString>("stockAfter");
+    QTest::newRow("supplier deleted") << int(AppState::_TransIn) << "DELETE FROM Cust WHERE CustId = 7"
+                                      << "所选的供货单位已被删除，请重新选择！"
+                                      << "10";
+    QTest::newRow("recipient deleted") << int(AppState::_TransOut) << "DELETE FROM Cust WHERE CustId = 7"
+                                       << "所选的领用人已被删除，请重新选择！"
+                                       << "10";
+    QTest::newRow("change type deleted") << KindOut << "DELETE FROM TransType WHERE TransTypeId = 1"
+                                         << "所选的库存变动类型已被删除，请重新选择！"
+                                         << "10";
+    QTest::newRow("direction changed")
+        << KindIn << "UPDATE TransType SET TransTypeType = '出库' WHERE TransTypeId = 2"
+        << ""
+        << "7";
+}
+
+// The cursors still hold the partner and the change type; what is stored decides.
+void tst_Posting::namedRowsCheckedInTheTransaction()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
+    QFETCH(QString, stockAfter);
+    const int paper =
+        addGoods(QStringLiteral("得力A4复印纸 70g"), money(QStringLiteral("10")), money(QStringLiteral("2")));
+    const int documentsBefore = stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt();
+    {
+        auto other = secondInstance();
+        QVERIFY(QSqlQuery(other->ODBCConn->db()).exec(change));
+    }
+    StockPosting::Document d =
+        document(kind, paper, QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("6"));
+    if (refusal.isEmpty()) {
+        QCOMPARE(StockPosting().post(d), Outcome::Saved);
+    } else {
+        QCOMPARE(StockPosting().post(d), Outcome::NoPartner);
+        QCOMPARE(m_presenter->texts(), QStringList{refusal});
+        QCOMPARE(m_presenter->shown[0].title, QStringLiteral("错误"));
+        QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), documentsBefore);
+    }
+    QCOMPARE(storedStock(paper), money(stockAfter));
+    verifyStockEqualsLines();
+}
+
+// Figures past what an amount holds (922,337,203,685,477.5807) are refused whole: no document, no stock
+// change.
+void tst_Posting::figuresOutOfRangeRefused()
+{
+    const QString documents =
+        QStringLiteral("SELECT (SELECT count(*) FROM Trans) || '/' || (SELECT count(*) FROM List)");
+    // The editor's boxes take a stock of 100,000,000 at a cost of 10,000,000; their product does not fit.
+    QCOMPARE(addGoods(QStringLiteral("订书机"), money(QStringLiteral("100000000")),
+                      money(QStringLiteral("10000000"))),
+             0);
+    QCOMPARE(stored(documents).toString(), QStringLiteral("0/0"));
+    QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Goods")).toInt(), 0);
+
+    const int high = addGoods(QStringLiteral("复印纸"), money(QStringLiteral("900000000000000")));
+    const int low = addGoods(QStringLiteral("回形针"), money(QStringLiteral("-900000000000000")));
+    const int dear = addGoods(QStringLiteral("碎纸机"), Currency(), money(QStringLiteral("10000000")));
+    QVERIFY(high && low && dear);
+    const QString before = stored(documents).toString();
+    const Currency huge = money(QStringLiteral("100000000000000"));
+
+    QCOMPARE(StockPosting().post(document(AppState::_TransIn, high, huge.toString(), QStringLiteral("0"),
+                                          QStringLiteral("0"))),
+             Outcome::OutOfRange);
+    QCOMPARE(m_presenter->texts(), QStringList{StockPosting::outOfRangeText()});
+    QCOMPARE(StockPosting().post(document(AppState::_TransOut, low, huge.toString(), QStringLiteral("0"),
+                                          QStringLiteral("0"))),
+             Outcome::OutOfRange);
+    QCOMPARE(StockPosting().countOne(low, money(QStringLiteral("900000000000000"))), Outcome::OutOfRange);
+    QCOMPARE(StockPosting().countOne(dear, money(QStringLiteral("100000000"))), Outcome::OutOfRange);
+    QCOMPARE(StockPosting().countAll({{high, Currency()}, {dear, money(QStringLiteral("100000000"))}}),
+             Outcome::OutOfRange);
+    QCOMPARE(stored(documents).toString(), before);
+    QCOMPARE(storedStock(high), money(QStringLiteral("900000000000000")));
     verifyStockEqualsLines();
 }
 

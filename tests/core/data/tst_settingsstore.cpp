@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <numeric>
+#include <sqlite3.h>
 
 // The settings store, the id counters and the document numbers.
 class tst_SettingsStore : public QObject
@@ -20,6 +21,7 @@ private slots:
     void cleanup();
     void readValueCreatesMissingKey();
     void readValueTrimsBlanks();
+    void failedReadKeepsTheStoredValue();
     void leadingInteger_data();
     void leadingInteger();
     void countersStartAtOne();
@@ -76,6 +78,25 @@ void tst_SettingsStore::readValueTrimsBlanks()
 {
     WriteValue(QStringLiteral("PriceDec"), QStringLiteral("  3 "));
     QCOMPARE(ReadValue(QStringLiteral("PriceDec"), QStringLiteral("2")), QStringLiteral("3"));
+}
+
+// A read refused by SQLite (as a busy or damaged file would refuse it) must not be taken for a missing key:
+// the default would replace the stored value, and for the administrator's password remove the login.
+void tst_SettingsStore::failedReadKeepsTheStoredValue()
+{
+    QVERIFY(WriteValue(QStringLiteral("admin"), QStringLiteral("hash")));
+    sqlite3* handle = app().ODBCConn->sqliteHandle();
+    QVERIFY(handle);
+    auto denySelect = [](void*, int action, const char*, const char*, const char*, const char*) {
+        return action == SQLITE_SELECT ? SQLITE_DENY : SQLITE_OK;
+    };
+    sqlite3_set_authorizer(handle, denySelect, nullptr);
+    QCOMPARE(ReadValue(QStringLiteral("admin"), QString()), QString());
+    QCOMPARE(ReadValue(QStringLiteral("Unread"), QStringLiteral("1")), QStringLiteral("1"));
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    QCOMPARE(stored(QStringLiteral("admin")).toString(), QStringLiteral("hash"));
+    QCOMPARE(ReadValue(QStringLiteral("admin"), QString()), QStringLiteral("hash"));
+    QVERIFY(stored(QStringLiteral("Unread")).isNull());
 }
 
 void tst_SettingsStore::leadingInteger_data()

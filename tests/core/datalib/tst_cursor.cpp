@@ -24,6 +24,9 @@ private slots:
     void refreshRowReadsStoredValues();
     void filterOrderAndDeletedRows();
     void textIsCutToItsWidth();
+    void storedRowsLeaveOutPendingChanges();
+    void computedColumnsHoldSixtyFourBits_data();
+    void computedColumnsHoldSixtyFourBits();
 
 private:
     std::unique_ptr<ca> categories(ODBCConn* conn = nullptr);
@@ -281,6 +284,54 @@ void tst_Cursor::textIsCutToItsWidth()
     QVERIFY(c->write());
     QCOMPARE(stored(QStringLiteral("SELECT GoodsTypeName FROM GoodsType")).toString(),
              QStringLiteral("A一二三四五六七八九"));
+}
+
+// What other windows may offer: every stored row as stored, whatever is pending, filtered or ordered here.
+void tst_Cursor::storedRowsLeaveOutPendingChanges()
+{
+    auto c = categories();
+    addCategory(*c, 1, QStringLiteral("纸张"));
+    addCategory(*c, 2, QStringLiteral("笔类"));
+    addCategory(*c, 3, QStringLiteral("夹子"));
+    QVERIFY(c->write());
+    c->setText(QStringLiteral("GoodsTypeName"), QStringLiteral("改名"), 0);
+    c->remove(1);
+    addCategory(*c, 4, QStringLiteral("未保存"));
+    c->setFilter([](int) { return false; });
+    const int name = c->fieldIndex(u"GoodsTypeName");
+    QStringList names;
+    for (const MemoryCursor::Values& row : c->storedRows())
+        names << row.at(name).toString();
+    QCOMPARE(names, (QStringList{QStringLiteral("纸张"), QStringLiteral("笔类"), QStringLiteral("夹子")}));
+    QVERIFY(!c->storedRow(QStringLiteral("GoodsTypeId"), 4));
+    QCOMPARE(c->storedRow(QStringLiteral("GoodsTypeId"), 1)->at(name).toString(), QStringLiteral("纸张"));
+}
+
+// Two goods of 200,000 units each: their sum is 4,000,000,000 ticks, past what 32 bits hold.
+void tst_Cursor::computedColumnsHoldSixtyFourBits_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<int>("row");
+    QTest::newRow("sum") << "SELECT SUM(GoodsStorage) AS total FROM Goods" << 0;
+    QTest::newRow("product") << "SELECT GoodsStorage * 2 AS total FROM Goods ORDER BY GoodsId" << 1;
+    QTest::newRow("first row NULL") << "SELECT CASE WHEN GoodsId = 1 THEN NULL ELSE GoodsStorage * 2 END AS "
+                                       "total FROM Goods ORDER BY GoodsId"
+                                    << 1;
+}
+
+void tst_Cursor::computedColumnsHoldSixtyFourBits()
+{
+    QFETCH(QString, select);
+    QFETCH(int, row);
+    QSqlQuery insert(app().ODBCConn->db());
+    QVERIFY(insert.exec(
+        QStringLiteral("INSERT INTO Goods (GoodsId, GoodsStorage) VALUES (1, 2000000000), (2, 2000000000)")));
+    ca sums;
+    sums.selectCmd = select;
+    QVERIFY2(sums.fill(), qPrintable(sums.lastError()));
+    QCOMPARE(sums.fields().at(0).type, FieldType::Currency);
+    QCOMPARE(sums.value(QStringLiteral("total"), row).toLongLong(), 4000000000LL);
+    QCOMPARE(sums.currency(QStringLiteral("total"), row), Currency::fromInt(400000));
 }
 
 QTEST_GUILESS_MAIN(tst_Cursor)

@@ -12,6 +12,8 @@ private slots:
     void format();
     void arithmetic_data();
     void arithmetic();
+    void checkedArithmetic_data();
+    void checkedArithmetic();
 };
 
 void tst_Currency::parse_data()
@@ -89,6 +91,55 @@ void tst_Currency::arithmetic()
     const Currency x = Currency::fromText(a), y = Currency::fromText(b);
     QCOMPARE((x * y).toString(), product);
     QCOMPARE((x / y).toString(), quotient);
+}
+
+// The largest amount is 922,337,203,685,477.5807; "" stands for a result out of range.
+void tst_Currency::checkedArithmetic_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<QString>("difference");
+    QTest::addColumn<QString>("product");
+    const QString max = QStringLiteral("922337203685477.5807");
+    QTest::newRow("in range") << "35"
+                              << "15"
+                              << "50.0000"
+                              << "20.0000"
+                              << "525.0000";
+    QTest::newRow("stock 100,000,000 at cost 10,000,000") << "100000000"
+                                                          << "10000000"
+                                                          << "110000000.0000"
+                                                          << "90000000.0000"
+                                                          << "";
+    QTest::newRow("product at the limit") << "92233720368547.7580"
+                                          << "10"
+                                          << "92233720368557.7580"
+                                          << "92233720368537.7580"
+                                          << "922337203685477.5800";
+    QTest::newRow("sum past the limit") << max << "0.0001"
+                                        << ""
+                                        << "922337203685477.5806"
+                                        << "92233720368.5478";
+    QTest::newRow("difference past the limit") << "-" + max << "0.0002"
+                                               << "-922337203685477.5805"
+                                               << ""
+                                               << "-184467440737.0955";
+}
+
+void tst_Currency::checkedArithmetic()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, sum);
+    QFETCH(QString, difference);
+    QFETCH(QString, product);
+    const Currency x = Currency::fromText(a), y = Currency::fromText(b);
+    auto shown = [](std::optional<Currency> c) { return c ? c->toString() : QString(); };
+    QCOMPARE(shown(Currency::checkedSum(x, y)), sum);
+    QCOMPARE(shown(Currency::checkedDifference(x, y)), difference);
+    QCOMPARE(shown(Currency::checkedProduct(x, y)), product);
+    QCOMPARE(shown(Currency::checkedMulAddDiv(x, y, Currency(), Currency::fromInt(1))), product);
 }
 
 QTEST_GUILESS_MAIN(tst_Currency)

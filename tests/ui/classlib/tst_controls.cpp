@@ -131,7 +131,7 @@ void tst_controls::init()
 {
     m_folder = std::make_unique<TestFolder>();
     QVERIFY(m_folder->open());
-    const QDir images(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images"));
+    const QDir images(QStringLiteral(VEMORA_SOURCE_DIR "/images"));
     QDir(m_folder->path()).mkdir(QStringLiteral("images"));
     for (const QString& f : images.entryList(QDir::Files))
         QFile::copy(images.filePath(f), m_folder->file(QStringLiteral("images/") + f));

@@ -57,7 +57,7 @@ void tst_Gallery::cleanupTestCase()
 
 void tst_Gallery::copyPictures(const QString& programFolder)
 {
-    const QDir source(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images"));
+    const QDir source(QStringLiteral(VEMORA_SOURCE_DIR "/images"));
     QDir(programFolder).mkpath(QStringLiteral("images"));
     for (const QString& name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), programFolder + QStringLiteral("/images/") + name);

@@ -80,7 +80,7 @@ void tst_xpgrid::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("images")));
-    const QString source = qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images/");
+    const QString source = QStringLiteral(VEMORA_SOURCE_DIR "/images/");
     for (const char* name : {"HeaderUp.BMP", "HeaderDown.BMP"})
         QVERIFY(QFile::copy(source + QLatin1String(name),
                             m_folder.filePath(QStringLiteral("images/") + QLatin1String(name))));

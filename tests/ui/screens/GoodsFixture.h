@@ -151,6 +151,11 @@ inline bool postStockIn(AppState& state, int goodsId, int quantity, const char* 
     StockPosting::Document d;
     d.kind = AppState::_TransIn;
     d.number = QStringLiteral("RK-other");
+    // Postings check that their partner is stored.
+    QSqlQuery supplier(state.ODBCConn->db());
+    if (!supplier.exec(
+            QStringLiteral("INSERT OR IGNORE INTO Cust (CustId, CustName) VALUES (1, '供货单位')")))
+        return false;
     d.partnerId = 1;
     d.date = Clock::today();
     const Currency p = money(price);

@@ -23,7 +23,7 @@ namespace ListScreenSupport {
 // The program's pictures in a test's program folder, so that screenshots show the real window.
 inline void copyPictures(const QString& programFolder)
 {
-    const QDir source(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images"));
+    const QDir source(QStringLiteral(VEMORA_SOURCE_DIR "/images"));
     QDir(programFolder).mkpath(QStringLiteral("images"));
     for (const QString& name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), programFolder + QStringLiteral("/images/") + name);

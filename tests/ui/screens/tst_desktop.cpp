@@ -76,8 +76,7 @@ void tst_Desktop::initTestCase()
     copyPictures(m_folder->path());
     // The help that the build lays beside the program.
     for (const char* file : {"Help.html", "Help.css"})
-        QFile::copy(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/help/") +
-                        QLatin1String(file),
+        QFile::copy(QStringLiteral(VEMORA_SOURCE_DIR "/help/") + QLatin1String(file),
                     m_folder->file(QLatin1String(file)));
     QVERIFY(m_folder->open());
 }
@@ -97,7 +96,7 @@ void tst_Desktop::init()
 
 void tst_Desktop::copyPictures(const QString& folder)
 {
-    const QDir source(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images"));
+    const QDir source(QStringLiteral(VEMORA_SOURCE_DIR "/images"));
     QDir(folder).mkpath(QStringLiteral("images"));
     for (const QString& name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), folder + QStringLiteral("/images/") + name);
@@ -261,6 +260,9 @@ void tst_Desktop::post(int kind, int goodsId, const QString& quantity, const QDa
     StockPosting::Document d;
     d.kind = kind;
     d.number = QStringLiteral("XX") + QString::number(goodsId);
+    // Postings check that their partner is stored.
+    QVERIFY(QSqlQuery(app().ODBCConn->db())
+                .exec(QStringLiteral("INSERT OR IGNORE INTO Cust (CustId, CustName) VALUES (1, '财务部')")));
     d.partnerId = 1;
     d.date = date;
     const Currency q = Currency::fromText(quantity);

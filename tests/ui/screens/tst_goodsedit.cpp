@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSqlQuery>
+#include <QToolTip>
 
 using namespace GoodsFixture;
 
@@ -75,9 +76,11 @@ private slots:
     void continuousAdding_data();
     void continuousAdding();
     void categoryDefaults();
+    void offersStoredCategoriesOnly();
     void typingFillsPinyinAndCost();
     void checks_data();
     void checks();
+    void refusesWhatDoesNotFit();
     void editShowsStoredRowAndTurnsIntoAdd();
     void editKeepsWhatOthersPosted_data();
     void editKeepsWhatOthersPosted();
@@ -287,6 +290,26 @@ void tst_goodsedit::categoryDefaults()
     QCOMPARE(figures(w), QStringLiteral("0.00|0.00|50|5|2.00|10"));
 }
 
+// The categories window edits the shared cursor: what it has typed and not saved is not the editor's to
+// offer.
+void tst_goodsedit::offersStoredCategoriesOnly()
+{
+    ca& types = *app().GoodsType;
+    types.append();
+    types.setInteger(QStringLiteral("GoodsTypeId"), 99);
+    types.setText(QStringLiteral("GoodsTypeName"), QStringLiteral("未保存"));
+    types.setText(QStringLiteral("GoodsTypeUnits"), QStringLiteral("本"),
+                  types.find(QStringLiteral("GoodsTypeId"), m_paper));
+    QPointer<goodsedit> w = open(goodsedit::AddMode, m_paper);
+    QVERIFY(w);
+    QStringList names;
+    for (int i = 0; i < w->goodsTypeId->count(); ++i)
+        names << w->goodsTypeId->itemText(i);
+    QCOMPARE(names, (QStringList{QStringLiteral("文具"), QStringLiteral("纸张")}));
+    QCOMPARE(w->GoodsUnits->text(), QStringLiteral("包"));
+    types.discard();
+}
+
 void tst_goodsedit::typingFillsPinyinAndCost()
 {
     QPointer<goodsedit> w = open(goodsedit::AddMode, m_stationery);
@@ -360,6 +383,28 @@ void tst_goodsedit::checks()
     QCOMPARE(w->isVisible(), !saved);
     if (!focus.isEmpty())
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+}
+
+// Nothing is cut or wrapped when it is saved: the name box takes no more than its field's 50 GBK bytes while
+// typing and says so; an initial stock whose total does not fit is refused with its reason.
+void tst_goodsedit::refusesWhatDoesNotFit()
+{
+    ScriptedPresenter messages;
+    QPointer<goodsedit> w = open(goodsedit::AddMode, m_stationery);
+    QVERIFY(w);
+    type(w->GoodsName, QStringLiteral("订书机").repeated(10));
+    QCOMPARE(w->GoodsName->text(), QStringLiteral("订书机").repeated(8) + QStringLiteral("订"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("最多可输入50个字节（一个汉字占两个字节）！"));
+    type(w->GoodsName, QStringLiteral("碎纸机"));
+    type(w->GoodsStorage, QStringLiteral("100000000"));
+    type(w->GoodsCost, QStringLiteral("10000000"));
+    const int before = storedCount(QStringLiteral("Goods"));
+    QTest::mouseClick(w->Over, Qt::LeftButton);
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("初始库存金额（初始库存×成本价）超出了可以保存的范围！")});
+    QCOMPARE(QApplication::focusWidget(), w->GoodsStorage);
+    QCOMPARE(storedCount(QStringLiteral("Goods")), before);
+    QCOMPARE(storedCount(QStringLiteral("Trans")), 1); // the stapler's initial stock only
 }
 
 void tst_goodsedit::editShowsStoredRowAndTurnsIntoAdd()

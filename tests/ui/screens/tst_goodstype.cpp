@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 using namespace ListScreenSupport;
 
@@ -32,6 +33,7 @@ private slots:
     void opensAsTheModule();
     void addsByKeyboard();
     void changesAndDiscards();
+    void limitRefusesLetters();
     void duplicateNames_data();
     void duplicateNames();
     void deletion_data();
@@ -189,6 +191,23 @@ void tst_goodstype::addsByKeyboard()
     QCOMPARE(types().currency(QStringLiteral("GoodsTypeUpStorage")), Currency::fromTicks(505000));
     QCOMPARE(types().currency(QStringLiteral("GoodsTypeDownStorage")), Currency::fromInt(5));
     QVERIFY(!types().hasChanges());
+}
+
+// Letters typed into a limit do not turn into 0: the cell refuses them and says why.
+void tst_goodstype::limitRefusesLetters()
+{
+    QVERIFY(openScreen());
+    m_screen->Edit->click();
+    m_screen->Xpgrid1->setFocus();
+    QVERIFY(types().count() > 0);
+    const Currency before = types().currency(QStringLiteral("GoodsTypeUpStorage"), 0);
+    m_screen->Xpgrid1->setCurrentIndex(m_screen->Xpgrid1->model()->index(0, 2));
+    type(QStringLiteral("abc"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("只能输入数字，最多12位整数、2位小数！"));
+    type(QStringLiteral("12"));
+    key(Qt::Key_Tab);
+    QCOMPARE(types().currency(QStringLiteral("GoodsTypeUpStorage"), 0), Currency::fromInt(12));
+    QVERIFY(before != Currency::fromInt(12));
 }
 
 void tst_goodstype::changesAndDiscards()

@@ -44,7 +44,7 @@ private:
 void tst_Shutdown::initTestCase()
 {
     m_folder = std::make_unique<TestFolder>(TestFolder::Content::Empty);
-    const QDir source(qEnvironmentVariable("VEMORA_SOURCE_DIR") + QStringLiteral("/images"));
+    const QDir source(QStringLiteral(VEMORA_SOURCE_DIR "/images"));
     QDir(m_folder->path()).mkpath(QStringLiteral("images"));
     for (const QString& name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), m_folder->file(QStringLiteral("images/") + name));

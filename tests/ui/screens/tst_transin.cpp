@@ -268,11 +268,11 @@ void tst_transin::addRefusals_data()
         << ""
         << ""
         << "GoodsKey" << QStringList{QStringLiteral("%1 -2.00 1.50 -3.00")};
-    // An amount beyond its field shows as stars and gives no line, rather than a wrong figure.
+    // An amount beyond its field shows as stars and gives no line, rather than a wrong figure, and says why.
     QTest::newRow("amount beyond its field") << "A1"
                                              << "999999999999"
                                              << "9999999999"
-                                             << ""
+                                             << "金额超出范围，请减少数量或单价！"
                                              << "Count" << QStringList();
 }
 

@@ -21,6 +21,7 @@ private slots:
     void direction_data();
     void direction();
     void refusesWithoutType();
+    void offersStoredTypesOnly();
     void successQuestion_data();
     void successQuestion();
     void screenshot();
@@ -140,6 +141,29 @@ void tst_transother::refusesWithoutType()
     QCOMPARE(messages.shown.last().title, QStringLiteral("错误"));
     QCOMPARE(QApplication::focusWidget(), m_w->Choice);
     QCOMPARE(storedCount(QStringLiteral("Trans")), 3);
+}
+
+// The types window edits the shared cursor: a type it has typed and not saved, or a direction it has changed
+// and not saved, is not this screen's to offer or show.
+void tst_transother::offersStoredTypesOnly()
+{
+    delete m_w;
+    ca& kinds = *app().TransType;
+    kinds.append();
+    kinds.setInteger(QStringLiteral("TransTypeId"), 99);
+    kinds.setText(QStringLiteral("TransTypeName"), QStringLiteral("借出"));
+    kinds.setText(QStringLiteral("TransTypeType"), QStringLiteral("出库"));
+    kinds.setText(QStringLiteral("TransTypeType"), QStringLiteral("出库"),
+                  kinds.find(QStringLiteral("TransTypeId"), m_surplus));
+    m_w = open<transother>();
+    QVERIFY(m_w);
+    QStringList names;
+    for (int i = 0; i < m_w->Choice->count(); ++i)
+        names << m_w->Choice->itemText(i);
+    QCOMPARE(names, (QStringList{QStringLiteral("报损"), QStringLiteral("调整"), QStringLiteral("盘盈")}));
+    QVERIFY(choose(m_w->Choice, QStringLiteral("盘盈")));
+    QCOMPARE(m_w->TransTypeType->text(), QStringLiteral("入库"));
+    kinds.discard();
 }
 
 void tst_transother::successQuestion_data()

@@ -166,11 +166,12 @@ void cust::rebuild()
     if (const ca* shared = app().CustType.get()) {
         const int name = shared->fieldIndex(u"CustTypeName"), id = shared->fieldIndex(u"CustTypeId"),
                   side = shared->fieldIndex(u"CustType");
-        for (int row = 0; row < shared->count(); ++row) {
-            if (shared->value(row, side).toInt() != m_direction)
+        // Stored categories only, whatever the categories window has typed and not saved.
+        for (const MemoryCursor::Values& row : shared->storedRows()) {
+            if (row.at(side).toInt() != m_direction)
                 continue;
-            typeRows.append({shared->value(row, name), shared->value(row, id)});
-            typeIds.insert(shared->value(row, id).toInt());
+            typeRows.append({row.at(name), row.at(id)});
+            typeIds.insert(row.at(id).toInt());
         }
     }
     QVector<MemoryCursor::Values> partnerRows;

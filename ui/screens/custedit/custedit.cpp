@@ -115,6 +115,8 @@ custedit::custedit(int direction, int custId, QWidget* parent)
     connect(AfterRelease, &QCheckBox::toggled, AfterClear, &QWidget::setEnabled);
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
+    for (const auto& [box, field] : textBoxes())
+        box->fitField(field);
     resize(560, 400);
 }
 
@@ -136,11 +138,14 @@ QList<std::pair<xptextbox*, QString>> custedit::textBoxes() const
 
 bool custedit::Init()
 {
-    if (const ca* types = app().CustType.get())
-        for (int row = 0; row < types->count(); ++row)
-            if (types->integer(QStringLiteral("CustType"), row) == m_direction)
-                CustTypeId->addItem(types->text(QStringLiteral("CustTypeName"), row).trimmed(),
-                                    types->integer(QStringLiteral("CustTypeId"), row));
+    // Stored categories only, whatever the categories window has typed and not saved.
+    if (const ca* types = app().CustType.get()) {
+        const int name = types->fieldIndex(u"CustTypeName"), id = types->fieldIndex(u"CustTypeId"),
+                  side = types->fieldIndex(u"CustType");
+        for (const MemoryCursor::Values& row : types->storedRows())
+            if (row.at(side).toInt() == m_direction)
+                CustTypeId->addItem(row.at(name).toString().trimmed(), row.at(id).toInt());
+    }
     CustTypeId->setCurrentIndex(-1);
     if (m_custId != 0) {
         if (!PartnerRow.read(app().Cust.get(), m_custId))

@@ -118,6 +118,8 @@ goodsedit::goodsedit(int mode, int id, QWidget* parent)
     connect(AfterRelease, &QCheckBox::toggled, AfterClear, &QWidget::setEnabled);
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
+    for (const auto& [box, field] : textBoxes())
+        box->fitField(field);
     resize(560, 390);
 }
 
@@ -128,10 +130,12 @@ int goodsedit::categoryId() const
 
 bool goodsedit::Init()
 {
-    if (const ca* types = app().GoodsType.get())
-        for (int row = 0; row < types->count(); ++row)
-            goodsTypeId->addItem(types->text(QStringLiteral("GoodsTypeName"), row).trimmed(),
-                                 types->integer(QStringLiteral("GoodsTypeId"), row));
+    // Stored categories only: one typed in the categories window and not yet saved is not offered.
+    if (const ca* types = app().GoodsType.get()) {
+        const int name = types->fieldIndex(u"GoodsTypeName"), id = types->fieldIndex(u"GoodsTypeId");
+        for (const MemoryCursor::Values& row : types->storedRows())
+            goodsTypeId->addItem(row.at(name).toString().trimmed(), row.at(id).toInt());
+    }
     if (m_mode == EditMode) {
         if (!GoodsRow.read(app().Goods.get(), m_goodsId))
             return false;
@@ -160,12 +164,12 @@ void goodsedit::setMode(int mode)
 void goodsedit::applyCategory(int typeId)
 {
     const ca* types = app().GoodsType.get();
-    const int row = types && typeId != 0 ? types->find(QStringLiteral("GoodsTypeId"), typeId) : -1;
-    GoodsUnits->setText(row < 0 ? QString() : types->text(QStringLiteral("GoodsTypeUnits"), row).trimmed());
-    GoodsUpStorage->setValue(row < 0 ? Currency()
-                                     : types->currency(QStringLiteral("GoodsTypeUpStorage"), row));
-    GoodsDownStorage->setValue(row < 0 ? Currency()
-                                       : types->currency(QStringLiteral("GoodsTypeDownStorage"), row));
+    const auto row =
+        types && typeId != 0 ? types->storedRow(QStringLiteral("GoodsTypeId"), typeId) : std::nullopt;
+    auto value = [&](QStringView field) { return row ? row->at(types->fieldIndex(field)) : QVariant(); };
+    GoodsUnits->setText(value(u"GoodsTypeUnits").toString().trimmed());
+    GoodsUpStorage->setValue(Currency::fromTicks(value(u"GoodsTypeUpStorage").toLongLong()));
+    GoodsDownStorage->setValue(Currency::fromTicks(value(u"GoodsTypeDownStorage").toLongLong()));
 }
 
 QList<std::pair<xptextbox*, QString>> goodsedit::textBoxes() const
@@ -210,6 +214,11 @@ bool goodsedit::checked()
     if (categoryId() == 0) {
         Msg::info(QStringLiteral("请选择货品类别！"));
         goodsTypeId->setFocus();
+        return false;
+    }
+    if (m_mode == AddMode && !Currency::checkedProduct(GoodsStorage->value(), GoodsCost->value())) {
+        Msg::info(QStringLiteral("初始库存金额（初始库存×成本价）超出了可以保存的范围！"));
+        GoodsStorage->setFocus();
         return false;
     }
     if (!check->isChecked())

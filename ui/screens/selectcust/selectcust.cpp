@@ -86,11 +86,13 @@ selectcust::selectcust(int custType, QWidget* parent)
 QList<std::pair<int, QString>> selectcust::categories(int custType)
 {
     QList<std::pair<int, QString>> found;
-    if (const ca* types = app().CustType.get())
-        for (int row = 0; row < types->count(); ++row)
-            if (types->integer(QStringLiteral("CustType"), row) == custType)
-                found.append({types->integer(QStringLiteral("CustTypeId"), row),
-                              types->text(QStringLiteral("CustTypeName"), row).trimmed()});
+    if (const ca* types = app().CustType.get()) {
+        const int name = types->fieldIndex(u"CustTypeName"), id = types->fieldIndex(u"CustTypeId"),
+                  side = types->fieldIndex(u"CustType");
+        for (const MemoryCursor::Values& row : types->storedRows())
+            if (row.at(side).toInt() == custType)
+                found.append({row.at(id).toInt(), row.at(name).toString().trimmed()});
+    }
     return found;
 }
 

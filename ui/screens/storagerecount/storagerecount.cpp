@@ -270,6 +270,9 @@ void storagerecount::Add1Click()
     case StockPosting::Outcome::Failed:
         DataErr();
         break;
+    case StockPosting::Outcome::OutOfRange:
+        Msg::error(StockPosting::outOfRangeText());
+        break;
     default: // the count equals the stored stock: nothing written
         break;
     }
@@ -317,7 +320,13 @@ void storagerecount::Save1Click()
     counts.reserve(m_list->count());
     for (int row = 0; row < m_list->count(); ++row)
         counts.append({m_list->integer(GoodsId, row), m_list->currency(Counted, row)});
-    if (StockPosting().countAll(counts) != StockPosting::Outcome::Saved) {
+    switch (StockPosting().countAll(counts)) {
+    case StockPosting::Outcome::Saved:
+        break;
+    case StockPosting::Outcome::OutOfRange:
+        Msg::error(StockPosting::outOfRangeText());
+        return;
+    default:
         DataErr();
         return;
     }

@@ -1,5 +1,10 @@
 #include "ui/screens/transbase/transbase.h"
 
+#include "core/data/AppState.h"
+#include "core/data/DataErr.h"
+#include "core/data/SettingsStore.h"
+#include "core/proc/Clock.h"
+#include "core/proc/MessageLayer.h"
 #include "ui/classlib/add.h"
 #include "ui/classlib/amount.h"
 #include "ui/classlib/delete_.h"
@@ -12,15 +17,8 @@
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xptextbox.h"
-#include "core/datalib/Schema.h"
-#include "core/data/AppState.h"
-#include "core/proc/Clock.h"
-#include "core/data/DataErr.h"
-#include "core/proc/MessageLayer.h"
-#include "core/data/SettingsStore.h"
 #include "ui/screens/selectcust/selectcust.h"
 #include "ui/screens/selectgoods/selectgoods.h"
-#include "ui/screens/transbase/GbkWidthValidator.h"
 #include "ui/screens/transbase/GoodsLookup.h"
 
 #include <QApplication>
@@ -120,10 +118,8 @@ transbase::transbase(const Kind& kind, QWidget* parent)
     TransDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Choice->setEditable(false);
     Choice->setMinimumWidth(180);
-    TransCode->setValidator(
-        new GbkWidthValidator(Schema::field(QStringLiteral("TransCode"))->width, TransCode));
-    TransMemo->setValidator(
-        new GbkWidthValidator(Schema::field(QStringLiteral("TransMemo"))->width, TransMemo));
+    TransCode->fitField(QStringLiteral("TransCode"));
+    TransMemo->fitField(QStringLiteral("TransMemo"));
 
     int labels = 0;
     auto label = [&](const QString& caption, QWidget* buddy) {
@@ -302,10 +298,10 @@ bool transbase::fits(Currency value, int decimals) const
 
 std::optional<Currency> transbase::amountOf(Currency quantity, Currency unitPrice) const
 {
-    // Far beyond the field: the exact product would not even fit the fixed-point type.
-    if (std::abs(quantity.toDouble() * unitPrice.toDouble()) >= 1e13)
+    const std::optional<Currency> product = Currency::checkedProduct(quantity, unitPrice);
+    if (!product)
         return std::nullopt;
-    const Currency total = (quantity * unitPrice).rounded(m_priceDec);
+    const Currency total = product->rounded(m_priceDec);
     if (!fits(total, m_priceDec))
         return std::nullopt;
     return total;
@@ -371,10 +367,11 @@ void transbase::appendLine(int goodsRow, Currency quantity, Currency unitPrice, 
 {
     const ca& goods = *app().Goods;
     const ca& types = *app().GoodsType;
-    const int typeRow =
-        types.find(QStringLiteral("GoodsTypeId"), goods.integer(QStringLiteral("GoodsTypeId"), goodsRow));
+    const auto type = types.storedRow(QStringLiteral("GoodsTypeId"),
+                                      goods.integer(QStringLiteral("GoodsTypeId"), goodsRow));
     m_lines->append();
-    m_lines->setText(QStringLiteral("类别"), types.text(QStringLiteral("GoodsTypeName"), typeRow).trimmed());
+    m_lines->setText(QStringLiteral("类别"),
+                     type ? type->at(types.fieldIndex(u"GoodsTypeName")).toString().trimmed() : QString());
     m_lines->setText(QStringLiteral("品名规格"), goods.text(QStringLiteral("GoodsName"), goodsRow).trimmed());
     m_lines->setText(QStringLiteral("单位"), goods.text(QStringLiteral("GoodsUnits"), goodsRow).trimmed());
     m_lines->setCurrency(Quantity, quantity);
@@ -402,7 +399,8 @@ void transbase::AddClick()
         GoodsCount->setFocus();
         return;
     }
-    if (!typed) {
+    if (!typed) { // the stars of an amount beyond its box
+        Msg::info(QStringLiteral("金额超出范围，请减少数量或单价！"));
         Count->setFocus();
         return;
     }
@@ -421,6 +419,7 @@ void transbase::AddClick()
             const std::optional<Currency> sumTotal = amountOf(sum, unitPrice);
             // The sum must still fit its field, or the line would hold what it cannot show.
             if (!fits(sum, m_amountDec) || !sumTotal) {
+                Msg::info(QStringLiteral("累加后的数量或金额超出范围，不能累加！"));
                 GoodsCount->setFocus();
                 return;
             }
@@ -442,8 +441,8 @@ void transbase::AddClick()
         // A goods deleted meanwhile, or one whose category is gone, gives no line: the entry stays as it is,
         // so that the operator sees that nothing was added.
         if (row < 0 || !types ||
-            types->find(QStringLiteral("GoodsTypeId"),
-                        app().Goods->integer(QStringLiteral("GoodsTypeId"), row)) < 0) {
+            !types->storedRow(QStringLiteral("GoodsTypeId"),
+                              app().Goods->integer(QStringLiteral("GoodsTypeId"), row))) {
             GoodsKey->setFocus();
             return;
         }

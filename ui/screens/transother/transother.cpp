@@ -47,10 +47,11 @@ void transother::buildChoices()
     const ca* kinds = app().TransType.get();
     if (!kinds)
         return;
+    // Stored types only: one typed in the types window and not yet saved is not offered.
+    const int name = kinds->fieldIndex(u"TransTypeName"), id = kinds->fieldIndex(u"TransTypeId");
     QList<std::pair<QString, int>> byName;
-    for (int row = 0; row < kinds->count(); ++row)
-        byName.append({kinds->text(QStringLiteral("TransTypeName"), row).trimmed(),
-                       kinds->integer(QStringLiteral("TransTypeId"), row)});
+    for (const MemoryCursor::Values& row : kinds->storedRows())
+        byName.append({row.at(name).toString().trimmed(), row.at(id).toInt()});
     std::stable_sort(byName.begin(), byName.end(),
                      [](const auto& a, const auto& b) { return Gbk::compare(a.first, b.first) < 0; });
     for (const auto& [name, id] : byName)
@@ -60,9 +61,11 @@ void transother::buildChoices()
 void transother::showDirection()
 {
     const ca* kinds = app().TransType.get();
-    const int row =
-        kinds && choiceValue() != 0 ? kinds->find(QStringLiteral("TransTypeId"), choiceValue()) : -1;
-    TransTypeType->setText(row < 0 ? QString() : kinds->text(QStringLiteral("TransTypeType"), row).trimmed());
+    const auto row = kinds && choiceValue() != 0
+                         ? kinds->storedRow(QStringLiteral("TransTypeId"), choiceValue())
+                         : std::nullopt;
+    TransTypeType->setText(row ? row->at(kinds->fieldIndex(u"TransTypeType")).toString().trimmed()
+                               : QString());
 }
 
 void transother::Save1Click()

@@ -1,4 +1,4 @@
-#include "ui/screens/transbase/GbkWidthValidator.h"
+#include "ui/classlib/GbkWidthValidator.h"
 
 #include "core/proc/Gbk.h"
 
