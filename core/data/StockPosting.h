@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/DataEvents.h"
 #include "core/proc/Currency.h"
 
 #include <QDate>
@@ -10,11 +11,13 @@
 
 class AppState;
 class ODBCConn;
+class UnitOfWork;
 
 // Every change of stock: the documents of the entry screens, the initial stock of a new goods, the two kinds
 // of stock-taking and the reversal when a document is deleted. Each works on the application state's shared
-// cursors in one database transaction and writes them in its fixed order; on failure it rolls back and
-// discards, so the cursors hold what they held before.
+// cursors in one unit of work and writes them in its fixed order; on failure the unit rolls back and
+// discards, so the cursors hold what they held before. A committed change is announced on the state's
+// DataEvents.
 //
 // Every stock figure is computed from the goods row as stored, re-read inside the transaction (which holds
 // the write lock), so postings of several program instances on one file never lose each other's changes.
@@ -61,10 +64,11 @@ public:
     // success message: its screen asks its own question on Saved.
     Outcome post(const Document& document);
 
-    // The goods editor's add mode, inside its own open transaction, once it has drawn the id and filled the
-    // new row as the current row of the Goods cursor: writes that row (update check) and, when it carries a
-    // stock, adds and writes the initial-stock document at the entered cost. False on the first failure; the
-    // editor then rolls back and discards Goods, Trans and List.
+    // The goods editor's add mode, once it has drawn the id and filled the new row as the current row of the
+    // Goods cursor: writes that row (update check) and, when it carries a stock, adds and writes the
+    // initial-stock document at the entered cost. Inside the editor's unit of work it joins it, so that the id
+    // drawn goes back with a failure; false on the first failure, which rolls back and discards Goods, Trans
+    // and List.
     bool writeNewGoods();
 
     // Single-goods stock-taking: sets the goods' stock to the counted figure and records the difference.
@@ -86,9 +90,10 @@ public:
 private:
     ODBCConn* connection() const;
     bool ready() const;
-    // begintrans, the work, then committrans; otherwise rollbacktrans and the discard of the three cursors.
-    bool transaction(const std::function<bool()>& work);
-    void abandon();
+    // The unit open with the three cursors enlisted; false when it or the state is not ready.
+    bool begin(UnitOfWork& unit) const;
+    // The work in one unit of work, committed and announced when it succeeds.
+    bool transaction(DataEvents::StockChange change, const std::function<bool()>& work);
     bool outbound(int transTypeId) const;
 
     void addHeader(int transId, int kind, int custId, const QString& code, const QDate& date,

@@ -1,5 +1,8 @@
 #include "core/datalib/MemoryCursor.h"
 
+#include "core/datalib/KeyIndex.h"
+#include "core/datalib/TextIndex.h"
+
 #include "core/proc/Gbk.h"
 #include "core/proc/ProgramError.h"
 
@@ -15,8 +18,9 @@ QList<MemoryCursor*>& registry()
 }
 } // namespace
 
-MemoryCursor::MemoryCursor(const FieldList& fields, QObject* parent) : QObject(parent), m_fields(fields)
+MemoryCursor::MemoryCursor(const FieldList& fields, QObject* parent) : QObject(parent)
 {
+    setFields(fields);
     registry().append(this);
 }
 
@@ -37,6 +41,9 @@ void MemoryCursor::setFields(const FieldList& fields)
         (m_orderField >= fields.size() || fields[m_orderField].name != m_fields[m_orderField].name))
         m_orderField = -1;
     m_fields = fields;
+    m_fieldByName.clear();
+    for (const Field& f : std::as_const(m_fields))
+        m_fieldByName.insert(f.name, fieldIndex(QStringView(f.name)));
     m_orderValid = false;
 }
 
@@ -46,6 +53,26 @@ int MemoryCursor::fieldIndex(QStringView name) const
         if (QStringView(m_fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+int MemoryCursor::fieldIndex(const QString& name) const
+{
+    const auto known = m_fieldByName.constFind(name);
+    return known != m_fieldByName.cend() ? *known : fieldIndex(QStringView(name));
+}
+
+KeyIndex& MemoryCursor::keyIndex()
+{
+    if (!m_keyIndex)
+        m_keyIndex = std::make_unique<KeyIndex>(*this);
+    return *m_keyIndex;
+}
+
+TextIndex& MemoryCursor::textIndex()
+{
+    if (!m_textIndex)
+        m_textIndex = std::make_unique<TextIndex>(*this);
+    return *m_textIndex;
 }
 
 int MemoryCursor::requireField(const QString& name) const

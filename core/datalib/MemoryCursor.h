@@ -4,11 +4,16 @@
 #include "core/proc/Currency.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
+
+class KeyIndex;
+class TextIndex;
 
 // An in-memory table with a current row, a row filter, an order and buffered changes.
 //
@@ -36,6 +41,7 @@ public:
     const FieldList& fields() const { return m_fields; }
     void setFields(const FieldList& fields);
     int fieldIndex(QStringView name) const; // letter case ignored; -1 when there is no such field
+    int fieldIndex(const QString& name) const; // the same, by a hash for a name spelt as the field's
     static QVariant defaultValue(FieldType type);
 
     // Replaces every row with clean ones; filter and order stay and the first row becomes current.
@@ -90,6 +96,11 @@ public:
     int orderField() const { return m_orderField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
+    // Look-ups over the rows that the cursor owns, made at the first call: by an integer key, and by the
+    // beginning of a text.
+    KeyIndex& keyIndex();
+    TextIndex& textIndex();
+
     // Buffered changes.
     bool hasChanges(Scope scope = Scope::AllRows) const;
     QList<int> pendingRowIds(Scope scope) const; // in row-id order: the order the rows were loaded or added
@@ -128,6 +139,7 @@ private:
     void setRowState(int rowId, RowState state); // the one place a row's state changes
 
     FieldList m_fields;
+    QHash<QString, int> m_fieldByName; // each field's own spelling -> its index
     QVector<Row> m_rows;
     QVector<int> m_view;
     int m_current = -1;
@@ -139,4 +151,6 @@ private:
     QSet<int> m_pending;                // rows with a pending insert, update or delete
     mutable QVector<int> m_positions;   // row id -> view position, built when asked for
     mutable bool m_positionsValid = false;
+    std::unique_ptr<KeyIndex> m_keyIndex;
+    std::unique_ptr<TextIndex> m_textIndex;
 };
