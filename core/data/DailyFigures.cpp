@@ -26,9 +26,8 @@ std::optional<DailyFigures> DailyFigures::read(const QDate& today, ODBCConn* con
         figures.setFieldType(QLatin1String(column), FieldType::Integer);
     if (!figures.fill() || figures.count() != 1)
         return std::nullopt;
-    return DailyFigures{figures.currency(QStringLiteral("StockOnHand"), 0),
-                        figures.currency(QStringLiteral("TodayOut"), 0),
-                        figures.currency(QStringLiteral("TodayIn"), 0),
-                        figures.integer(QStringLiteral("BelowLimit"), 0),
-                        figures.integer(QStringLiteral("AboveLimit"), 0)};
+    return DailyFigures{
+        figures.currency(QStringLiteral("StockOnHand"), 0), figures.currency(QStringLiteral("TodayOut"), 0),
+        figures.currency(QStringLiteral("TodayIn"), 0), figures.integer(QStringLiteral("BelowLimit"), 0),
+        figures.integer(QStringLiteral("AboveLimit"), 0)};
 }

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// What the writers have changed, announced once it is committed (through UnitOfWork), so that the windows that
-// show it (the desktop's daily figures, open lists) follow it without being looked up and told.
+// What the writers have changed, announced once it is committed (through UnitOfWork), so that the windows
+// that show it (the desktop's daily figures, open lists) follow it without being looked up and told.
 class DataEvents : public QObject
 {
     Q_OBJECT

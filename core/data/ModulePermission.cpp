@@ -32,7 +32,8 @@ ModulePermission::Outcome ModulePermission::check(const QString& caption, const 
     ca permit;
     permit.setConnection(state.ODBCConn.get());
     permit.alias = QStringLiteral("permitcheck");
-    permit.selectCmd = QStringLiteral("SELECT PermitId FROM Permit WHERE UserId = :user AND ModelId = :model");
+    permit.selectCmd =
+        QStringLiteral("SELECT PermitId FROM Permit WHERE UserId = :user AND ModelId = :model");
     permit.params = {{QStringLiteral("user"), state.UserId},
                      {QStringLiteral("model"), model.integer(QStringLiteral("ModelId"), row)}};
     if (!permit.fill())

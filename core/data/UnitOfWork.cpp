@@ -47,8 +47,8 @@ bool UnitOfWork::isOpen() const
 void UnitOfWork::enlist(MemoryCursor& cursor, Restore restore)
 {
     QList<Enlisted>& cursors = isOpen() ? owner().m_cursors : m_cursors;
-    const auto known = std::find_if(cursors.begin(), cursors.end(),
-                                    [&](const Enlisted& e) { return e.cursor == &cursor; });
+    const auto known =
+        std::find_if(cursors.begin(), cursors.end(), [&](const Enlisted& e) { return e.cursor == &cursor; });
     if (known == cursors.end())
         cursors.append({&cursor, restore});
     else if (restore == Restore::Discard)

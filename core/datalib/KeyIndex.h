@@ -5,8 +5,8 @@
 
 class MemoryCursor;
 
-// Where each row of an integer key stands in its cursor's view, owned by the cursor: a document of a few lines
-// looks up a few goods among many thousands. A position is trusted only while it still holds its key;
+// Where each row of an integer key stands in its cursor's view, owned by the cursor: a document of a few
+// lines looks up a few goods among many thousands. A position is trusted only while it still holds its key;
 // otherwise (a refill, a filter, a row added or gone) the index is built again.
 class KeyIndex
 {

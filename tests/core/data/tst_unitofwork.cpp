@@ -38,12 +38,12 @@ Picture picture(const MemoryCursor& c)
 QString stored()
 {
     QSqlQuery q(app().ODBCConn->db());
-    q.exec(QStringLiteral(
-        "SELECT (SELECT group_concat(GoodsTypeId || ':' || GoodsTypeName, ',') FROM "
-        "(SELECT * FROM GoodsType ORDER BY GoodsTypeId)) || '|' || "
-        "(SELECT coalesce(group_concat(CustTypeId || ':' || CustTypeName, ','), '') FROM "
-        "(SELECT * FROM CustType ORDER BY CustTypeId)) || '|' || "
-        "(SELECT group_concat(SettingId || '=' || SettingValue, ',') FROM (SELECT * FROM Setting ORDER BY 1))"));
+    q.exec(QStringLiteral("SELECT (SELECT group_concat(GoodsTypeId || ':' || GoodsTypeName, ',') FROM "
+                          "(SELECT * FROM GoodsType ORDER BY GoodsTypeId)) || '|' || "
+                          "(SELECT coalesce(group_concat(CustTypeId || ':' || CustTypeName, ','), '') FROM "
+                          "(SELECT * FROM CustType ORDER BY CustTypeId)) || '|' || "
+                          "(SELECT group_concat(SettingId || '=' || SettingValue, ',') FROM (SELECT * FROM "
+                          "Setting ORDER BY 1))"));
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -91,8 +91,8 @@ void tst_UnitOfWork::init()
     // Counts every write to the two tables, failing the one whose number is set in Fault.
     QVERIFY(run(QStringLiteral("CREATE TABLE Fault (n INTEGER, failAt INTEGER)")));
     QVERIFY(run(QStringLiteral("INSERT INTO Fault VALUES (0, 0)")));
-    for (const char* event : {"INSERT ON GoodsType", "UPDATE ON GoodsType", "DELETE ON GoodsType",
-                              "INSERT ON CustType"})
+    for (const char* event :
+         {"INSERT ON GoodsType", "UPDATE ON GoodsType", "DELETE ON GoodsType", "INSERT ON CustType"})
         QVERIFY(run(QStringLiteral("CREATE TRIGGER \"count %1\" BEFORE %1 BEGIN UPDATE Fault SET n = n + 1; "
                                    "SELECT RAISE(ABORT, 'injected') FROM Fault WHERE n = failAt; END")
                         .arg(QLatin1String(event))));
