@@ -1,6 +1,7 @@
 // Posting a 10-line stock-in and a 10-line stock-out on a database of realistic size, through the posting
 // module and the shared cursors, against a bare SQLite program doing the same statements on the same file
-// (WAL, synchronous=FULL, statements prepared once).
+// (WAL, synchronous=FULL, statements prepared once). Both are timed in the same run, round by round, and
+// compared by their medians; the id draws of a posting are timed on their own as well.
 //
 //   bench_posting [folder]     the folder holds the synthetic Data.sdb (built on the first run)
 #include "BenchDatabase.h"
@@ -11,6 +12,7 @@
 #include "core/proc/Currency.h"
 #include "core/proc/MessageLayer.h"
 #include "core/data/SettingsStore.h"
+#include "core/data/UnitOfWork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +53,30 @@ std::vector<std::vector<PlannedLine>> plan(int goodsCount, unsigned start)
     }
     return documents;
 }
+
+// Wall time and the thread's processor time of one posting, in ms: the difference is mostly the wait for
+// the disk (synchronous=FULL), which both paths share.
+class Stopwatch
+{
+public:
+    Stopwatch()
+    {
+        m_wall.start();
+        m_cpu = cpuNow();
+    }
+    double wall() const { return m_wall.nsecsElapsed() / 1e6; }
+    double cpu() const { return (cpuNow() - m_cpu) / 1e6; }
+
+private:
+    static qint64 cpuNow()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu;
+};
 
 // The same statements as the posting, on a plain sqlite3 connection.
 class BarePosting
@@ -100,6 +126,18 @@ public:
             return false;
         }
         return step(m_commit);
+    }
+
+    // The ids of one posting drawn in a transaction that is then rolled back: the draws' time alone, in ms.
+    double drawIds(int n)
+    {
+        step(m_begin);
+        const Stopwatch t;
+        for (int i = 0; i < n; ++i)
+            nextId("list");
+        const double ms = t.wall();
+        step(m_rollback);
+        return ms;
     }
 
 private:
@@ -196,30 +234,6 @@ Figures figures(std::vector<double> ms)
     return {ms[ms.size() / 2], ms.back()};
 }
 
-// Wall time and the thread's processor time of one posting, in ms: the difference is mostly the wait for
-// the disk (synchronous=FULL), which both paths share.
-class Stopwatch
-{
-public:
-    Stopwatch()
-    {
-        m_wall.start();
-        m_cpu = cpuNow();
-    }
-    double wall() const { return m_wall.nsecsElapsed() / 1e6; }
-    double cpu() const { return (cpuNow() - m_cpu) / 1e6; }
-
-private:
-    static qint64 cpuNow()
-    {
-        timespec t;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    }
-    QElapsedTimer m_wall;
-    qint64 m_cpu;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -270,6 +284,7 @@ int main(int argc, char** argv)
     std::printf("\n%-10s %10s %10s %10s %10s %6s   %10s %10s %6s\n", "10 lines", "median ms", "worst ms",
                 "bare med.", "bare worst", "ratio", "cpu med.", "bare cpu", "ratio");
     bool consistent = true;
+    std::vector<double> allPostings, allBare;
     for (const Case& c : cases) {
         const auto documents = plan(size.goods, unsigned(c.kind + 100));
         std::vector<double> qt, sqlite, qtCpu, sqliteCpu;
@@ -294,11 +309,32 @@ int main(int argc, char** argv)
             sqlite.push_back(t.wall());
             sqliteCpu.push_back(t.cpu());
         }
+        allPostings.insert(allPostings.end(), qt.begin(), qt.end());
+        allBare.insert(allBare.end(), sqlite.begin(), sqlite.end());
         const Figures q = figures(qt), s = figures(sqlite), qc = figures(qtCpu), sc = figures(sqliteCpu);
         std::printf("%-10s %10.3f %10.3f %10.3f %10.3f %6.2f   %10.3f %10.3f %6.2f\n", c.name, q.median,
                     q.worst, s.median, s.worst, q.median / s.median, qc.median, sc.median,
                     qc.median / sc.median);
     }
+
+    const double ratio = figures(allPostings).median / figures(allBare).median;
+    std::printf("\nall postings: median %.3f ms, bare %.3f ms, ratio %.2f (goal at most 1.20)\n",
+                figures(allPostings).median, figures(allBare).median, ratio);
+
+    // What the ids cost: eleven draws for a 10-line posting (the document and its lines).
+    std::vector<double> draws, bareDraws;
+    for (int i = 0; i < Rounds; ++i) {
+        {
+            UnitOfWork unit(app().ODBCConn.get());
+            const Stopwatch t;
+            for (int n = 0; n <= LinesPerDocument; ++n)
+                GetNextId(QStringLiteral("list"));
+            draws.push_back(t.wall());
+        }
+        bareDraws.push_back(bare.drawIds(LinesPerDocument + 1));
+    }
+    std::printf("%d id draws: median %.3f ms, bare %.3f ms\n", LinesPerDocument + 1, figures(draws).median,
+                figures(bareDraws).median);
 
     // The bare program bypasses the cursors: what they hold is stale now, the file is not.
     QSqlQuery check(app().ODBCConn->db());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/DataEvents.h"
 #include "core/datalib/MemoryCursor.h"
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/ca.h"
@@ -20,6 +21,7 @@ public:
     std::unique_ptr<ca> Goods, GoodsType, TransType, Cust, CustType, Trans, List, SysUser, Permit;
     MemoryCursor Model;
     MemoryCursor ReportList;
+    DataEvents Events; // committed changes, for the windows that show them
 
     static constexpr int _CustOut = -1;
     static constexpr int _CustIn = -2;

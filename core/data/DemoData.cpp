@@ -6,6 +6,7 @@
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/SettingsStore.h"
+#include "core/data/UnitOfWork.h"
 #include "core/proc/TOPY.h"
 
 #include <QDir>
@@ -270,7 +271,10 @@ private:
     bool masterData()
     {
         ODBCConn& conn = *m_state.ODBCConn;
-        if (!conn.begintrans())
+        UnitOfWork unit(&conn, m_state.Events);
+        for (ca* cursor : {m_state.GoodsType.get(), m_state.CustType.get(), m_state.Cust.get(), m_state.TransType.get()})
+            unit.enlist(*cursor);
+        if (!unit.isOpen())
             return false;
         ca& types = *m_state.GoodsType;
         for (const Category& c : categories) {
@@ -308,17 +312,19 @@ private:
             kinds.setText(QStringLiteral("TransTypeName"), QString::fromUtf8(k.name));
             kinds.setText(QStringLiteral("TransTypeType"), QString::fromUtf8(k.direction));
         }
-        if (types.write() && sides.write() && cust.write() && kinds.write() && conn.committrans())
+        if (types.write() && sides.write() && cust.write() && kinds.write() && unit.commit())
             return true;
-        conn.rollbacktrans();
-        return fail(QStringLiteral("基础资料写入失败：") + conn.lastError());
+        const QString why = conn.lastError();
+        unit.rollback();
+        return fail(QStringLiteral("基础资料写入失败：") + why);
     }
 
     // As the goods editor adds a goods: its row and, with a stock, the initial-stock document.
     bool registerGoods(const Goods& g)
     {
         ODBCConn& conn = *m_state.ODBCConn;
-        if (!conn.begintrans())
+        UnitOfWork unit(&conn, m_state.Events);
+        if (!unit.isOpen())
             return false;
         ca& rows = *m_state.Goods;
         const QString name = QString::fromUtf8(g.name);
@@ -340,10 +346,10 @@ private:
         rows.setCurrency(QStringLiteral("GoodsCost"), inPrice);
         rows.setCurrency(QStringLiteral("GoodsStorage"), Currency::fromInt(g.initialStock));
         rows.setText(QStringLiteral("GoodsMemo"), QString::fromUtf8(g.memo));
-        if (StockPosting(m_state).writeNewGoods() && conn.committrans())
+        if (StockPosting(m_state).writeNewGoods() && unit.commit())
             return true;
         const QString why = conn.lastError();
-        conn.rollbacktrans();
+        unit.rollback();
         return fail(QStringLiteral("货品“%1”写入失败：%2").arg(name, why));
     }
 

@@ -1,5 +1,6 @@
 #include "core/data/GuardedDeletion.h"
 
+#include "core/data/UnitOfWork.h"
 #include "core/datalib/ODBCConn.h"
 
 GuardedDeletion::GuardedDeletion(const QString& namingTable, const QString& keyField)
@@ -21,54 +22,52 @@ GuardedDeletion::Outcome GuardedDeletion::use(int key, ODBCConn* conn) const
     return found.isEmpty() ? Outcome::Done : Outcome::Named;
 }
 
-std::optional<GuardedDeletion::Outcome> GuardedDeletion::refusal(ODBCConn& conn, int key) const
+std::optional<GuardedDeletion::Outcome> GuardedDeletion::refusal(UnitOfWork& unit, int key) const
 {
+    ODBCConn& conn = *unit.connection();
     const Outcome found = use(key, &conn);
     if (found == Outcome::Done)
         return std::nullopt;
     const QString why = conn.lastError();
-    conn.rollbacktrans();
+    unit.rollback();
     conn.setLastError(why);
     return found;
 }
 
 GuardedDeletion::Outcome GuardedDeletion::removeRow(ca* shared, int key) const
 {
-    ODBCConn* conn = shared ? shared->connection() : nullptr;
-    if (!conn || !conn->begintrans())
+    UnitOfWork unit(shared ? shared->connection() : nullptr);
+    if (!unit.isOpen())
         return Outcome::Failed;
-    if (const std::optional<Outcome> refused = refusal(*conn, key))
+    unit.enlist(*shared);
+    if (const std::optional<Outcome> refused = refusal(unit, key))
         return *refused;
     // The removed row is no longer current, so the write takes every pending row of the cursor.
     const int row = shared->find(m_keyField, key);
-    if (row >= 0) {
-        shared->remove(row);
-        if (shared->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Checked) && conn->committrans())
-            return Outcome::Done;
-    }
-    conn->rollbacktrans();
-    shared->discard();
-    return Outcome::Failed;
+    if (row < 0)
+        return Outcome::Failed;
+    shared->remove(row);
+    unit.announceMasterData(shared->table);
+    return shared->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Checked) && unit.commit() ? Outcome::Done
+                                                                                               : Outcome::Failed;
 }
 
 GuardedDeletion::Outcome GuardedDeletion::writePending(ca& adapter, ca::WriteMode mode) const
 {
     if (!adapter.hasChanges())
         return Outcome::Done;
-    ODBCConn* conn = adapter.connection();
-    if (!conn || !conn->begintrans())
+    UnitOfWork unit(adapter.connection());
+    if (!unit.isOpen())
         return Outcome::Failed;
+    unit.enlist(adapter, UnitOfWork::Restore::KeepPending);
     const int keyField = adapter.fieldIndex(m_keyField);
     for (int id : adapter.pendingRowIds(MemoryCursor::Scope::AllRows)) {
         if (adapter.rowState(id) != MemoryCursor::RowState::Deleted)
             continue;
         if (const std::optional<Outcome> refused =
-                refusal(*conn, adapter.originalValues(id).at(keyField).toInt()))
+                refusal(unit, adapter.originalValues(id).at(keyField).toInt()))
             return *refused;
     }
-    if (!adapter.write(MemoryCursor::Scope::AllRows, mode) || !conn->committrans()) {
-        conn->rollbacktrans();
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
+    unit.announceMasterData(adapter.table);
+    return adapter.write(MemoryCursor::Scope::AllRows, mode) && unit.commit() ? Outcome::Done : Outcome::Failed;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class UnitOfWork;
+
 // Deleting rows of a shared table that rows of another table name by their key (documents name a partner,
 // document lines a goods, goods a category): a row may go only while nothing names it. The screen asks once
 // before its question, so that a row in use is refused at once, and the deleting transaction asks again
@@ -37,9 +39,9 @@ public:
     Outcome writePending(ca& adapter, ca::WriteMode mode) const;
 
 private:
-    // Inside the open transaction: nothing when the key is free; otherwise the transaction is rolled back,
-    // the lock given back before any message, with the check's error kept for it.
-    std::optional<Outcome> refusal(ODBCConn& conn, int key) const;
+    // Inside the open unit: nothing when the key is free; otherwise the unit is rolled back, the lock given
+    // back before any message, with the check's error kept for it.
+    std::optional<Outcome> refusal(UnitOfWork& unit, int key) const;
 
     QString m_namingTable;
     QString m_keyField;

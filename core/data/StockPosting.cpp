@@ -1,11 +1,12 @@
 #include "core/data/StockPosting.h"
 
 #include "core/data/AppState.h"
+#include "core/data/SettingsStore.h"
+#include "core/data/UnitOfWork.h"
+#include "core/datalib/KeyIndex.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
-#include "core/data/SettingsStore.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -16,6 +17,7 @@ namespace {
 using Scope = MemoryCursor::Scope;
 using Mode = ca::WriteMode;
 
+const QString GoodsId = QStringLiteral("GoodsId");
 const QString Storage = QStringLiteral("GoodsStorage");
 const QString Cost = QStringLiteral("GoodsCost");
 
@@ -29,45 +31,6 @@ std::optional<Currency> averageCost(Currency stock, Currency cost, Currency coun
         return std::nullopt;
     return *after > Currency() ? Currency::checkedMulAddDiv(cost, stock, total, *after) : price;
 }
-
-// Where each goods stands in the view of a Goods cursor, kept with the cursor: a document of a few lines
-// looks up a few goods among many thousands. A position is trusted only while it still holds its goods;
-// otherwise (a fill, a filter, a goods added or gone) the index is built again.
-class GoodsIndex : public QObject
-{
-    Q_OBJECT
-public:
-    static GoodsIndex& of(ca& goods)
-    {
-        if (auto* index = goods.findChild<GoodsIndex*>(QString(), Qt::FindDirectChildrenOnly))
-            return *index;
-        return *new GoodsIndex(goods);
-    }
-
-    int row(int goodsId)
-    {
-        const int field = m_goods.fieldIndex(QStringLiteral("GoodsId"));
-        if (field < 0)
-            return -1;
-        auto holds = [&](int row) {
-            return row >= 0 && row < m_goods.count() &&
-                   m_goods.numberAt(m_goods.rowIdAt(row), field) == goodsId;
-        };
-        if (const int known = m_rows.value(goodsId, -1); holds(known))
-            return known;
-        m_rows.clear();
-        m_rows.reserve(m_goods.count());
-        for (int row = 0; row < m_goods.count(); ++row)
-            m_rows.insert(int(m_goods.numberAt(m_goods.rowIdAt(row), field)), row);
-        return m_rows.value(goodsId, -1);
-    }
-
-private:
-    explicit GoodsIndex(ca& goods) : QObject(&goods), m_goods(goods) {}
-
-    const ca& m_goods;
-    QHash<int, int> m_rows;
-};
 
 } // namespace
 
@@ -85,22 +48,23 @@ bool StockPosting::ready() const
     return connection() && connection()->connected() && m_state.Goods && m_state.Trans && m_state.List;
 }
 
-void StockPosting::abandon()
+bool StockPosting::begin(UnitOfWork& unit) const
 {
-    connection()->rollbacktrans();
-    m_state.Trans->discard();
-    m_state.List->discard();
-    m_state.Goods->discard();
+    if (!ready() || !unit.isOpen())
+        return false;
+    unit.enlist(*m_state.Trans);
+    unit.enlist(*m_state.List);
+    unit.enlist(*m_state.Goods);
+    return true;
 }
 
-bool StockPosting::transaction(const std::function<bool()>& work)
+bool StockPosting::transaction(DataEvents::StockChange change, const std::function<bool()>& work)
 {
-    if (!ready() || !connection()->begintrans())
+    UnitOfWork unit(connection(), m_state.Events);
+    if (!begin(unit) || !work())
         return false;
-    if (work() && connection()->committrans())
-        return true;
-    abandon();
-    return false;
+    unit.announce(change);
+    return unit.commit();
 }
 
 QString StockPosting::outOfRangeText()
@@ -176,15 +140,15 @@ void StockPosting::addLine(int listId, int transId, int goodsId, Currency count,
 StockPosting::Touch StockPosting::touchGoods(int goodsId)
 {
     ca& goods = *m_state.Goods;
-    GoodsIndex& index = GoodsIndex::of(goods);
-    const int row = index.row(goodsId);
+    KeyIndex& index = goods.keyIndex();
+    const int row = index.row(GoodsId, goodsId);
     if (row < 0)
         return Touch::Gone;
     goods.setCurrent(row);
     if (m_refreshed.contains(goodsId))
         return Touch::Ready;
     if (!goods.refreshRow(row))
-        return index.row(goodsId) < 0 ? Touch::Gone : Touch::Error;
+        return index.row(GoodsId, goodsId) < 0 ? Touch::Gone : Touch::Error;
     m_refreshed.insert(goodsId);
     return Touch::Ready;
 }
@@ -223,7 +187,7 @@ StockPosting::Outcome StockPosting::post(const Document& d)
     // commit; the direction of an other change is the stored one.
     QString refusal;
     bool refused = false, outOfRange = false;
-    const bool ok = transaction([&] {
+    const bool ok = transaction(DataEvents::StockChange::EntryDocument, [&] {
         int sign = 1;
         const Lookup named = checkNamedRows(d, &sign, &refusal);
         refused = named == Lookup::Missing;
@@ -281,12 +245,14 @@ StockPosting::Outcome StockPosting::post(const Document& d)
 
 bool StockPosting::writeNewGoods()
 {
-    if (!ready() || !connection()->inTransaction())
+    UnitOfWork unit(connection(), m_state.Events);
+    if (!begin(unit))
         return false;
     ca& goods = *m_state.Goods;
     const Currency stock = goods.currency(Storage);
+    unit.announceMasterData(QStringLiteral("Goods"));
     if (stock.isZero())
-        return goods.write(Scope::CurrentRow, Mode::Checked);
+        return goods.write(Scope::CurrentRow, Mode::Checked) && unit.commit();
     const Currency cost = goods.currency(Cost);
     // The editor refuses this with its message first; here too nothing out of range is written.
     const std::optional<Currency> total = Currency::checkedProduct(stock, cost);
@@ -298,55 +264,51 @@ bool StockPosting::writeNewGoods()
     if (listId == 0)
         return false;
     addHeader(transId, AppState::_TransInitialize, -1, number, Clock::today(), QStringLiteral("系统-初始库存"));
-    addLine(listId, transId, goods.integer(QStringLiteral("GoodsId")), stock, cost, *total);
-    return goods.write(Scope::CurrentRow, Mode::Checked) &&
-           m_state.Trans->write(Scope::CurrentRow, Mode::Checked) &&
-           m_state.List->write(Scope::CurrentRow, Mode::Checked);
+    addLine(listId, transId, goods.integer(GoodsId), stock, cost, *total);
+    if (!goods.write(Scope::CurrentRow, Mode::Checked) || !m_state.Trans->write(Scope::CurrentRow, Mode::Checked) ||
+        !m_state.List->write(Scope::CurrentRow, Mode::Checked))
+        return false;
+    unit.announce(DataEvents::StockChange::InitialStock);
+    return unit.commit();
 }
 
 StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
 {
-    if (!ready() || !connection()->begintrans())
+    UnitOfWork unit(connection(), m_state.Events);
+    if (!begin(unit))
         return Outcome::Failed;
     ca& goods = *m_state.Goods;
     m_refreshed.clear();
-    if (touchGoods(goodsId) != Touch::Ready) {
-        abandon();
+    if (touchGoods(goodsId) != Touch::Ready)
         return Outcome::Failed;
-    }
     const Currency cost = goods.currency(Cost);
     const std::optional<Currency> difference = Currency::checkedDifference(counted, goods.currency(Storage));
     const std::optional<Currency> total =
         difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
-    if (!total) {
-        abandon();
+    if (!total)
         return Outcome::OutOfRange;
-    }
-    if (difference->isZero()) {
-        connection()->rollbacktrans();
+    if (difference->isZero())
         return Outcome::Unchanged;
-    }
     goods.setCurrency(Storage, counted);
     const int transId = GetNextId(QStringLiteral("trans"), connection());
     const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
     const int listId = number.isEmpty() ? 0 : drawLineIds(1);
-    if (listId != 0) {
-        addHeader(transId, AppState::_TransInventory, -1, number, Clock::today(),
-                  QStringLiteral("系统-库存盘点-单品盘点 删除此数据将使盘点无效"));
-        addLine(listId, transId, goodsId, *difference, cost, *total);
-        if (goods.write(Scope::CurrentRow, Mode::Checked) &&
-            m_state.Trans->write(Scope::CurrentRow, Mode::Checked) &&
-            m_state.List->write(Scope::CurrentRow, Mode::Checked) && connection()->committrans())
-            return Outcome::Saved;
-    }
-    abandon();
-    return Outcome::Failed;
+    if (listId == 0)
+        return Outcome::Failed;
+    addHeader(transId, AppState::_TransInventory, -1, number, Clock::today(),
+              QStringLiteral("系统-库存盘点-单品盘点 删除此数据将使盘点无效"));
+    addLine(listId, transId, goodsId, *difference, cost, *total);
+    if (!goods.write(Scope::CurrentRow, Mode::Checked) || !m_state.Trans->write(Scope::CurrentRow, Mode::Checked) ||
+        !m_state.List->write(Scope::CurrentRow, Mode::Checked))
+        return Outcome::Failed;
+    unit.announce(DataEvents::StockChange::StockTaking);
+    return unit.commit() ? Outcome::Saved : Outcome::Failed;
 }
 
 StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
 {
     bool outOfRange = false;
-    const bool ok = transaction([&] {
+    const bool ok = transaction(DataEvents::StockChange::StockTaking, [&] {
         const int transId = GetNextId(QStringLiteral("trans"), connection());
         const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
         if (number.isEmpty())
@@ -395,7 +357,8 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
 
 StockPosting::Outcome StockPosting::deleteDocument(int transId)
 {
-    if (!ready() || !connection()->begintrans())
+    UnitOfWork unit(connection(), m_state.Events);
+    if (!begin(unit))
         return Outcome::Failed;
     QSqlDatabase& db = connection()->db();
     // The lines are read under the write lock: a document deleted meanwhile by another instance is not
@@ -407,41 +370,32 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
         q.addBindValue(transId);
         if (!q.exec()) {
             connection()->setLastError(q.lastError().text());
-            abandon();
             return Outcome::Failed;
         }
         while (q.next())
             lines.append({q.value(0).toInt(), Currency::fromTicks(q.value(1).toLongLong())});
     }
-    if (lines.isEmpty()) {
-        connection()->rollbacktrans();
+    if (lines.isEmpty())
         return Outcome::NoLines;
-    }
 
     ca& goods = *m_state.Goods;
     m_refreshed.clear();
     // A goods that another instance added since this one filled its cursor: read the cursor again, or its
     // stock would keep quantities whose lines are gone.
-    GoodsIndex& index = GoodsIndex::of(goods);
+    KeyIndex& index = goods.keyIndex();
     if (std::any_of(lines.cbegin(), lines.cend(),
-                    [&](const auto& line) { return index.row(line.first) < 0; }) &&
-        !goods.fill()) {
-        abandon();
+                    [&](const auto& line) { return index.row(GoodsId, line.first) < 0; }) &&
+        !goods.fill())
         return Outcome::Failed;
-    }
     for (const auto& [goodsId, count] : lines) {
         const Touch t = touchGoods(goodsId);
-        if (t == Touch::Error) {
-            abandon();
+        if (t == Touch::Error)
             return Outcome::Failed;
-        }
         if (t != Touch::Ready)
             continue;
         const std::optional<Currency> stock = Currency::checkedDifference(goods.currency(Storage), count);
-        if (!stock) {
-            abandon();
+        if (!stock)
             return Outcome::OutOfRange;
-        }
         goods.setCurrency(Storage, *stock);
     }
 
@@ -454,12 +408,9 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
         connection()->setLastError(q.lastError().text());
         return false;
     };
-    if (goods.write(Scope::AllRows, Mode::Forced) &&
-        remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) &&
-        remove(QStringLiteral("DELETE FROM List WHERE TransId = ?")) && connection()->committrans())
-        return Outcome::Saved;
-    abandon();
-    return Outcome::Failed;
+    if (!goods.write(Scope::AllRows, Mode::Forced) || !remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) ||
+        !remove(QStringLiteral("DELETE FROM List WHERE TransId = ?")))
+        return Outcome::Failed;
+    unit.announce(DataEvents::StockChange::DocumentDeleted);
+    return unit.commit() ? Outcome::Saved : Outcome::Failed;
 }
-
-#include "StockPosting.moc"

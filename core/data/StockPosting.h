@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/DataEvents.h"
 #include "core/proc/Currency.h"
 
 #include <QDate>
@@ -10,11 +11,13 @@
 
 class AppState;
 class ODBCConn;
+class UnitOfWork;
 
 // Every change of stock: the documents of the entry screens, the initial stock of a new goods, the two kinds
 // of stock-taking and the reversal when a document is deleted. Each works on the application state's shared
-// cursors in one database transaction and writes them in its fixed order; on failure it rolls back and
-// discards, so the cursors hold what they held before.
+// cursors in one unit of work and writes them in its fixed order; on failure the unit rolls back and
+// discards, so the cursors hold what they held before. A committed change is announced on the state's
+// DataEvents.
 //
 // Every stock figure is computed from the goods row as stored, re-read inside the transaction (which holds
 // the write lock), so postings of several program instances on one file never lose each other's changes.
@@ -22,13 +25,13 @@ class StockPosting
 {
 public:
     enum class Outcome {
-        Saved,      // committed
-        NoNumber,   // refused, nothing written: the number box takes the focus
-        NoPartner,  // refused: the partner or kind combo box takes the focus
-        NoLines,    // refused: no lines; for a deletion, the document has no lines (any more)
-        Unchanged,  // a count equal to the stored stock: nothing written
+        Saved,     // committed
+        NoNumber,  // refused, nothing written: the number box takes the focus
+        NoPartner, // refused: the partner or kind combo box takes the focus
+        NoLines,   // refused: no lines; for a deletion, the document has no lines (any more)
+        Unchanged, // a count equal to the stored stock: nothing written
         OutOfRange, // refused, nothing written: a stock, cost or amount would be out of range
-        Failed,     // rolled back, the cursors as before
+        Failed,    // rolled back, the cursors as before
     };
 
     // A line as the entry screen holds it: quantity and amount positive; the kind gives the sign.
@@ -63,10 +66,11 @@ public:
     // stock-out. An other change shows no success message: its screen asks its own question on Saved.
     Outcome post(const Document& document);
 
-    // The goods editor's add mode, inside its own open transaction, once it has drawn the id and filled the
-    // new row as the current row of the Goods cursor: writes that row (update check) and, when it carries a
-    // stock, adds and writes the initial-stock document at the entered cost. False on the first failure; the
-    // editor then rolls back and discards Goods, Trans and List.
+    // The goods editor's add mode, once it has drawn the id and filled the new row as the current row of the
+    // Goods cursor: writes that row (update check) and, when it carries a stock, adds and writes the
+    // initial-stock document at the entered cost. Inside the editor's unit of work it joins it, so that the id
+    // drawn goes back with a failure; false on the first failure, which rolls back and discards Goods, Trans
+    // and List.
     bool writeNewGoods();
 
     // Single-goods stock-taking: sets the goods' stock to the counted figure and records the difference.
@@ -91,9 +95,10 @@ public:
 private:
     ODBCConn* connection() const;
     bool ready() const;
-    // begintrans, the work, then committrans; otherwise rollbacktrans and the discard of the three cursors.
-    bool transaction(const std::function<bool()>& work);
-    void abandon();
+    // The unit open with the three cursors enlisted; false when it or the state is not ready.
+    bool begin(UnitOfWork& unit) const;
+    // The work in one unit of work, committed and announced when it succeeds.
+    bool transaction(DataEvents::StockChange change, const std::function<bool()>& work);
     enum class Lookup { Found, Missing, Failed };
     // The first column of the row the statement finds by id, read inside the open transaction.
     Lookup lookUp(const QString& sql, int id, QVariant* value);
@@ -103,8 +108,7 @@ private:
 
     void addHeader(int transId, int kind, int custId, const QString& code, const QDate& date,
                    const QString& memo);
-    // The ids of a document's lines, drawn together: the first of `count` consecutive ones, 0 when the draw
-    // failed.
+    // Draws the line ids of a document in one statement: the first of `count` consecutive ids, 0 on failure.
     int drawLineIds(int count);
     void addLine(int listId, int transId, int goodsId, Currency count, Currency price, Currency total);
 

@@ -1,5 +1,8 @@
 #include "core/datalib/MemoryCursor.h"
 
+#include "core/datalib/KeyIndex.h"
+#include "core/datalib/TextIndex.h"
+
 #include "core/proc/Gbk.h"
 #include "core/proc/ProgramError.h"
 
@@ -17,6 +20,7 @@ QList<MemoryCursor*>& registry()
 
 MemoryCursor::MemoryCursor(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
 {
+    m_cells.reset(fields);
     registry().append(this);
 }
 
@@ -51,6 +55,20 @@ void MemoryCursor::setFields(const FieldList& fields)
         m_current = -1;
     }
     m_orderValid = false;
+}
+
+KeyIndex& MemoryCursor::keyIndex()
+{
+    if (!m_keyIndex)
+        m_keyIndex = std::make_unique<KeyIndex>(*this);
+    return *m_keyIndex;
+}
+
+TextIndex& MemoryCursor::textIndex()
+{
+    if (!m_textIndex)
+        m_textIndex = std::make_unique<TextIndex>(*this);
+    return *m_textIndex;
 }
 
 QVariant MemoryCursor::normalized(int field, const QVariant& value) const

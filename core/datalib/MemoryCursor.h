@@ -12,6 +12,10 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <memory>
+
+class KeyIndex;
+class TextIndex;
 
 // An in-memory table with a current row, a row filter, an order and buffered changes.
 //
@@ -98,6 +102,11 @@ public:
     // The stored row whose field equals value (storage form); empty when there is none.
     std::optional<Values> storedRow(const QString& field, const QVariant& value) const;
 
+    // Look-ups over the rows that the cursor owns, made at the first call: by an integer key, and by the
+    // beginning of a text.
+    KeyIndex& keyIndex();
+    TextIndex& textIndex();
+
     // Buffered changes.
     bool hasChanges(Scope scope = Scope::AllRows) const;
     QList<int> pendingRowIds(Scope scope) const; // in row-id order: the order the rows were loaded or added
@@ -140,4 +149,6 @@ private:
     QSet<int> m_pending;                // rows with a pending insert, update or delete
     mutable QVector<int> m_positions;   // row id -> view position, built when asked for
     mutable bool m_positionsValid = false;
+    std::unique_ptr<KeyIndex> m_keyIndex;
+    std::unique_ptr<TextIndex> m_textIndex;
 };

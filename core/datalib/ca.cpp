@@ -28,6 +28,32 @@ void bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v)
         sqlite3_bind_int64(stmt, index, v.toLongLong());
 }
 
+// The storage form of ca::toDatabase(type, value), bound without a QVariant in between.
+void bindSqlite(sqlite3_stmt* stmt, int index, FieldType type, const QVariant& v)
+{
+    switch (type) {
+    case FieldType::Integer:
+        sqlite3_bind_int(stmt, index, v.toInt());
+        return;
+    case FieldType::Currency:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        return;
+    case FieldType::Text: {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case FieldType::Date:
+        if (const QDate d = v.toDate(); d.isValid()) {
+            const QByteArray text = d.toString(Qt::ISODate).toLatin1();
+            sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(stmt, index);
+        }
+        return;
+    }
+}
+
 QVariant sqliteCell(sqlite3_stmt* stmt, int column, FieldType type)
 {
     if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
@@ -294,18 +320,44 @@ bool ca::fillFromSqlite(sqlite3* handle)
     return true;
 }
 
-QStringList ca::writableFields() const
+ca::Statements& ca::statements()
 {
-    QStringList names;
+    Statements& s = m_statements;
+    const FieldList& now = fields();
+    const bool sameFields = s.fields.size() == now.size() &&
+                            std::equal(now.cbegin(), now.cend(), s.fields.cbegin(), [](const Field& a, const Field& b) {
+                                return a.name == b.name && a.type == b.type;
+                            });
+    if (sameFields && s.table == table && s.keys == keyFields && s.updatable == updatableFields)
+        return s;
+    s = Statements();
+    s.table = table;
+    s.keys = keyFields;
+    s.updatable = updatableFields;
+    s.fields = now;
+    auto column = [this](const QString& name) {
+        const int index = fieldIndex(name);
+        return PlannedColumn{name, quoted(name), index, index < 0 ? FieldType::Text : fields().at(index).type};
+    };
     const Schema::Table& t = Schema::table(table);
-    for (const Field& f : fields()) {
+    for (const Field& f : now) {
         const bool inTable = std::any_of(t.fields.cbegin(), t.fields.cend(),
                                          [&](const Field& tf) { return tf.name.compare(f.name, Qt::CaseInsensitive) == 0; });
         const bool listed = updatableFields.isEmpty() || updatableFields.contains(f.name, Qt::CaseInsensitive);
         if (inTable && listed)
-            names << f.name;
+            s.writable.append(column(f.name));
     }
-    return names;
+    Q_ASSERT(s.writable.size() <= 60); // the changed columns of a write are a bit set
+    for (const QString& name : keyFields)
+        s.keyColumns.append(column(name));
+    QStringList columns, where;
+    for (const Field& f : now)
+        columns << quoted(f.name);
+    for (const QString& k : keyFields)
+        where << quoted(k) + QStringLiteral(" = ?");
+    s.refresh = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                    .arg(columns.join(QStringLiteral(", ")), quoted(table), where.join(QStringLiteral(" AND ")));
+    return s;
 }
 
 bool ca::refreshRow(int row)
@@ -317,13 +369,7 @@ bool ca::refreshRow(int row)
     if (!conn || !conn->connected() || table.isEmpty() || keyFields.isEmpty())
         return fail(QStringLiteral("无法刷新记录。"));
     const int rowId = rowIdAt(row);
-    QStringList columns, where;
-    for (const Field& f : fields())
-        columns << quoted(f.name);
-    for (const QString& k : keyFields)
-        where << quoted(k) + QStringLiteral(" = ?");
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                            .arg(columns.join(QStringLiteral(", ")), quoted(table), where.join(QStringLiteral(" AND ")));
+    const QString& sql = statements().refresh;
     const Values& original = originalValues(rowId);
     if (sqlite3* handle = conn->sqliteHandle())
         return refreshFromSqlite(*conn, handle, sql, row);
@@ -383,90 +429,123 @@ bool ca::refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, 
     return true;
 }
 
-ca::WritePlan ca::writePlan() const
+QString ca::writeStatement(Statements& s, RowState state, WriteMode mode, quint64 changed) const
 {
-    auto column = [this](const QString& name) {
-        const int index = fieldIndex(name);
-        return PlannedColumn{name, quoted(name), index, fields().at(index).type};
-    };
-    WritePlan plan;
-    for (const QString& name : writableFields())
-        plan.writable.append(column(name));
-    for (const QString& name : keyFields)
-        plan.keys.append(column(name));
-    return plan;
-}
-
-bool ca::writeRow(ODBCConn& conn, const WritePlan& plan, int rowId, WriteMode mode)
-{
-    const RowState state = rowState(rowId);
-    const Values& values = rowValues(rowId);
-    const Values& original = originalValues(rowId);
-    auto valueOf = [](const Values& v, const PlannedColumn& c) { return toDatabase(c.type, v.at(c.index)); };
-
-    QList<QVariant> binds;
-    QString sql;
-    QList<const PlannedColumn*> changed;
-    if (state == RowState::Modified || state == RowState::Deleted)
-        for (const PlannedColumn& c : plan.writable)
-            if (values.at(c.index) != original.at(c.index))
-                changed << &c;
-
+    const quint64 key = changed | quint64(state == RowState::Inserted ? 1 : state == RowState::Modified ? 2 : 3) << 60 |
+                        quint64(mode == WriteMode::Checked) << 62;
+    if (const auto known = s.writes.constFind(key); known != s.writes.cend())
+        return *known;
+    auto isChanged = [&](int i) { return (changed >> i & 1) != 0; };
     QStringList where;
-    QList<QVariant> whereBinds;
-    for (const PlannedColumn& k : plan.keys) {
+    for (const PlannedColumn& k : s.keyColumns)
         where << k.quoted + QStringLiteral(" IS ?");
-        whereBinds << valueOf(original, k);
-    }
     if (mode == WriteMode::Checked)
-        for (const PlannedColumn* c : changed) {
-            where << c->quoted + QStringLiteral(" IS ?");
-            whereBinds << valueOf(original, *c);
-        }
-
+        for (int i = 0; i < s.writable.size(); ++i)
+            if (isChanged(i))
+                where << s.writable[i].quoted + QStringLiteral(" IS ?");
+    QString sql;
     if (state == RowState::Inserted) {
         QStringList cols, marks;
-        for (const PlannedColumn& c : plan.writable) {
+        for (const PlannedColumn& c : s.writable) {
             cols << c.quoted;
             marks << QStringLiteral("?");
-            binds << valueOf(values, c);
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(quoted(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     } else if (state == RowState::Modified) {
-        if (changed.isEmpty()) {
-            markWritten(rowId);
-            return true;
-        }
         QStringList sets;
-        for (const PlannedColumn* c : changed) {
-            sets << c->quoted + QStringLiteral(" = ?");
-            binds << valueOf(values, *c);
-        }
+        for (int i = 0; i < s.writable.size(); ++i)
+            if (isChanged(i))
+                sets << s.writable[i].quoted + QStringLiteral(" = ?");
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                   .arg(quoted(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
-        binds += whereBinds;
-    } else if (state == RowState::Deleted) {
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where.join(QStringLiteral(" AND ")));
-        binds = whereBinds;
     } else {
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where.join(QStringLiteral(" AND ")));
+    }
+    s.writes.insert(key, sql);
+    return sql;
+}
+
+bool ca::writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode)
+{
+    const RowState state = rowState(rowId);
+    if (state != RowState::Inserted && state != RowState::Modified && state != RowState::Deleted)
+        return true;
+    const Values& values = rowValues(rowId);
+    const Values& original = originalValues(rowId);
+
+    quint64 changed = 0;
+    if (state != RowState::Inserted)
+        for (int i = 0; i < s.writable.size(); ++i)
+            if (values.at(s.writable[i].index) != original.at(s.writable[i].index))
+                changed |= quint64(1) << i;
+    if (state == RowState::Modified && changed == 0) {
+        markWritten(rowId);
         return true;
     }
 
+    QList<Bound> binds;
+    if (state == RowState::Inserted) {
+        for (const PlannedColumn& c : s.writable)
+            binds.append({&c, &values});
+    } else {
+        if (state == RowState::Modified)
+            for (int i = 0; i < s.writable.size(); ++i)
+                if (changed >> i & 1)
+                    binds.append({&s.writable[i], &values});
+        for (const PlannedColumn& k : s.keyColumns)
+            binds.append({&k, &original});
+        if (mode == WriteMode::Checked)
+            for (int i = 0; i < s.writable.size(); ++i)
+                if (changed >> i & 1)
+                    binds.append({&s.writable[i], &original});
+    }
+
+    const int affected = execute(conn, writeStatement(s, state, mode, changed), binds);
+    if (affected < 0)
+        return false;
+    if (mode == WriteMode::Checked && state != RowState::Inserted && affected == 0)
+        return fail(QStringLiteral("数据已被其他用户修改或删除，请刷新后再试。"));
+    return true;
+}
+
+// Straight through SQLite when the connection is SQLite's, as the fill and the re-read are.
+int ca::execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds)
+{
+    if (sqlite3* handle = conn.sqliteHandle()) {
+        sqlite3_stmt* stmt = conn.sqliteStatement(sql);
+        if (!stmt) {
+            fail(conn.lastError());
+            return -1;
+        }
+        for (int i = 0; i < binds.size(); ++i)
+            bindSqlite(stmt, i + 1, binds[i].column->type, binds[i].values->at(binds[i].column->index));
+        const int rc = sqlite3_step(stmt);
+        const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+        const int affected = sqlite3_changes(handle);
+        sqlite3_reset(stmt);
+        if (!error.isEmpty()) {
+            fail(error);
+            return -1;
+        }
+        return affected;
+    }
     QSqlQuery* q = conn.prepared(sql);
-    if (!q)
-        return fail(conn.lastError());
+    if (!q) {
+        fail(conn.lastError());
+        return -1;
+    }
     for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, binds[i]);
+        q->bindValue(i, toDatabase(binds[i].column->type, binds[i].values->at(binds[i].column->index)));
     const bool executed = q->exec();
     const QString error = executed ? QString() : q->lastError().text();
     const int affected = executed ? q->numRowsAffected() : 0;
     q->finish();
-    if (!executed)
-        return fail(error);
-    if (mode == WriteMode::Checked && state != RowState::Inserted && affected == 0)
-        return fail(QStringLiteral("数据已被其他用户修改或删除，请刷新后再试。"));
-    return true;
+    if (!executed) {
+        fail(error);
+        return -1;
+    }
+    return affected;
 }
 
 bool ca::write(Scope scope, WriteMode mode)
@@ -495,7 +574,7 @@ bool ca::write(Scope scope, WriteMode mode)
     });
 
     bool ok = true;
-    const WritePlan plan = writePlan();
+    Statements& plan = statements();
     for (int id : ids) {
         if (!writeRow(*conn, plan, id, mode)) {
             ok = false;

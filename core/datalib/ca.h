@@ -58,20 +58,34 @@ public:
 
 private:
     bool fail(const QString& message);
-    // The columns a write touches, looked up once per write rather than once per row and value.
+    // The columns a write touches and the statement texts, built once for a table, key and field set rather
+    // than on every write: a posting writes and re-reads dozens of rows.
     struct PlannedColumn
     {
         QString name, quoted;
         int index;
         FieldType type;
     };
-    struct WritePlan
+    struct Statements
     {
-        QList<PlannedColumn> writable, keys;
+        QString table;
+        QStringList keys, updatable;
+        FieldList fields;
+        QList<PlannedColumn> writable, keyColumns;
+        QString refresh;
+        QHash<quint64, QString> writes; // by kind, mode and the changed columns
     };
-    WritePlan writePlan() const;
-    bool writeRow(ODBCConn& conn, const WritePlan& plan, int rowId, WriteMode mode);
-    QStringList writableFields() const;
+    // A value bound to a statement: a column of the row's current or original values.
+    struct Bound
+    {
+        const PlannedColumn* column;
+        const Values* values;
+    };
+    Statements& statements();
+    QString writeStatement(Statements& s, RowState state, WriteMode mode, quint64 changed) const;
+    bool writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode);
+    // Runs a write; the rows it changed, or -1 on failure (lastError says why).
+    int execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds);
     QVariant fromDatabase(int field, const QVariant& value) const;
     std::optional<Field> knownField(const QString& column) const; // by setFieldType or the schema
     bool fillFromSqlite(sqlite3* handle);
@@ -79,5 +93,6 @@ private:
 
     QPointer<ODBCConn> m_conn;
     QHash<QString, Field> m_typeOverrides;
+    Statements m_statements;
     QString m_lastError;
 };

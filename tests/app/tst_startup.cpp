@@ -179,7 +179,7 @@ void tst_Startup::order()
     QCOMPARE(main->minimumSize(), QSize(750, 500));
     QVERIFY(main->windowState() & Qt::WindowMaximized);
     QCOMPARE(main->centralWidget(), startup.desktop());
-    QCOMPARE(Desktop::desktop(), startup.desktop());
+    QCOMPARE(main->findChild<Desktop*>(QStringLiteral("screen"), Qt::FindDirectChildrenOnly), startup.desktop());
     QCOMPARE(startup.desktop()->size(), main->size());
     QVERIFY(SysErrInstalled());
     QVERIFY(startup.splash()->Timer1()->isActive());

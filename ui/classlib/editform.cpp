@@ -1,5 +1,6 @@
 #include "ui/classlib/editform.h"
 
+#include "core/data/UnitOfWork.h"
 #include "core/datalib/ca.h"
 #include "core/proc/MessageLayer.h"
 
@@ -136,7 +137,14 @@ void editform::finishCellEdit()
 bool editform::writeAll()
 {
     auto* adapter = qobject_cast<ca*>(RecordSource());
-    return adapter && adapter->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced);
+    if (!adapter)
+        return false;
+    if (!adapter->hasChanges())
+        return true;
+    UnitOfWork unit(adapter->connection());
+    unit.enlist(*adapter, UnitOfWork::Restore::KeepPending);
+    unit.announceMasterData(adapter->table);
+    return unit.isOpen() && adapter->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced) && unit.commit();
 }
 
 void editform::AddClick()

@@ -2,7 +2,6 @@
 
 #include "core/proc/Clock.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -79,14 +78,7 @@ ReportPeriod::Range reportdate::period() const
 
 void reportdate::datechange()
 {
-    for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget()) {
-        if (auto* ref = holder->findChild<QAbstractButton*>(QStringLiteral("Ref"))) {
-            ref->click();
-            return;
-        }
-        if (holder->isWindow())
-            return;
-    }
+    emit periodChanged(period());
 }
 
 void reportdate::choose(int entry)

@@ -8,7 +8,8 @@ class QComboBox;
 class QDateEdit;
 
 // The period of a report: a list of ready-made periods and two date pickers for the first and last day.
-// Choosing a period fills both pickers and presses the holder's Ref button; the report reads the pickers.
+// Choosing a period fills both pickers and emits periodChanged, to which the report window connects its
+// refresh.
 class reportdate : public QWidget
 {
     Q_OBJECT
@@ -17,12 +18,15 @@ public:
 
     // The two pickers' days; both bounds inclusive.
     ReportPeriod::Range period() const;
-    // Presses the Ref button of the nearest holder that has one, so that the report runs again.
+    // Announces the pickers' period, so that the report runs again.
     void datechange();
 
     QComboBox* const Combo1;
     QDateEdit* const dtp1;
     QDateEdit* const dtp2;
+
+signals:
+    void periodChanged(const ReportPeriod::Range& period);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "ui/classlib/Theme.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
+#include "core/data/ModulePermission.h"
 #include "core/proc/MessageLayer.h"
 
 #include <QApplication>
@@ -17,18 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-// ModelName is compared without surrounding blanks; other white space is part of the name.
-QString withoutBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 bool isTabStop(const QWidget* w, const QWidget* window)
 {
@@ -62,33 +51,17 @@ bool xpform::Init()
 
 bool xpform::permissioncheck() const
 {
-    const QString caption = windowTitle();
-    const MemoryCursor& model = app().Model;
-    const int nameField = model.fieldIndex(u"ModelName");
-    if (nameField < 0)
+    switch (ModulePermission::check(windowTitle(), app())) {
+    case ModulePermission::Outcome::Granted:
         return true;
-    const int row = model.find(
-        [&](int rowId) { return withoutBlanks(model.textAt(rowId, nameField).toString()) == caption; });
-    if (row < 0)
-        return true;
-    if (app().UserId == 0)
-        return true;
-
-    ca permit;
-    permit.alias = QStringLiteral("permitcheck");
-    permit.selectCmd =
-        QStringLiteral("SELECT PermitId FROM Permit WHERE UserId = :user AND ModelId = :model");
-    permit.params = {{QStringLiteral("user"), app().UserId},
-                     {QStringLiteral("model"), model.integer(QStringLiteral("ModelId"), row)}};
-    if (!permit.fill()) {
+    case ModulePermission::Outcome::Refused:
+        Msg::error(QStringLiteral("对不起，你没有此权限！"));
+        return false;
+    case ModulePermission::Outcome::Unchecked:
         DataErr();
         return false;
     }
-    if (permit.isEmpty()) {
-        Msg::error(QStringLiteral("对不起，你没有此权限！"));
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool xpform::exec()

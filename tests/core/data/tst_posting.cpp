@@ -1,5 +1,6 @@
 #include "core/data/SharedAdapters.h"
 #include "core/data/StockPosting.h"
+#include "core/data/UnitOfWork.h"
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/SettingsStore.h"
@@ -112,10 +113,10 @@ void tst_Posting::cleanup()
 // Adds a goods the way the goods editor does, with its initial-stock document.
 int tst_Posting::addGoods(const QString& name, Currency stock, Currency cost, AppState& state)
 {
-    ODBCConn& conn = *state.ODBCConn;
-    if (!conn.begintrans())
+    UnitOfWork unit(state.ODBCConn.get(), state.Events);
+    if (!unit.isOpen())
         return 0;
-    const int id = GetNextId(QStringLiteral("Goods"), &conn);
+    const int id = GetNextId(QStringLiteral("Goods"), unit.connection());
     ca& goods = *state.Goods;
     goods.append();
     goods.setInteger(QStringLiteral("GoodsId"), id);
@@ -123,12 +124,8 @@ int tst_Posting::addGoods(const QString& name, Currency stock, Currency cost, Ap
     goods.setText(QStringLiteral("GoodsName"), name);
     goods.setCurrency(QStringLiteral("GoodsStorage"), stock);
     goods.setCurrency(QStringLiteral("GoodsCost"), cost);
-    if (StockPosting(state).writeNewGoods() && conn.committrans())
+    if (StockPosting(state).writeNewGoods() && unit.commit())
         return id;
-    conn.rollbacktrans();
-    goods.discard();
-    state.Trans->discard();
-    state.List->discard();
     return 0;
 }
 

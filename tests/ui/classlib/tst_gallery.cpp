@@ -123,7 +123,8 @@ void tst_Gallery::reportWindow()
     body->addWidget(grid, 1);
     window.bodyLayout->addLayout(body);
 
-    // What the report screens do: the grid shows the clicked category's goods; Ref runs the query again.
+    // What the report screens do: the grid shows the clicked category's goods; a new period or Ref runs the
+    // query again.
     const int typeField = goods.fieldIndex(u"GoodsTypeId");
     QObject::connect(categories, &tree::Click, grid, [&goods, grid, typeField](const QString& key) {
         const int id = tree::idOf(key);
@@ -133,6 +134,7 @@ void tst_Gallery::reportWindow()
             goods.setFilter(goods.numberIs(typeField, id));
         grid->recount();
     });
+    QObject::connect(selector, &reportdate::periodChanged, refresh, &QPushButton::click);
     QSignalSpy refreshed(refresh, &QPushButton::clicked);
 
     grid->Init();

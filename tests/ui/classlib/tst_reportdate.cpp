@@ -5,13 +5,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
-// The date range selector: its parts at creation, the periods chosen by the user, and the holder's Ref
-// button.
+// The date range selector: its parts at creation, the periods chosen by the user, and the period it
+// announces.
 class tst_ReportDate : public QObject
 {
     Q_OBJECT
@@ -21,7 +20,7 @@ private slots:
     void choosingAPeriod_data();
     void choosingAPeriod();
     void codeAndHandEditsTriggerNothing();
-    void datechangeFindsTheHoldersRef();
+    void datechangeAnnouncesThePickersPeriod();
 
 private:
     static void choose(reportdate& selector, int entry);
@@ -102,10 +101,7 @@ void tst_ReportDate::choosingAPeriod()
     Clock::setNow(QDateTime(today, QTime(8, 30)));
     QWidget window;
     auto* selector = new reportdate(&window);
-    auto* ref = new QPushButton(QStringLiteral("刷新"), &window);
-    ref->setObjectName(QStringLiteral("Ref"));
-    ref->hide(); // a hidden Ref is still pressed
-    QSignalSpy pressed(ref, &QPushButton::clicked);
+    QSignalSpy pressed(selector, &reportdate::periodChanged);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -114,6 +110,9 @@ void tst_ReportDate::choosingAPeriod()
     QCOMPARE(selector->period().last, last);
     QCOMPARE(selector->dtp1->text(), first.toString(Qt::ISODate));
     QCOMPARE(pressed.count(), 1);
+    const auto announced = pressed.at(0).at(0).value<ReportPeriod::Range>();
+    QCOMPARE(announced.first, first);
+    QCOMPARE(announced.last, last);
 
     // Choosing the same period again from the open list, after a hand edit, restores it and refreshes again.
     selector->dtp1->setDate(QDate(2000, 5, 5));
@@ -130,9 +129,7 @@ void tst_ReportDate::codeAndHandEditsTriggerNothing()
     Clock::setNow(QDateTime(QDate(2024, 6, 10), QTime(12, 0)));
     QWidget window;
     auto* selector = new reportdate(&window);
-    auto* ref = new QPushButton(&window);
-    ref->setObjectName(QStringLiteral("Ref"));
-    QSignalSpy pressed(ref, &QPushButton::clicked);
+    QSignalSpy pressed(selector, &reportdate::periodChanged);
 
     selector->Combo1->setCurrentIndex(ReportPeriod::All);
     QCOMPARE(selector->period().first, QDate(2024, 6, 10));
@@ -145,35 +142,18 @@ void tst_ReportDate::codeAndHandEditsTriggerNothing()
     QCOMPARE(pressed.count(), 0);
 }
 
-void tst_ReportDate::datechangeFindsTheHoldersRef()
+void tst_ReportDate::datechangeAnnouncesThePickersPeriod()
 {
-    // The selector in a band of its own, the Ref button in the window's button row.
-    QWidget window;
-    auto* band = new QWidget(&window);
-    auto* selector = new reportdate(band);
-    auto* buttons = new QWidget(&window);
-    auto* ref = new QPushButton(buttons);
-    ref->setObjectName(QStringLiteral("Ref"));
-    QSignalSpy pressed(ref, &QPushButton::clicked);
-    selector->datechange();
-    QCOMPARE(pressed.count(), 1);
-
-    // A disabled Ref stays unpressed.
-    ref->setEnabled(false);
-    selector->datechange();
-    QCOMPARE(pressed.count(), 1);
-
-    // Without a Ref in its own window nothing happens, whatever other windows hold.
-    QWidget other;
-    auto* otherRef = new QPushButton(&other);
-    otherRef->setObjectName(QStringLiteral("Ref"));
-    QSignalSpy otherPressed(otherRef, &QPushButton::clicked);
-    QWidget lone;
-    auto* loneSelector = new reportdate(&lone);
-    loneSelector->datechange();
-    reportdate unplaced;
-    unplaced.datechange();
-    QCOMPARE(otherPressed.count(), 0);
+    // A hand-edited range is announced as it stands, whatever the list shows.
+    reportdate selector;
+    selector.dtp1->setDate(QDate(2024, 1, 5));
+    selector.dtp2->setDate(QDate(2024, 3, 1));
+    QSignalSpy announced(&selector, &reportdate::periodChanged);
+    selector.datechange();
+    QCOMPARE(announced.count(), 1);
+    const auto range = announced.at(0).at(0).value<ReportPeriod::Range>();
+    QCOMPARE(range.first, QDate(2024, 1, 5));
+    QCOMPARE(range.last, QDate(2024, 3, 1));
 }
 
 QTEST_MAIN(tst_ReportDate)

@@ -7,6 +7,7 @@
 #include "ui/screens/desktop/Desktop.h"
 #include "core/data/SharedAdapters.h"
 #include "core/data/StockPosting.h"
+#include "core/data/UnitOfWork.h"
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/SettingsStore.h"
@@ -102,10 +103,10 @@ inline int addCategory(const char* name, const char* units, int up, int down, in
 inline int addGoods(const char* name, int typeId, const char* key = "", const char* code = "",
                     const char* memo = "", int stock = 0, const char* cost = "0", AppState& state = app())
 {
-    ODBCConn& conn = *state.ODBCConn;
-    if (!conn.begintrans())
+    UnitOfWork unit(state.ODBCConn.get(), state.Events);
+    if (!unit.isOpen())
         return 0;
-    const int id = GetNextId(QStringLiteral("Goods"), &conn);
+    const int id = GetNextId(QStringLiteral("Goods"), unit.connection());
     ca& goods = *state.Goods;
     goods.append();
     goods.setInteger(QStringLiteral("GoodsId"), id);
@@ -117,12 +118,8 @@ inline int addGoods(const char* name, int typeId, const char* key = "", const ch
     goods.setText(QStringLiteral("GoodsMemo"), QString::fromUtf8(memo));
     goods.setCurrency(QStringLiteral("GoodsStorage"), Currency::fromInt(stock));
     goods.setCurrency(QStringLiteral("GoodsCost"), money(cost));
-    if (StockPosting(state).writeNewGoods() && conn.committrans())
+    if (StockPosting(state).writeNewGoods() && unit.commit())
         return id;
-    conn.rollbacktrans();
-    goods.discard();
-    state.Trans->discard();
-    state.List->discard();
     return 0;
 }
 

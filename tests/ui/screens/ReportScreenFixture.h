@@ -52,10 +52,17 @@ struct Office
     }
 };
 
+// The desktop shown in the main window.
+inline Desktop* shownDesktop()
+{
+    QWidget* main = mainWindow();
+    return main ? main->findChild<Desktop*>(QStringLiteral("screen"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 // The window a click on a desktop entry opens, once it is active.
 template <class W> W* openFromDesktop(const QString& entry, const QString& caption)
 {
-    Desktop* desktop = Desktop::desktop();
+    Desktop* desktop = shownDesktop();
     maincmdbutton* button = nullptr;
     for (maincmdbutton* e : desktop ? desktop->entries() : QList<maincmdbutton*>())
         if (e->text() == entry)

@@ -3,6 +3,7 @@
 #include "ui/screens/desktop/Desktop.h"
 #include "ui/classlib/titlebutton.h"
 #include "core/data/StockPosting.h"
+#include "core/data/UnitOfWork.h"
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/SettingsStore.h"
@@ -235,10 +236,10 @@ void tst_Desktop::unknownEntryDoesNothing()
 
 int tst_Desktop::addGoods(const QString& name, const QString& stock, const QString& down, const QString& up)
 {
-    ODBCConn& conn = *app().ODBCConn;
-    if (!conn.begintrans())
+    UnitOfWork unit(app().ODBCConn.get(), app().Events);
+    if (!unit.isOpen())
         return 0;
-    const int id = GetNextId(QStringLiteral("Goods"), &conn);
+    const int id = GetNextId(QStringLiteral("Goods"), unit.connection());
     ca& goods = *app().Goods;
     goods.append();
     goods.setInteger(QStringLiteral("GoodsId"), id);
@@ -248,10 +249,8 @@ int tst_Desktop::addGoods(const QString& name, const QString& stock, const QStri
     goods.setCurrency(QStringLiteral("GoodsCost"), Currency::fromInt(2));
     goods.setCurrency(QStringLiteral("GoodsDownStorage"), Currency::fromText(down));
     goods.setCurrency(QStringLiteral("GoodsUpStorage"), Currency::fromText(up));
-    if (StockPosting().writeNewGoods() && conn.committrans())
+    if (StockPosting().writeNewGoods() && unit.commit())
         return id;
-    conn.rollbacktrans();
-    goods.discard();
     return 0;
 }
 
@@ -457,7 +456,7 @@ void tst_Desktop::themeAndSize()
     d.desktop->themechange(-1);
     QCOMPARE(d.desktop->Picture(), QStringLiteral("images/blue.jpg"));
 
-    QCOMPARE(Desktop::desktop(), d.desktop);
+    QCOMPARE(d.main.findChild<Desktop*>(QStringLiteral("screen"), Qt::FindDirectChildrenOnly), d.desktop);
     for (QSize size : {QSize(750, 500), QSize(1920, 1080), QSize(1000, 700)}) {
         d.main.resize(size);
         QCOMPARE(d.desktop->size(), size);

@@ -130,7 +130,7 @@ void tst_TransListReport::deletion()
 {
     translistreport* w = openMonth();
     QVERIFY(w);
-    const QString before = Desktop::desktop()->StorageTips()->text();
+    const QString before = shownDesktop()->StorageTips()->text();
     const int stapler = 1, paper = 2;
     const Currency stapler0 = GoodsFixture::storedFigure(QStringLiteral("GoodsStorage"), stapler);
     const Currency paper0 = GoodsFixture::storedFigure(QStringLiteral("GoodsStorage"), paper);
@@ -159,7 +159,7 @@ void tst_TransListReport::deletion()
     QVERIFY(!codes(w).contains(QStringLiteral("RK20240301001")));
     QCOMPARE(totalsRow(w->TotalGrid1), QStringLiteral("合计|||||6.3333||33.4000||||||"));
     // The desktop's figures were recomputed: the stock on hand went down by 8.
-    QVERIFY(Desktop::desktop()->StorageTips()->text() != before);
+    QVERIFY(shownDesktop()->StorageTips()->text() != before);
 
     // A stock-taking: its recorded difference comes off the current stock.
     goToDocument(w, QStringLiteral("PD20240314001"));

@@ -6,6 +6,7 @@
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/EditedRow.h"
+#include "core/data/UnitOfWork.h"
 #include "core/data/AppState.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/TOPY.h"
@@ -182,22 +183,27 @@ bool custedit::checked()
 
 bool custedit::write()
 {
+    if (!app().Cust)
+        return false;
     ca& c = *app().Cust;
-    if (!PartnerRow.start(c, m_custId))
+    // A new partner's id is drawn before the unit begins and stays drawn when the save fails.
+    const bool started = PartnerRow.start(c, m_custId);
+    UnitOfWork unit(c.connection());
+    unit.enlist(c);
+    if (!started || !unit.isOpen())
         return false;
     c.setInteger(QStringLiteral("CustTypeId"), categoryId());
     for (const auto& [box, field] : textBoxes())
         c.setText(field, box->text());
-    return c.write(MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked);
+    unit.announceMasterData(c.table);
+    return c.write(MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked) && unit.commit();
 }
 
 void custedit::OverClick()
 {
     if (!checked())
         return;
-    if (!app().Cust || !write()) {
-        if (app().Cust)
-            app().Cust->discard();
+    if (!write()) {
         Msg::error(QStringLiteral("保存失败！"));
         return;
     }

@@ -1,12 +1,11 @@
 #include "ui/screens/desktop/Desktop.h"
 
-#include "ui/classlib/MainWindow.h"
 #include "ui/classlib/Theme.h"
 #include "ui/classlib/mainbutton.h"
 #include "ui/classlib/maincmdbutton.h"
 #include "ui/classlib/titlebutton.h"
 #include "ui/classlib/xpshape.h"
-#include "core/datalib/ca.h"
+#include "core/data/DailyFigures.h"
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/DataErr.h"
@@ -19,7 +18,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMainWindow>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
@@ -199,6 +197,18 @@ Desktop::Desktop(QWidget* parent) : QWidget(parent)
     m_layout->addWidget(dailyCard);
     m_layout->addStretch(1);
 
+    // Entry documents leave the figures as they are while the clerk goes on entering; every other change of
+    // stock or goods has them recomputed at once.
+    const DataEvents& events = app().Events;
+    connect(&events, &DataEvents::stockChanged, this, [this](DataEvents::StockChange change) {
+        if (change != DataEvents::StockChange::EntryDocument)
+            recount();
+    });
+    connect(&events, &DataEvents::masterDataChanged, this, [this](const QString& table) {
+        if (table == QLatin1String("Goods"))
+            recount();
+    });
+    connect(&events, &DataEvents::dailyFiguresRequested, this, &Desktop::recount);
     recount();
     themechange(app().ThemeType);
     applyScale(1.0);
@@ -241,12 +251,6 @@ xpshape* Desktop::addGroup(const Group& group)
     return card;
 }
 
-Desktop* Desktop::desktop()
-{
-    QMainWindow* main = mainWindow();
-    return main ? main->findChild<Desktop*>(QStringLiteral("screen"), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
 QString Desktop::moduleCommand(const QString& text)
 {
     if (text.isEmpty())
@@ -283,38 +287,17 @@ void Desktop::openAbout()
 
 bool Desktop::recount()
 {
-    ca figures;
-    figures.alias = QStringLiteral("dailyfigures");
-    // Today's lines are found through the date index of the documents; the goods are read once for the stock
-    // and both limit counts.
-    figures.selectCmd = QStringLiteral(
-        "SELECT g.StockOnHand, d.TodayOut, d.TodayIn, g.BelowLimit, g.AboveLimit FROM "
-        "(SELECT COALESCE(SUM(GoodsStorage), 0) AS StockOnHand, "
-        "COALESCE(SUM(CASE WHEN GoodsStorage < GoodsDownStorage THEN 1 ELSE 0 END), 0) AS BelowLimit, "
-        "COALESCE(SUM(CASE WHEN GoodsStorage > GoodsUpStorage THEN 1 ELSE 0 END), 0) AS AboveLimit "
-        "FROM Goods) AS g, "
-        "(SELECT COALESCE(-SUM(CASE WHEN l.ListCount < 0 THEN l.ListCount END), 0) AS TodayOut, "
-        "COALESCE(SUM(CASE WHEN l.ListCount > 0 THEN l.ListCount END), 0) AS TodayIn "
-        "FROM Trans AS t JOIN List AS l ON l.TransId = t.TransId WHERE t.TransDate = :today) AS d");
-    figures.params = {{QStringLiteral("today"), Clock::today()}};
-    for (const char* column : {"StockOnHand", "TodayOut", "TodayIn"})
-        figures.setFieldType(QLatin1String(column), FieldType::Currency);
-    for (const char* column : {"BelowLimit", "AboveLimit"})
-        figures.setFieldType(QLatin1String(column), FieldType::Integer);
-    if (!figures.fill() || figures.count() != 1) {
+    const std::optional<DailyFigures> figures = DailyFigures::read(Clock::today());
+    if (!figures) {
         DataErr();
         return false;
     }
     const int dec = app().AmountDec;
-    const auto amount = [&](const char* column) {
-        return figures.currency(QLatin1String(column), 0).toString(dec);
-    };
-    const auto count = [&](const char* column) { return figures.integer(QLatin1String(column), 0); };
-    const int below = count("BelowLimit");
-    const int above = count("AboveLimit");
-    m_storageTips->setText(QStringLiteral("总库存货品：") + amount("StockOnHand") +
-                           QStringLiteral("　今日出库货品：") + amount("TodayOut") +
-                           QStringLiteral("　今日入库货品：") + amount("TodayIn"));
+    const int below = figures->belowLimit;
+    const int above = figures->aboveLimit;
+    m_storageTips->setText(QStringLiteral("总库存货品：") + figures->stockOnHand.toString(dec) +
+                           QStringLiteral("　今日出库货品：") + figures->todayOut.toString(dec) +
+                           QStringLiteral("　今日入库货品：") + figures->todayIn.toString(dec));
     m_warning->setText(QStringLiteral("库存不足货品：") + Currency::fromInt(below).toString(dec) +
                        QStringLiteral("　库存超限货品：") + Currency::fromInt(above).toString(dec));
     m_storageTips->setAccessibleName(m_storageTips->text());

@@ -15,19 +15,16 @@ class titlebutton;
 class xpshape;
 
 // The desktop: the program's only menu, filling the main window. Five groups of module entries, three title
-// buttons and two lines of daily stock figures over the theme's background picture. It lies on the main
-// window under the name "screen", where other windows find it to have the figures recomputed.
+// buttons and two lines of daily stock figures over the theme's background picture. The figures follow the
+// committed changes that the core announces (DataEvents).
 class Desktop : public QWidget, public ThemeAware
 {
     Q_OBJECT
 public:
     explicit Desktop(QWidget* parent = nullptr);
 
-    // The desktop of the main window; nullptr before start-up has placed it.
-    static Desktop* desktop();
-
-    // Recomputes the daily figures with one query; on failure the data error is shown and both lines keep
-    // their text.
+    // Recomputes the daily figures (one query); on failure the data error is shown and both lines keep their
+    // text.
     bool recount();
 
     // Sets the background picture for the theme and passes the theme on to the objects placed directly on the

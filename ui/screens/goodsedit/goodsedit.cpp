@@ -4,12 +4,12 @@
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
 #include "ui/classlib/price.h"
-#include "ui/screens/desktop/Desktop.h"
 #include "ui/classlib/xpcheckbox.h"
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/EditedRow.h"
 #include "core/data/StockPosting.h"
+#include "core/data/UnitOfWork.h"
 #include "core/data/AppState.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/TOPY.h"
@@ -238,9 +238,15 @@ bool goodsedit::checked()
 
 bool goodsedit::write()
 {
+    if (!app().Goods || !app().Trans || !app().List)
+        return false;
     ca& g = *app().Goods;
     const bool adding = m_mode == AddMode;
-    if (!GoodsRow.start(g, m_goodsId))
+    // The id of a new goods is drawn inside the unit, so that a failed save gives it back.
+    UnitOfWork unit(app().ODBCConn.get());
+    for (ca* cursor : {&g, app().Trans.get(), app().List.get()})
+        unit.enlist(*cursor);
+    if (!unit.isOpen() || !GoodsRow.start(g, m_goodsId))
         return false;
     g.setInteger(QStringLiteral("GoodsTypeId"), categoryId());
     for (const auto& [box, field] : textBoxes())
@@ -249,31 +255,22 @@ bool goodsedit::write()
     for (int i = 0; i < figures.size(); ++i)
         if (adding || figures[i].first->value() != m_shown.value(i))
             g.setCurrency(figures[i].second, figures[i].first->value());
-    if (!adding)
-        return g.write(MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked);
-    g.setCurrency(Storage, GoodsStorage->value());
-    return StockPosting().writeNewGoods();
+    if (adding)
+        g.setCurrency(Storage, GoodsStorage->value());
+    const bool written =
+        adding ? StockPosting().writeNewGoods() : g.write(MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked);
+    unit.announceMasterData(g.table);
+    return written && unit.commit();
 }
 
 void goodsedit::OverClick()
 {
     if (!checked())
         return;
-    ODBCConn* conn = app().ODBCConn.get();
-    bool saved = conn && app().Goods && app().Trans && app().List && conn->begintrans();
-    if (saved && !(write() && conn->committrans())) {
-        conn->rollbacktrans();
-        app().Goods->discard();
-        app().Trans->discard();
-        app().List->discard();
-        saved = false;
-    }
-    if (!saved) {
+    if (!write()) {
         Msg::error(QStringLiteral("保存失败！"));
         return;
     }
-    if (Desktop* desktop = Desktop::desktop())
-        desktop->recount();
     setMode(AddMode);
     if (!AfterClear->isChecked())
         clearBoxes();

@@ -131,6 +131,7 @@ inoutreport::inoutreport(const Member& member, QWidget* parent)
     connect(cFilter, &QLineEdit::textChanged, this, [this] { m_linkedKey.reset(); });
     connect(m_summary, &TableSource::currentChanged, this, &inoutreport::summaryRowChanged);
     connect(Ref, &QPushButton::clicked, this, &inoutreport::RefClick);
+    connect(Reportdate1, &reportdate::periodChanged, this, &inoutreport::RefClick);
     connect(Excel1, &QPushButton::clicked, this, &inoutreport::Excel1Click);
     resize(1120, 640);
 }

@@ -35,6 +35,7 @@ storagecountdynamic::storagecountdynamic(QWidget* parent)
     TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 80);
     TotalGrid1->addColumn(QStringLiteral("备注"), QStringLiteral("GoodsMemo"), 120);
     connect(Ref, &QPushButton::clicked, this, &storagecountdynamic::RefClick);
+    connect(Reportdate1, &reportdate::periodChanged, this, &storagecountdynamic::RefClick);
 }
 
 void storagecountdynamic::openScreen(const QStringList&)

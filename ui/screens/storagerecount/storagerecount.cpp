@@ -9,7 +9,6 @@
 #include "ui/classlib/printer.h"
 #include "ui/classlib/ref.h"
 #include "ui/classlib/save.h"
-#include "ui/screens/desktop/Desktop.h"
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xptextbox.h"
@@ -265,7 +264,6 @@ void storagerecount::Add1Click()
     case StockPosting::Outcome::Saved:
         m_list->setCurrency(Book, counted, row);
         TotalGrid1->viewport()->update();
-        recountDesktop();
         break;
     case StockPosting::Outcome::Failed:
         DataErr();
@@ -330,7 +328,6 @@ void storagerecount::Save1Click()
         DataErr();
         return;
     }
-    recountDesktop();
     Msg::info(QStringLiteral("写入完毕，点击确定系统将重新汇总数据！"));
     RefClick();
 }
@@ -346,10 +343,4 @@ void storagerecount::TreeClick(const QString& key)
     tree::filterByCategory(*m_list, key);
     TotalGrid1->viewport()->update();
     TotalGrid1->recount();
-}
-
-void storagerecount::recountDesktop()
-{
-    if (Desktop* desktop = Desktop::desktop())
-        desktop->recount();
 }

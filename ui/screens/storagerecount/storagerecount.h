@@ -71,8 +71,6 @@ protected:
 private:
     void setCounting(bool counting);
     void rebuild();
-    // The desktop's daily figures follow a change of stock at once.
-    static void recountDesktop();
 
     MemoryCursor* m_list;
     const int m_amountDec;

@@ -19,7 +19,7 @@
 #include "ui/classlib/xptextbox.h"
 #include "ui/screens/selectcust/selectcust.h"
 #include "ui/screens/selectgoods/selectgoods.h"
-#include "ui/screens/transbase/GoodsLookup.h"
+#include "core/datalib/TextIndex.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -224,7 +224,7 @@ bool transbase::Init()
         return false;
     TransDate->setDate(Clock::today());
     if (ca* goods = app().Goods.get())
-        GoodsLookup::of(*goods).prepare({QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode")});
+        goods->textIndex().prepare({QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode")});
     startDocument();
     return true;
 }
@@ -353,7 +353,7 @@ int transbase::findGoods(const QString& field, const QString& text)
     ca* goods = app().Goods.get();
     if (!goods)
         return 0;
-    const int row = GoodsLookup::of(*goods).find(field, text);
+    const int row = goods->textIndex().find(field, text);
     return row < 0 ? 0 : goods->integer(LineGoods, row);
 }
 

@@ -19,7 +19,6 @@
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xptextbox.h"
-#include "ui/screens/desktop/Desktop.h"
 
 #include <QBoxLayout>
 
@@ -116,6 +115,7 @@ translistreport::translistreport(QWidget* parent)
 
     connect(TypeList, &QComboBox::activated, this, &translistreport::RefClick);
     connect(Ref, &QPushButton::clicked, this, &translistreport::RefClick);
+    connect(Reportdate1, &reportdate::periodChanged, this, &translistreport::RefClick);
     connect(Delete1, &QPushButton::clicked, this, &translistreport::Delete1Click);
     connect(Excel1, &QPushButton::clicked, this, &translistreport::Excel1Click);
     connect(Tree1, &tree::Click, this, &translistreport::TreeClick);
@@ -176,8 +176,6 @@ void translistreport::Delete1Click()
         m_journal->removeRows(m_journal->numberIs(J::TransId, transId));
         TotalGrid1->viewport()->update();
         TotalGrid1->recount();
-        if (Desktop* desktop = Desktop::desktop())
-            desktop->recount();
         break;
     case StockPosting::Outcome::NoLines:
         Msg::error(QStringLiteral("数据可能已被删除！"));

@@ -2,7 +2,6 @@
 
 #include "ui/classlib/exit_.h"
 #include "ui/classlib/new_.h"
-#include "ui/screens/desktop/Desktop.h"
 #include "ui/classlib/select_.h"
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpgrid.h"
@@ -78,8 +77,7 @@ void transother::saved()
 {
     if (Msg::box(QStringLiteral("保存成功！\n\n是否退出？"), QStringLiteral("恭喜"), Msg::Icon::Question,
                  Msg::Yes | Msg::No) == Msg::Yes) {
-        if (Desktop* desktop = Desktop::desktop())
-            desktop->recount();
+        app().Events.requestDailyFigures();
         close();
         return;
     }

@@ -1,60 +1,53 @@
-#include "ui/screens/transbase/GoodsLookup.h"
+#include "core/datalib/TextIndex.h"
 
 #include "core/datalib/MemoryCursor.h"
 
-GoodsLookup& GoodsLookup::of(MemoryCursor& goods)
+TextIndex::TextIndex(MemoryCursor& cursor) : m_cursor(cursor)
 {
-    if (auto* kept = goods.findChild<GoodsLookup*>(QString(), Qt::FindDirectChildrenOnly))
-        return *kept;
-    return *new GoodsLookup(goods);
+    connect(&cursor, &MemoryCursor::reset, this, &TextIndex::invalidate);
+    connect(&cursor, &MemoryCursor::rowRemoved, this, &TextIndex::invalidate);
+    connect(&cursor, &MemoryCursor::rowChanged, this, &TextIndex::changed);
+    connect(&cursor, &MemoryCursor::rowsAppended, this, &TextIndex::appended);
 }
 
-GoodsLookup::GoodsLookup(MemoryCursor& goods) : QObject(&goods), m_goods(goods)
-{
-    connect(&goods, &MemoryCursor::reset, this, &GoodsLookup::invalidate);
-    connect(&goods, &MemoryCursor::rowRemoved, this, &GoodsLookup::invalidate);
-    connect(&goods, &MemoryCursor::rowChanged, this, &GoodsLookup::changed);
-    connect(&goods, &MemoryCursor::rowsAppended, this, &GoodsLookup::appended);
-}
-
-GoodsLookup::Column& GoodsLookup::column(const QString& field)
+TextIndex::Column& TextIndex::column(const QString& field)
 {
     for (Column& c : m_columns)
         if (c.field == field)
             return c;
-    m_columns.append({field, m_goods.fieldIndex(field)});
+    m_columns.append({field, m_cursor.fieldIndex(field)});
     return m_columns.last();
 }
 
-QStringView GoodsLookup::stored(int row, int index) const
+QStringView TextIndex::stored(int row, int index) const
 {
-    return m_goods.textAt(m_goods.rowIdAt(row), index).trimmed();
+    return m_cursor.textAt(m_cursor.rowIdAt(row), index).trimmed();
 }
 
-void GoodsLookup::append(Column& c, int row) const
+void TextIndex::append(Column& c, int row) const
 {
     c.chars.append(stored(row, c.index));
     c.ends.append(c.chars.size());
 }
 
-void GoodsLookup::build(Column& c) const
+void TextIndex::build(Column& c) const
 {
     c.chars.clear();
     c.ends.clear();
-    c.ends.reserve(m_goods.count());
-    for (int row = 0; row < m_goods.count(); ++row)
+    c.ends.reserve(m_cursor.count());
+    for (int row = 0; row < m_cursor.count(); ++row)
         append(c, row);
     c.valid = true;
 }
 
-void GoodsLookup::prepare(const QStringList& fields)
+void TextIndex::prepare(const QStringList& fields)
 {
     for (const QString& field : fields)
         if (Column& c = column(field); c.index >= 0 && !c.valid)
             build(c);
 }
 
-int GoodsLookup::find(const QString& field, QStringView text)
+int TextIndex::find(const QString& field, QStringView text)
 {
     Column& c = column(field);
     if (c.index < 0)
@@ -78,7 +71,7 @@ int GoodsLookup::find(const QString& field, QStringView text)
     return firstBeginning;
 }
 
-void GoodsLookup::changed(int row)
+void TextIndex::changed(int row)
 {
     for (Column& c : m_columns) {
         if (!c.valid)
@@ -94,7 +87,7 @@ void GoodsLookup::changed(int row)
     }
 }
 
-void GoodsLookup::appended(int first, int last)
+void TextIndex::appended(int first, int last)
 {
     for (Column& c : m_columns) {
         if (!c.valid)
@@ -108,7 +101,7 @@ void GoodsLookup::appended(int first, int last)
     }
 }
 
-void GoodsLookup::invalidate()
+void TextIndex::invalidate()
 {
     for (Column& c : m_columns)
         c.valid = false;

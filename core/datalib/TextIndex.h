@@ -9,17 +9,15 @@
 
 class MemoryCursor;
 
-// The item numbers and bar codes of the shared goods cursor, without their surrounding blanks, in the
+// Text columns of a cursor (the goods' item numbers and bar codes) without their surrounding blanks, in the
 // cursor's order and packed one after another, so that Enter in an entry screen finds a goods among a hundred
-// thousand without walking the rows. Kept with the cursor and told of its changes: a changed value, a row
-// gone or a refill has the column read again at the next look-up; a goods added at the end is simply
-// appended.
-class GoodsLookup : public QObject
+// thousand without walking the rows. Owned by its cursor and told of its changes: a changed value, a row gone
+// or a refill has the column read again at the next look-up; a row added at the end is simply appended.
+class TextIndex : public QObject
 {
     Q_OBJECT
 public:
-    // The look-up kept with the cursor, made at the first call.
-    static GoodsLookup& of(MemoryCursor& goods);
+    explicit TextIndex(MemoryCursor& cursor);
 
     // Reads the columns of these fields now, so that the first look-up does not wait for it.
     void prepare(const QStringList& fields);
@@ -37,7 +35,6 @@ private:
         QVector<qsizetype> ends; // where each row's value ends in chars
     };
 
-    explicit GoodsLookup(MemoryCursor& goods);
     Column& column(const QString& field);
     QStringView stored(int row, int index) const;
     void append(Column& c, int row) const;
@@ -46,6 +43,6 @@ private:
     void appended(int first, int last);
     void invalidate();
 
-    MemoryCursor& m_goods;
+    MemoryCursor& m_cursor;
     QList<Column> m_columns;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// What the writers have changed, announced once it is committed (through UnitOfWork), so that the windows
+// that show it (the desktop's daily figures, open lists) follow it without being looked up and told.
+class DataEvents : public QObject
+{
+    Q_OBJECT
+public:
+    enum class StockChange {
+        EntryDocument,   // a stock-in, stock-out or other change saved by its entry screen
+        InitialStock,    // the initial stock of a new goods
+        StockTaking,     // single or full stock-taking
+        DocumentDeleted, // a document deleted and its lines reversed
+    };
+    Q_ENUM(StockChange)
+
+    using QObject::QObject;
+
+    // The other-change screen, closed right after its save, has the daily figures shown at once; entry
+    // documents alone leave them as they are while the clerk goes on entering.
+    void requestDailyFigures() { emit dailyFiguresRequested(); }
+
+signals:
+    void stockChanged(DataEvents::StockChange change);
+    void masterDataChanged(const QString& table);
+    void dailyFiguresRequested();
+};

@@ -1,0 +1,270 @@
+#include "core/data/AppState.h"
+#include "core/data/SettingsStore.h"
+#include "core/data/UnitOfWork.h"
+#include "support/TestFolder.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(UnitOfWork::Restore)
+
+namespace {
+
+// Everything a cursor shows and holds pending: what a unit left without a commit must give back.
+struct Picture
+{
+    QList<MemoryCursor::Values> values, originals;
+    QList<MemoryCursor::RowState> states;
+    QList<int> pending;
+    bool operator==(const Picture&) const = default;
+};
+
+Picture picture(const MemoryCursor& c)
+{
+    Picture p;
+    for (int row = 0; row < c.count(); ++row) {
+        const int id = c.rowIdAt(row);
+        p.values << c.rowValues(id);
+        p.originals << c.originalValues(id);
+        p.states << c.rowState(id);
+    }
+    p.pending = c.pendingRowIds(MemoryCursor::Scope::AllRows);
+    return p;
+}
+
+QString stored()
+{
+    QSqlQuery q(app().ODBCConn->db());
+    q.exec(QStringLiteral("SELECT (SELECT group_concat(GoodsTypeId || ':' || GoodsTypeName, ',') FROM "
+                          "(SELECT * FROM GoodsType ORDER BY GoodsTypeId)) || '|' || "
+                          "(SELECT coalesce(group_concat(CustTypeId || ':' || CustTypeName, ','), '') FROM "
+                          "(SELECT * FROM CustType ORDER BY CustTypeId)) || '|' || "
+                          "(SELECT group_concat(SettingId || '=' || SettingValue, ',') FROM (SELECT * FROM "
+                          "Setting ORDER BY 1))"));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool run(const QString& sql)
+{
+    QSqlQuery q(app().ODBCConn->db());
+    return q.exec(sql);
+}
+
+} // namespace
+
+// The unit of work on a real database: leaving it without a commit, whether a write failed half-way or not,
+// leaves the database and the cursors as they were; units inside units share one transaction; what was
+// announced reaches DataEvents only after the outermost commit.
+class tst_UnitOfWork : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void leavingWithoutCommit_data();
+    void leavingWithoutCommit();
+    void nested_data();
+    void nested();
+    void earlyRollbackAndUnopened();
+
+private:
+    // Categories changed, deleted and added, and a new partner category, in the order a save writes them.
+    void change(ca& types, ca& sides);
+
+    std::unique_ptr<TestFolder> m_folder;
+};
+
+void tst_UnitOfWork::init()
+{
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->open());
+    ca& types = *app().GoodsType;
+    for (const char* name : {"纸张", "笔类", "文件夹"}) {
+        types.append();
+        types.setInteger(QStringLiteral("GoodsTypeId"), GetNextId(QStringLiteral("GoodsType")));
+        types.setText(QStringLiteral("GoodsTypeName"), QString::fromUtf8(name));
+    }
+    QVERIFY(types.write());
+    // Counts every write to the two tables, failing the one whose number is set in Fault.
+    QVERIFY(run(QStringLiteral("CREATE TABLE Fault (n INTEGER, failAt INTEGER)")));
+    QVERIFY(run(QStringLiteral("INSERT INTO Fault VALUES (0, 0)")));
+    for (const char* event :
+         {"INSERT ON GoodsType", "UPDATE ON GoodsType", "DELETE ON GoodsType", "INSERT ON CustType"})
+        QVERIFY(run(QStringLiteral("CREATE TRIGGER \"count %1\" BEFORE %1 BEGIN UPDATE Fault SET n = n + 1; "
+                                   "SELECT RAISE(ABORT, 'injected') FROM Fault WHERE n = failAt; END")
+                        .arg(QLatin1String(event))));
+}
+
+void tst_UnitOfWork::cleanup()
+{
+    m_folder.reset();
+}
+
+void tst_UnitOfWork::change(ca& types, ca& sides)
+{
+    types.setText(QStringLiteral("GoodsTypeName"), QStringLiteral("复印纸"), 0);
+    types.remove(1);
+    types.append();
+    types.setInteger(QStringLiteral("GoodsTypeId"), GetNextId(QStringLiteral("GoodsType")));
+    types.setText(QStringLiteral("GoodsTypeName"), QStringLiteral("办公设备"));
+    sides.append();
+    sides.setInteger(QStringLiteral("CustTypeId"), GetNextId(QStringLiteral("CustType")));
+    sides.setText(QStringLiteral("CustTypeName"), QStringLiteral("行政部门"));
+}
+
+void tst_UnitOfWork::leavingWithoutCommit_data()
+{
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<UnitOfWork::Restore>("restore");
+    // GoodsType writes its update, delete and insert (1 to 3), CustType its insert (4).
+    QTest::newRow("first write fails") << 1 << UnitOfWork::Restore::Discard;
+    QTest::newRow("last write of the first cursor fails") << 3 << UnitOfWork::Restore::Discard;
+    QTest::newRow("first write of the second cursor fails") << 4 << UnitOfWork::Restore::Discard;
+    QTest::newRow("every write done, no commit") << 0 << UnitOfWork::Restore::Discard;
+    QTest::newRow("kept pending, second cursor fails") << 4 << UnitOfWork::Restore::KeepPending;
+    QTest::newRow("kept pending, no commit") << 0 << UnitOfWork::Restore::KeepPending;
+}
+
+void tst_UnitOfWork::leavingWithoutCommit()
+{
+    QFETCH(int, failAt);
+    QFETCH(UnitOfWork::Restore, restore);
+    QVERIFY(run(QStringLiteral("UPDATE Fault SET failAt = %1").arg(failAt)));
+    ca& types = *app().GoodsType;
+    ca& sides = *app().CustType;
+    const Picture typesBefore = picture(types), sidesBefore = picture(sides);
+    QSignalSpy announced(&app().Events, &DataEvents::masterDataChanged);
+
+    // The list editors' case: the changes are made before the unit, which must give them back pending.
+    const bool pendingFirst = restore == UnitOfWork::Restore::KeepPending;
+    if (pendingFirst)
+        change(types, sides);
+    const QString storedBefore = stored();
+    const Picture typesPending = picture(types), sidesPending = picture(sides);
+    {
+        UnitOfWork unit(app().ODBCConn.get());
+        QVERIFY(unit.isOpen());
+        unit.enlist(types, restore);
+        unit.enlist(sides, restore);
+        unit.announceMasterData(QStringLiteral("GoodsType"));
+        if (!pendingFirst)
+            change(types, sides);
+        const bool written = types.write() && sides.write();
+        QCOMPARE(written, failAt == 0);
+        QVERIFY(app().ODBCConn->inTransaction());
+    }
+    QVERIFY(!app().ODBCConn->inTransaction());
+    QCOMPARE(stored(), storedBefore);
+    QCOMPARE(announced.count(), 0);
+    if (pendingFirst) {
+        QCOMPARE(picture(types), typesPending);
+        QCOMPARE(picture(sides), sidesPending);
+    } else {
+        QCOMPARE(picture(types), typesBefore);
+        QCOMPARE(picture(sides), sidesBefore);
+    }
+}
+
+void tst_UnitOfWork::nested_data()
+{
+    QTest::addColumn<bool>("innerCommits");
+    QTest::addColumn<bool>("outerCommits");
+    QTest::newRow("inner left without commit") << false << true;
+    QTest::newRow("outer left without commit") << true << false;
+    QTest::newRow("both commit") << true << true;
+}
+
+void tst_UnitOfWork::nested()
+{
+    QFETCH(bool, innerCommits);
+    QFETCH(bool, outerCommits);
+    ca& types = *app().GoodsType;
+    ca& sides = *app().CustType;
+    const Picture typesBefore = picture(types), sidesBefore = picture(sides);
+    const QString storedBefore = stored();
+    QSignalSpy announced(&app().Events, &DataEvents::masterDataChanged);
+    bool committed = false;
+    {
+        UnitOfWork outer(app().ODBCConn.get());
+        outer.enlist(types);
+        outer.announceMasterData(QStringLiteral("GoodsType"));
+        change(types, sides);
+        QVERIFY(types.write());
+        {
+            UnitOfWork inner(app().ODBCConn.get());
+            QVERIFY(inner.isOpen());
+            inner.enlist(sides);
+            inner.announceMasterData(QStringLiteral("CustType"));
+            QVERIFY(sides.write());
+            if (innerCommits)
+                QVERIFY(inner.commit());
+        }
+        // The inner unit's commit leaves the transaction to the outer one; leaving it ends it at once.
+        QCOMPARE(app().ODBCConn->inTransaction(), innerCommits);
+        QCOMPARE(outer.isOpen(), innerCommits);
+        QCOMPARE(announced.count(), 0);
+        if (outerCommits)
+            committed = outer.commit();
+    }
+    QVERIFY(!app().ODBCConn->inTransaction());
+    QCOMPARE(committed, innerCommits && outerCommits);
+    if (committed) {
+        QVERIFY(stored() != storedBefore);
+        QVERIFY(!types.hasChanges() && !sides.hasChanges());
+        QCOMPARE(announced.count(), 2);
+        QCOMPARE(announced.at(0).at(0).toString(), QStringLiteral("GoodsType"));
+        QCOMPARE(announced.at(1).at(0).toString(), QStringLiteral("CustType"));
+    } else {
+        QCOMPARE(stored(), storedBefore);
+        QCOMPARE(picture(types), typesBefore);
+        QCOMPARE(picture(sides), sidesBefore);
+        QCOMPARE(announced.count(), 0);
+    }
+}
+
+void tst_UnitOfWork::earlyRollbackAndUnopened()
+{
+    ca& types = *app().GoodsType;
+    const Picture before = picture(types);
+    const QString storedBefore = stored();
+    {
+        UnitOfWork unit(app().ODBCConn.get());
+        unit.enlist(types);
+        change(types, *app().CustType);
+        QVERIFY(types.write());
+        unit.rollback();
+        // The lock is given back at once, before the scope ends: another instance can write now.
+        ODBCConn other(ODBCConn::connectionStringFor(m_folder->path()));
+        QVERIFY(other.begintrans());
+        QVERIFY(other.rollbacktrans());
+        QCOMPARE(picture(types), before);
+        QVERIFY(!unit.isOpen());
+        QVERIFY(!unit.commit());
+    }
+    app().CustType->discard();
+    QCOMPARE(stored(), storedBefore);
+
+    // A transaction no unit owns is not joined, and a unit that never opened still gives its cursors back.
+    QVERIFY(app().ODBCConn->begintrans());
+    {
+        UnitOfWork unit(app().ODBCConn.get());
+        QVERIFY(!unit.isOpen());
+        unit.enlist(types);
+        types.setText(QStringLiteral("GoodsTypeName"), QStringLiteral("复印纸"), 0);
+        QVERIFY(!unit.commit());
+    }
+    QVERIFY(app().ODBCConn->inTransaction());
+    QVERIFY(app().ODBCConn->rollbacktrans());
+    QCOMPARE(picture(types), before);
+    {
+        UnitOfWork unit(nullptr);
+        QVERIFY(!unit.isOpen());
+    }
+    QCOMPARE(stored(), storedBefore);
+}
+
+QTEST_MAIN(tst_UnitOfWork)
+#include "tst_unitofwork.moc"
