@@ -1,22 +1,8 @@
 #include "core/data/ModulePermission.h"
 
+#include "core/proc/WithoutBlanks.h"
+
 #include "core/data/AppState.h"
-
-namespace {
-
-// ModelName is compared without surrounding blanks; other white space is part of the name.
-QString withoutBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
-} // namespace
 
 ModulePermission::Outcome ModulePermission::check(const QString& caption, const AppState& state)
 {

@@ -424,12 +424,7 @@ QVector<int> ResultSet::sorted(QVector<int> rowIds, int field, Qt::SortOrder ord
         for (int id : std::as_const(rowIds))
             keyed.append({numberAt(id, field), id});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        rowIds[i] = keyed[i].second;
-    if (order == Qt::DescendingOrder)
-        std::reverse(rowIds.begin(), rowIds.end());
-    return rowIds;
+    return byKeys(std::move(keyed), order);
 }
 
 TableSource::RowFilter ResultSet::textFilter(int field, TextTest test) const

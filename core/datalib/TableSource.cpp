@@ -104,21 +104,13 @@ QVector<int> TableSource::sorted(QVector<int> rowIds, int field, Qt::SortOrder o
         keyed.reserve(rowIds.size());
         for (int id : std::as_const(rowIds))
             keyed.append({Gbk::encode(textAt(id, field)), id});
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (qsizetype i = 0; i < keyed.size(); ++i)
-            rowIds[i] = keyed[i].second;
-    } else {
-        QVector<std::pair<qint64, int>> keyed;
-        keyed.reserve(rowIds.size());
-        for (int id : std::as_const(rowIds))
-            keyed.append({numberAt(id, field), id});
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (qsizetype i = 0; i < keyed.size(); ++i)
-            rowIds[i] = keyed[i].second;
+        return byKeys(std::move(keyed), order);
     }
-    if (order == Qt::DescendingOrder)
-        std::reverse(rowIds.begin(), rowIds.end());
-    return rowIds;
+    QVector<std::pair<qint64, int>> keyed;
+    keyed.reserve(rowIds.size());
+    for (int id : std::as_const(rowIds))
+        keyed.append({numberAt(id, field), id});
+    return byKeys(std::move(keyed), order);
 }
 
 TableSource::RowFilter TableSource::textFilter(int field, TextTest test) const

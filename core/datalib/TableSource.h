@@ -8,7 +8,9 @@
 #include <QStringView>
 #include <QVariant>
 #include <QVector>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 // What a grid, its model, the quick filter, the export and the category filter need of a table: typed
 // fields, a view of the rows (filter and stable order applied) with a current row, and reads by row id.
@@ -95,6 +97,17 @@ protected:
     explicit TableSource(const FieldList& fields = {}, QObject* parent = nullptr);
     void setFieldList(const FieldList& fields);
     int requireField(const QString& name) const;
+    // The row ids in the order of their keys, ties kept as given; descending is the exact reverse.
+    template <typename Key> static QVector<int> byKeys(QVector<std::pair<Key, int>> keyed, Qt::SortOrder order)
+    {
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QVector<int> rowIds(keyed.size());
+        for (qsizetype i = 0; i < keyed.size(); ++i)
+            rowIds[i] = keyed[i].second;
+        if (order == Qt::DescendingOrder)
+            std::reverse(rowIds.begin(), rowIds.end());
+        return rowIds;
+    }
 
 private:
     FieldList m_fields;

@@ -1,5 +1,7 @@
 #include "core/proc/PasswordHash.h"
 
+#include "core/proc/WithoutBlanks.h"
+
 #include "core/proc/Gbk.h"
 #include "core/proc/ProgramError.h"
 
@@ -20,15 +22,6 @@ constexpr int DigestBytes = 32;
 // A stored cost above this is taken as damage rather than spent: it could hold the login for minutes.
 constexpr int MaxIterations = 10'000'000;
 
-QString withoutBlanks(const QString& text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.sliced(first, last - first);
-}
 
 QByteArray digestOf(const QString& password, const QByteArray& salt, int iterations)
 {

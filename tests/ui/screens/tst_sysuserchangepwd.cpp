@@ -246,7 +246,7 @@ void tst_sysuserchangepwd::change()
     }
 
     const QString now = userId == 0 ? storedSetting(QStringLiteral("admin")) : storedPassword(1);
-    const QString taken = PasswordBox::withoutBlanks(pwd1);
+    const QString taken = withoutBlanks(pwd1);
     if (stored == u"unchanged" || stored == u"gone")
         QVERIFY2(now == before, "the stored password changed");
     else if (stored == u"empty")

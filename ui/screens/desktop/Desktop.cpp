@@ -1,5 +1,7 @@
 #include "ui/screens/desktop/Desktop.h"
 
+#include "core/proc/WithoutBlanks.h"
+
 #include "ui/classlib/Theme.h"
 #include "ui/classlib/mainbutton.h"
 #include "ui/classlib/maincmdbutton.h"
@@ -29,17 +31,6 @@ const QColor headingColour(20, 48, 92);
 const QColor entryColour(28, 60, 108);
 const QColor figureColour(30, 52, 88);
 
-// Model names are compared without surrounding blanks; other white space is part of the name.
-QString withoutBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 // An entry's text without its marker and blank: three GBK bytes, two characters.
 QString withoutMarker(const QString& text)

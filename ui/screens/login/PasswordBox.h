@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/proc/WithoutBlanks.h"
+
 #include "ui/classlib/xptextbox.h"
 
 // A masked text box that shows "*" for every typed character.
@@ -14,7 +16,4 @@ public:
     explicit PasswordBox(QWidget* parent = nullptr);
 
     QString typed() const { return withoutBlanks(text()); }
-
-    // Names and passwords are taken without leading and trailing blanks; other white space counts.
-    static QString withoutBlanks(const QString& text);
 };

@@ -113,7 +113,7 @@ void login::showEvent(QShowEvent* event)
 
 void login::Over1Click()
 {
-    const QString name = PasswordBox::withoutBlanks(m_name->text());
+    const QString name = withoutBlanks(m_name->text());
     if (name.isEmpty()) {
         Msg::error(QStringLiteral("请输入操作员！"), QStringLiteral("提示"));
         m_name->setFocus(Qt::OtherFocusReason);
