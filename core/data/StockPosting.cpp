@@ -74,18 +74,23 @@ QString StockPosting::outOfRangeText()
 
 StockPosting::Lookup StockPosting::lookUp(const QString& sql, int id, QVariant* value)
 {
-    QSqlQuery q(connection()->db());
-    q.prepare(sql);
-    q.addBindValue(id);
-    if (!q.exec()) {
-        connection()->setLastError(q.lastError().text());
+    // Run with every posting: prepared once for the connection.
+    QSqlQuery* q = connection()->prepared(sql);
+    if (!q)
+        return Lookup::Failed;
+    q->addBindValue(id);
+    if (!q->exec()) {
+        connection()->setLastError(q->lastError().text());
         return Lookup::Failed;
     }
-    if (!q.next())
-        return Lookup::Missing;
-    if (value)
-        *value = q.value(0);
-    return Lookup::Found;
+    Lookup found = Lookup::Missing;
+    if (q->next()) {
+        if (value)
+            *value = q->value(0);
+        found = Lookup::Found;
+    }
+    q->finish();
+    return found;
 }
 
 StockPosting::Lookup StockPosting::checkNamedRows(const Document& d, int* sign, QString* refusal)

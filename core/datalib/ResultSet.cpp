@@ -351,7 +351,7 @@ QVariant ResultSet::valueAt(int rowId, int field) const
     case FieldType::Date:
         return dateAt(rowId, field);
     case FieldType::Text:
-        return m_pool.at(quint32(m_columns[size_t(field)].narrow[size_t(rowId)]));
+        return m_pool.at(quint32(m_columns[size_t(field)].narrow[size_t(rowId)])).toString();
     }
     return {};
 }

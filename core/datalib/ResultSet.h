@@ -29,6 +29,7 @@ public:
     QString lastError() const { return m_lastError; }
 
     // Rows built by hand (merged reports): appended rows join the view at refresh().
+    void reserve(qsizetype rows);
     int appendRow();
     // A text's number in this set, for a text that many built rows share: looked up once, set by number.
     quint32 textNumber(QStringView text) { return m_pool.intern(text); }
@@ -77,7 +78,6 @@ private:
     };
     bool fillFromSqlite(struct sqlite3* handle, const QString& sql, const QVariantMap& params);
     bool fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params);
-    void reserve(qsizetype rows);
     void rebuildView();
     const std::vector<quint32>& textRanks() const; // pool number -> rank of its text in GBK order
 

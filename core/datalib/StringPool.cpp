@@ -1,7 +1,19 @@
 #include "core/datalib/StringPool.h"
 
+#include "core/proc/Utf8.h"
+
 #include <QHashFunctions>
+#include <algorithm>
 #include <cstring>
+
+namespace {
+constexpr quint32 BlockSize = 65536;
+
+quint32 hashOf(QStringView text)
+{
+    return quint32(qHashBits(text.utf16(), size_t(text.size()) * sizeof(char16_t)));
+}
+} // namespace
 
 StringPool::StringPool()
 {
@@ -10,24 +22,29 @@ StringPool::StringPool()
 
 void StringPool::clear()
 {
-    m_strings = {QString()};
-    m_bytes.clear();
-    m_starts = {0, 0};
+    m_texts = {Text{}};
+    m_blocks.clear();
+    m_blockSizes.clear();
+    m_used = 0;
     m_slots.assign(1024, Slot{});
 }
 
-quint32 StringPool::find(quint32 hash, const char* utf8, qsizetype size) const
+QStringView StringPool::at(quint32 index) const
+{
+    const Text& t = m_texts[index];
+    if (t.length == 0)
+        return {};
+    return QStringView(m_blocks[t.block].get() + t.offset, qsizetype(t.length));
+}
+
+quint32 StringPool::find(quint32 hash, QStringView text) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot& s = m_slots[slot];
         if (s.entry == 0)
             return 0;
-        if (s.hash != hash)
-            continue;
-        const quint32 index = s.entry - 1;
-        const qsizetype start = m_starts[index];
-        if (m_starts[index + 1] - start == size && std::memcmp(m_bytes.constData() + start, utf8, size_t(size)) == 0)
+        if (s.hash == hash && at(s.entry - 1) == text)
             return s.entry;
     }
 }
@@ -36,31 +53,40 @@ quint32 StringPool::intern(const char* utf8, qsizetype size)
 {
     if (size == 0)
         return 0;
-    const quint32 hash = quint32(qHashBits(utf8, size_t(size)));
-    if (const quint32 entry = find(hash, utf8, size))
-        return entry - 1;
-    return insert(hash, QString::fromUtf8(utf8, size), utf8, size);
+    m_decoded.resize(size);
+    qsizetype length = decodeUtf8(reinterpret_cast<const unsigned char*>(utf8), size, m_decoded.data());
+    if (length < 0) {
+        const QString text = QString::fromUtf8(utf8, size);
+        return intern(QStringView(text));
+    }
+    return intern(QStringView(m_decoded.constData(), length));
 }
 
 quint32 StringPool::intern(QStringView text)
 {
     if (text.isEmpty())
         return 0;
-    const QByteArray bytes = text.toUtf8();
-    const quint32 hash = quint32(qHashBits(bytes.constData(), size_t(bytes.size())));
-    if (const quint32 entry = find(hash, bytes.constData(), bytes.size()))
+    const quint32 hash = hashOf(text);
+    if (const quint32 entry = find(hash, text))
         return entry - 1;
-    return insert(hash, text.toString(), bytes.constData(), bytes.size());
+    return insert(hash, text);
 }
 
-quint32 StringPool::insert(quint32 hash, QString&& text, const char* utf8, qsizetype size)
+quint32 StringPool::insert(quint32 hash, QStringView text)
 {
-    if ((m_strings.size() + 1) * 2 > qsizetype(m_slots.size()))
+    if ((m_texts.size() + 1) * 2 > m_slots.size())
         grow();
-    const quint32 index = quint32(m_strings.size());
-    m_strings.append(std::move(text));
-    m_bytes.append(utf8, size);
-    m_starts.push_back(m_bytes.size());
+    const quint32 length = quint32(text.size());
+    if (m_blocks.empty() || m_used + length > m_blockSizes.back()) {
+        const quint32 size = std::max(BlockSize, length);
+        m_blocks.push_back(std::make_unique<char16_t[]>(size));
+        m_blockSizes.push_back(size);
+        m_used = 0;
+    }
+    std::memcpy(m_blocks.back().get() + m_used, text.utf16(), length * sizeof(char16_t));
+    const quint32 index = quint32(m_texts.size());
+    m_texts.push_back(Text{quint32(m_blocks.size() - 1), m_used, length});
+    m_used += length;
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
     while (m_slots[slot].entry != 0)

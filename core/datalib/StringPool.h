@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringView>
-#include <QVector>
+#include <QVarLengthArray>
+#include <memory>
 #include <vector>
 
 // Distinct texts kept once: a result set of a million rows names the same goods, units and partners again
-// and again, so each cell holds a number into the pool. Number 0 is the empty text.
+// and again, so each cell holds a number into the pool. Number 0 is the empty text. The texts lie as UTF-16
+// in large blocks, so that a text costs its characters and a few numbers, not an allocation of its own.
 class StringPool
 {
 public:
@@ -15,22 +16,30 @@ public:
 
     quint32 intern(const char* utf8, qsizetype size);
     quint32 intern(QStringView text);
-    const QString& at(quint32 index) const { return m_strings.at(index); }
-    quint32 size() const { return quint32(m_strings.size()); }
+    QStringView at(quint32 index) const;
+    quint32 size() const { return quint32(m_texts.size()); }
     void clear();
 
 private:
+    struct Text
+    {
+        quint32 block = 0;
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
     struct Slot
     {
         quint32 hash = 0;
         quint32 entry = 0; // text number + 1; 0 for a free slot
     };
-    quint32 insert(quint32 hash, QString&& text, const char* utf8, qsizetype size);
-    quint32 find(quint32 hash, const char* utf8, qsizetype size) const;
+    quint32 find(quint32 hash, QStringView text) const;
+    quint32 insert(quint32 hash, QStringView text);
     void grow();
 
-    QVector<QString> m_strings;
-    QByteArray m_bytes;                // every text's UTF-8, one after the other, compared while filling
-    std::vector<qsizetype> m_starts;   // where each text's bytes begin in m_bytes; one more for the end
-    std::vector<Slot> m_slots;         // open addressing, the hash kept beside the number
+    std::vector<Text> m_texts;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    std::vector<quint32> m_blockSizes;
+    quint32 m_used = 0; // characters used in the last block
+    std::vector<Slot> m_slots; // open addressing, the hash kept beside the number
+    QVarLengthArray<char16_t, 256> m_decoded; // a UTF-8 text being interned, decoded
 };

@@ -112,6 +112,7 @@ bool MovementJournalQuery::fill(ODBCConn& conn, ResultSet& journal, const Report
         return false;
 
     ResultSet built(fields());
+    built.reserve(lines.rowCount());
     const auto documentTexts = textNumbers(built, documents, {DocKind, DocCode, DocPartner, DocUser, DocMemo});
     const auto goodsTexts = textNumbers(built, goods, {GoodsRowName, GoodsRowUnits, GoodsRowKey, GoodsRowCode, GoodsRowPinYin});
     const std::vector<int> documentRow = rowsById(documents, DocId);
