@@ -62,7 +62,7 @@ ReportPeriod::Range lastYear()
 {
     ResultSet last({{QStringLiteral("TransDate"), FieldType::Date}});
     last.fill(*app().ODBCConn, QStringLiteral("SELECT MAX(TransDate) FROM Trans"));
-    const QDate day = last.rowCount() ? last.date(0, 0) : QDate::currentDate();
+    const QDate day = last.rowCount() ? last.dateAt(0, 0) : QDate::currentDate();
     return {QDate(day.year(), 1, 1), QDate(day.year(), 12, 31)};
 }
 

@@ -56,6 +56,11 @@ public:
     int integer(const QString& field, int row = -1) const { return value(field, row).toInt(); }
     Currency currency(const QString& field, int row = -1) const;
     QDate date(const QString& field, int row = -1) const { return value(field, row).toDate(); }
+    // Numbers where a name belongs would be taken for a one-character name: by row id, use the ...At reads.
+    QString text(int, int) const = delete;
+    int integer(int, int) const = delete;
+    Currency currency(int, int) const = delete;
+    QDate date(int, int) const = delete;
     // The first view position from `from` on whose field holds the value (a number, Currency, date or text);
     // -1 when none does.
     int find(const QString& field, const QVariant& value, int from = 0) const;
