@@ -13,6 +13,7 @@
 #include <numeric>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 
 
 ResultSet::ResultSet(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
@@ -427,31 +428,64 @@ QVector<int> ResultSet::sorted(QVector<int> rowIds, int field, Qt::SortOrder ord
     return byKeys(std::move(keyed), order);
 }
 
+void ResultSet::TextAnswers::prepare(quint64 generation, quint32 texts)
+{
+    if (generation == m_generation && m_size >= texts)
+        return;
+    auto known = std::make_unique<std::atomic<qint8>[]>(texts);
+    for (quint32 i = 0; i < texts; ++i)
+        known[i].store(generation == m_generation && i < m_size ? m_known[i].load(std::memory_order_relaxed) : qint8(-1),
+                       std::memory_order_relaxed);
+    m_known = std::move(known);
+    m_size = texts;
+    m_generation = generation;
+}
+
 TableSource::RowFilter ResultSet::textFilter(int field, TextTest test) const
 {
     if (fields()[field].type != FieldType::Text)
         return TableSource::textFilter(field, std::move(test));
-    // One answer per distinct text, worked out the first time a row asks (-1: not yet asked). A refill
-    // brings a new pool, so the answers start again with it.
-    struct Answers
-    {
-        quint64 generation;
-        std::vector<qint8> known;
-    };
-    auto answers = std::make_shared<Answers>(Answers{m_generation, {}});
+    // One answer per distinct text, worked out the first time a row asks. The answers follow the pool: a
+    // refill brings a new one, so they start again with it (see rebuildView, which prepares them).
+    auto answers = std::make_shared<TextAnswers>();
+    answers->prepare(m_generation, m_pool.size());
+    m_answers.push_back(answers);
     return [this, field, answers, test = std::move(test)](int rowId) {
-        if (answers->generation != m_generation || answers->known.size() < m_pool.size()) {
-            if (answers->generation != m_generation)
-                answers->known.clear();
-            answers->generation = m_generation;
-            answers->known.resize(m_pool.size(), qint8(-1));
-        }
         const quint32 text = quint32(m_columns[size_t(field)].narrow[size_t(rowId)]);
-        qint8& answer = answers->known[text];
-        if (answer < 0)
-            answer = test(m_pool.at(text)) ? 1 : 0;
-        return answer == 1;
+        if (!answers->holds(m_generation, text))
+            return test(m_pool.at(text));
+        return answers->answer(text, [&] { return test(m_pool.at(text)); });
     };
+}
+
+std::vector<char> ResultSet::filtered() const
+{
+    // The filters' answers are sized for the pool before the rows are asked, from one thread.
+    std::erase_if(m_answers, [](const std::weak_ptr<TextAnswers>& a) { return a.expired(); });
+    for (const std::weak_ptr<TextAnswers>& a : m_answers)
+        if (const auto answers = a.lock())
+            answers->prepare(m_generation, m_pool.size());
+    std::vector<char> passes(static_cast<size_t>(m_rows));
+    auto pass = [this, &passes](int from, int to) {
+        for (int id = from; id < to; ++id)
+            passes[size_t(id)] = m_filter(id) ? 1 : 0;
+    };
+    // A long list is asked in parts at once: a quick-filter keystroke over a few hundred thousand rows then
+    // takes a fraction of the time. Filters only read the rows (and answers kept in atomics).
+    constexpr int RowsPerPart = 32768;
+    const int parts = std::clamp(m_rows / RowsPerPart, 1, std::max(1, int(std::thread::hardware_concurrency())));
+    if (parts == 1) {
+        pass(0, m_rows);
+        return passes;
+    }
+    std::vector<std::thread> workers;
+    const int step = (m_rows + parts - 1) / parts;
+    for (int part = 1; part < parts; ++part)
+        workers.emplace_back(pass, part * step, std::min(m_rows, (part + 1) * step));
+    pass(0, std::min(m_rows, step));
+    for (std::thread& w : workers)
+        w.join();
+    return passes;
 }
 
 void ResultSet::rebuildView()
@@ -459,9 +493,15 @@ void ResultSet::rebuildView()
     const int keepRowId = m_current >= 0 && m_current < m_view.size() ? m_view[m_current] : -1;
     QVector<int> view;
     view.reserve(m_rows);
-    for (int id = 0; id < m_rows; ++id)
-        if (!m_filter || m_filter(id))
-            view.append(id);
+    if (m_filter) {
+        const std::vector<char> passes = filtered();
+        for (int id = 0; id < m_rows; ++id)
+            if (passes[size_t(id)])
+                view.append(id);
+    } else {
+        view.resize(m_rows);
+        std::iota(view.begin(), view.end(), 0);
+    }
     view = sorted(std::move(view), m_orderField, m_sortOrder);
     emit aboutToReset();
     m_view = std::move(view);

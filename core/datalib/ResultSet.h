@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QVariantMap>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -76,6 +78,29 @@ private:
         std::vector<qint32> narrow;
         std::vector<qint64> wide;
     };
+    // The answers of a text filter, one per distinct text: -1 not yet asked. Kept in atomics, since a long
+    // list is filtered by several threads at once; resized only from one thread, before a pass.
+    class TextAnswers
+    {
+    public:
+        void prepare(quint64 generation, quint32 texts);
+        bool holds(quint64 generation, quint32 text) const { return generation == m_generation && text < m_size; }
+        template <typename Test> bool answer(quint32 text, Test&& test)
+        {
+            qint8 known = m_known[text].load(std::memory_order_relaxed);
+            if (known < 0) {
+                known = test() ? 1 : 0;
+                m_known[text].store(known, std::memory_order_relaxed);
+            }
+            return known == 1;
+        }
+
+    private:
+        std::unique_ptr<std::atomic<qint8>[]> m_known;
+        quint32 m_size = 0;
+        quint64 m_generation = ~quint64(0);
+    };
+    std::vector<char> filtered() const; // by row id: whether the filter passes it
     bool fillFromSqlite(struct sqlite3* handle, const QString& sql, const QVariantMap& params);
     bool fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params);
     void rebuildView();
@@ -91,6 +116,7 @@ private:
     int m_orderField = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     mutable std::vector<quint32> m_ranks;
+    mutable std::vector<std::weak_ptr<TextAnswers>> m_answers; // of the text filters made on this set
     mutable std::vector<int> m_positions;
     mutable bool m_positionsValid = false;
     QString m_lastError;

@@ -20,6 +20,7 @@ private slots:
     void failedFillLeavesRows();
     void orderFilterAndTotals();
     void quickFilterFollowsRefill();
+    void longListFilteredInParts();
     void mergesByKey();
     void removesRowsHiddenOrShown();
 
@@ -130,6 +131,32 @@ void tst_ResultSet::quickFilterFollowsRefill()
     QVERIFY(rs.fill(*app().ODBCConn, QStringLiteral("VALUES (4, '订书机', NULL, 0), (5, '复印机', NULL, 0)")));
     QCOMPARE(rs.count(), 1);
     QCOMPARE(rs.numberAt(rs.rowIdAt(0), 0), 5);
+}
+
+void tst_ResultSet::longListFilteredInParts()
+{
+    // Long enough to be asked by several threads: the rows that pass are those a plain scan finds, in order,
+    // and again after the texts were changed under the filter.
+    ResultSet rs(movementFields());
+    constexpr int Rows = 300000;
+    rs.reserve(Rows);
+    for (int id = 0; id < Rows; ++id) {
+        rs.appendRow();
+        rs.setNumber(id, 0, id);
+        rs.setText(id, 1, id % 7 == 0 ? QStringLiteral("复印纸%1").arg(id % 1000) : QStringLiteral("笔%1").arg(id));
+    }
+    rs.refresh();
+    rs.setFilter(QuickFilter::build(rs, QStringLiteral("复印"), {QStringLiteral("GoodsName")}, false));
+    QCOMPARE(rs.count(), (Rows + 6) / 7);
+    for (int row = 0; row < rs.count(); ++row)
+        QCOMPARE(rs.numberAt(rs.rowIdAt(row), 0), qint64(row) * 7);
+    for (int id = 0; id < Rows; id += 2)
+        rs.setText(id, 1, QStringLiteral("复印机"));
+    rs.refresh();
+    int expected = 0;
+    for (int id = 0; id < Rows; ++id)
+        expected += id % 2 == 0 || id % 7 == 0;
+    QCOMPARE(rs.count(), expected);
 }
 
 void tst_ResultSet::mergesByKey()
