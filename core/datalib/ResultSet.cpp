@@ -87,6 +87,10 @@ bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVaria
     {
         std::string text;
         qint32 index = 0;
+        // Whether the column's texts repeat: a column of names or numbers, nearly all distinct, is kept
+        // without searching the pool once its first few thousand texts have shown it.
+        int asked = 0, found = 0;
+        bool distinct = false;
     };
     std::vector<Previous> previous(fields().size());
     int rc;
@@ -118,7 +122,14 @@ bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVaria
                 Previous& p = previous[size_t(f)];
                 if (p.text.size() != size_t(size) || std::memcmp(p.text.data(), text, size_t(size)) != 0) {
                     p.text.assign(text, size_t(size));
-                    p.index = qint32(m_pool.intern(text, size));
+                    if (p.distinct) {
+                        p.index = qint32(m_pool.add(text, size));
+                    } else {
+                        const quint32 before = m_pool.size();
+                        p.index = qint32(m_pool.intern(text, size));
+                        p.found += m_pool.size() == before;
+                        p.distinct = ++p.asked == 4096 && p.found < p.asked / 16;
+                    }
                 }
                 c.narrow.push_back(p.index);
                 break;

@@ -26,6 +26,7 @@ void StringPool::clear()
     m_blocks.clear();
     m_blockSizes.clear();
     m_used = 0;
+    m_slotted = 0;
     m_slots.assign(1024, Slot{});
 }
 
@@ -49,17 +50,30 @@ quint32 StringPool::find(quint32 hash, QStringView text) const
     }
 }
 
+QStringView StringPool::decoded(const char* utf8, qsizetype size, QString* fallback)
+{
+    m_decoded.resize(size);
+    const qsizetype length = decodeUtf8(reinterpret_cast<const unsigned char*>(utf8), size, m_decoded.data());
+    if (length >= 0)
+        return QStringView(m_decoded.constData(), length);
+    *fallback = QString::fromUtf8(utf8, size);
+    return *fallback;
+}
+
 quint32 StringPool::intern(const char* utf8, qsizetype size)
 {
     if (size == 0)
         return 0;
-    m_decoded.resize(size);
-    qsizetype length = decodeUtf8(reinterpret_cast<const unsigned char*>(utf8), size, m_decoded.data());
-    if (length < 0) {
-        const QString text = QString::fromUtf8(utf8, size);
-        return intern(QStringView(text));
-    }
-    return intern(QStringView(m_decoded.constData(), length));
+    QString fallback;
+    return intern(decoded(utf8, size, &fallback));
+}
+
+quint32 StringPool::add(const char* utf8, qsizetype size)
+{
+    if (size == 0)
+        return 0;
+    QString fallback;
+    return store(decoded(utf8, size, &fallback));
 }
 
 quint32 StringPool::intern(QStringView text)
@@ -74,8 +88,20 @@ quint32 StringPool::intern(QStringView text)
 
 quint32 StringPool::insert(quint32 hash, QStringView text)
 {
-    if ((m_texts.size() + 1) * 2 > m_slots.size())
+    if ((m_slotted + 1) * 2 > m_slots.size())
         grow();
+    ++m_slotted;
+    const quint32 index = store(text);
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_slots[slot].entry != 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = Slot{hash, index + 1};
+    return index;
+}
+
+quint32 StringPool::store(QStringView text)
+{
     const quint32 length = quint32(text.size());
     if (m_blocks.empty() || m_used + length > m_blockSizes.back()) {
         const quint32 size = std::max(BlockSize, length);
@@ -87,11 +113,6 @@ quint32 StringPool::insert(quint32 hash, QStringView text)
     const quint32 index = quint32(m_texts.size());
     m_texts.push_back(Text{quint32(m_blocks.size() - 1), m_used, length});
     m_used += length;
-    const size_t mask = m_slots.size() - 1;
-    size_t slot = hash & mask;
-    while (m_slots[slot].entry != 0)
-        slot = (slot + 1) & mask;
-    m_slots[slot] = Slot{hash, index + 1};
     return index;
 }
 

@@ -16,6 +16,9 @@ public:
 
     quint32 intern(const char* utf8, qsizetype size);
     quint32 intern(QStringView text);
+    // A text kept without looking for it first, for a column whose texts hardly repeat (names, numbers): it
+    // costs no search, and a later intern of it may give another number.
+    quint32 add(const char* utf8, qsizetype size);
     QStringView at(quint32 index) const;
     quint32 size() const { return quint32(m_texts.size()); }
     void clear();
@@ -34,12 +37,15 @@ private:
     };
     quint32 find(quint32 hash, QStringView text) const;
     quint32 insert(quint32 hash, QStringView text);
+    quint32 store(QStringView text); // into the blocks, without a slot
+    QStringView decoded(const char* utf8, qsizetype size, QString* fallback);
     void grow();
 
     std::vector<Text> m_texts;
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;
     std::vector<quint32> m_blockSizes;
     quint32 m_used = 0; // characters used in the last block
+    quint32 m_slotted = 0; // texts that can be looked up
     std::vector<Slot> m_slots; // open addressing, the hash kept beside the number
     QVarLengthArray<char16_t, 256> m_decoded; // a UTF-8 text being interned, decoded
 };
