@@ -40,6 +40,15 @@ int main(int argc, char** argv)
         return 1;
     std::printf("%d goods in the shared cursor\n", app().Goods->count());
     const double atDesktop = residentMiB();
+    // What the first window takes, before repeated openings leave the heap fragmented.
+    if (goods* first = openList()) {
+        first->show();
+        QApplication::processEvents();
+        std::printf("resident: %.1f MB at the desktop, %.1f MB with the goods list first open\n", atDesktop,
+                    residentMiB());
+        delete first;
+        QApplication::processEvents();
+    }
     if (!BenchProgram::reportOpenings([] { return openList(); }, "opening the list from the desktop, shown",
                                       "the goods list did not open", 500))
         return 1;
@@ -47,7 +56,7 @@ int main(int argc, char** argv)
     goods* w = openList();
     w->show();
     QApplication::processEvents();
-    std::printf("resident: %.1f MB at the desktop, %.1f MB with the goods list open\n", atDesktop, residentMiB());
+    std::printf("resident with the list open after the openings: %.1f MB\n", residentMiB());
     const QStringList typing = {"办", "办公", "A", "A0", "A01", "笔", "6", "69", "ZZZ", ""};
     for (const char* mode : {"模糊匹配", "精确匹配"}) {
         app().Exact = QString::fromUtf8(mode);

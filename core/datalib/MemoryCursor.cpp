@@ -105,7 +105,9 @@ void MemoryCursor::beginLoad(int expectedRows)
 {
     m_loading = std::make_unique<CursorColumns>();
     m_loading->reset(fields());
-    m_loading->reserve(expectedRows);
+    // A refill holds about as many rows as the fill before it: reserved at once, the columns never grow by
+    // copying themselves.
+    m_loading->reserve(expectedRows > 0 ? expectedRows : m_cells.rowCount());
 }
 
 void MemoryCursor::loadRow(const Values& values)

@@ -39,6 +39,7 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
     }
     // Filled aside and swapped in, so that a failed query leaves the rows as they were.
     ResultSet fresh(fields());
+    fresh.reserve(m_rows); // a refill holds about as many rows as the fill before it
     const bool ok = conn.sqliteHandle() ? fresh.fillFromSqlite(conn.sqliteHandle(), sql, params)
                                         : fresh.fillFromDriver(conn, sql, params);
     if (!ok) {
