@@ -1,5 +1,5 @@
 // The other program instance of the multi-process tests and benchmarks, on the program folder given:
-//   postingchild post <folder> <documents, 0: until killed> <seed>
+//   postingchild post <folder> <documents, 0: until killed> <start value>
 //       posts stock-in and stock-out documents of random lines as the entry screens do, printing
 //       "saved <number>" after each commit and "failed <reason>" for a posting that failed;
 //   postingchild hold <folder> <milliseconds>
@@ -34,7 +34,7 @@ QList<int> ids(const QString& sql)
     return found;
 }
 
-int post(const QString& folder, int documents, quint32 seed)
+int post(const QString& folder, int documents, quint32 startValue)
 {
     if (!app().OpenData(folder)) {
         say(QStringLiteral("failed ") + (app().ODBCConn ? app().ODBCConn->lastError() : QString()));
@@ -53,7 +53,7 @@ int post(const QString& folder, int documents, quint32 seed)
         say(QStringLiteral("failed no goods or partners"));
         return 2;
     }
-    QRandomGenerator random(seed);
+    QRandomGenerator random(startValue);
     auto any = [&](const QList<int>& of) { return of.at(int(random.bounded(quint32(of.size())))); };
     say(QStringLiteral("ready"));
     int failures = 0;
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     else if (args.size() == 4 && args.at(1) == QLatin1String("hold"))
         result = hold(args.at(2), args.at(3).toInt());
     else
-        std::fputs("postingchild post <folder> <documents> <seed> | hold <folder> <milliseconds>\n", stderr);
+        std::fputs("postingchild post <folder> <documents> <start value> | hold <folder> <milliseconds>\n", stderr);
     app().close();
     Msg::setPresenter(nullptr);
     return result;

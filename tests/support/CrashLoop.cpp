@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QRandomGenerator>
 
-CrashLoopResult crashLoop(const QString& folder, int kills, quint32 seed, int longestRunMs)
+CrashLoopResult crashLoop(const QString& folder, int kills, quint32 startValue, int longestRunMs)
 {
     CrashLoopResult result;
-    QRandomGenerator random(seed);
+    QRandomGenerator random(startValue);
     const QString database = QDir(folder).filePath(QStringLiteral("Data.sdb"));
     while (result.kills < kills) {
         auto child = PostingProcess::post(folder, 0, random.generate());

@@ -11,4 +11,4 @@ struct CrashLoopResult
     QStringList broken;   // invariants broken at the end
     QStringList failures; // postings that failed, though nothing but the kills disturbed them
 };
-CrashLoopResult crashLoop(const QString& folder, int kills, quint32 seed, int longestRunMs = 400);
+CrashLoopResult crashLoop(const QString& folder, int kills, quint32 startValue, int longestRunMs = 400);

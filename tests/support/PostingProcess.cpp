@@ -8,10 +8,10 @@ PostingProcess::PostingProcess(const QStringList& arguments)
     m_process.start(QStringLiteral(VEMORA_POSTING_CHILD), arguments);
 }
 
-std::unique_ptr<PostingProcess> PostingProcess::post(const QString& folder, int documents, quint32 seed)
+std::unique_ptr<PostingProcess> PostingProcess::post(const QString& folder, int documents, quint32 startValue)
 {
     return std::unique_ptr<PostingProcess>(new PostingProcess(
-        {QStringLiteral("post"), folder, QString::number(documents), QString::number(seed)}));
+        {QStringLiteral("post"), folder, QString::number(documents), QString::number(startValue)}));
 }
 
 std::unique_ptr<PostingProcess> PostingProcess::hold(const QString& folder, int milliseconds)

@@ -10,7 +10,7 @@ class PostingProcess
 {
 public:
     // Posts `documents` documents (0: until killed).
-    static std::unique_ptr<PostingProcess> post(const QString& folder, int documents, quint32 seed);
+    static std::unique_ptr<PostingProcess> post(const QString& folder, int documents, quint32 startValue);
     // Takes the write lock and keeps it for the time given.
     static std::unique_ptr<PostingProcess> hold(const QString& folder, int milliseconds);
     ~PostingProcess();
