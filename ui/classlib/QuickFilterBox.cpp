@@ -3,6 +3,7 @@
 #include "ui/classlib/xpgrid.h"
 #include "core/data/AppState.h"
 
+#include <QBoxLayout>
 #include <QLineEdit>
 
 QuickFilterBox::QuickFilterBox(QLineEdit* box, xpgrid* grid, const QList<QuickFilter::Source>& sources)
@@ -20,4 +21,15 @@ void QuickFilterBox::apply()
     cursor->setCurrent(0);
     m_grid->viewport()->update();
     m_grid->recount();
+}
+
+QVBoxLayout* QuickFilterBox::column(QWidget* label, QLineEdit* box, QWidget* grid)
+{
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(label);
+    filterRow->addWidget(box, 1);
+    auto* column = new QVBoxLayout;
+    column->addLayout(filterRow);
+    column->addWidget(grid, 1);
+    return column;
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 
 class QLineEdit;
+class QVBoxLayout;
+class QWidget;
 class xpgrid;
 
 // Binds a quick-filter box to a grid: every change of the box's text sets the grid's cursor filter by the
@@ -22,6 +24,10 @@ public:
 
     // Filters by the box's current text (an empty box shows every row).
     void apply();
+
+    // The layout the list screens share: the box's label and the box in a row above the grid, both taking
+    // the width and the grid the height.
+    static QVBoxLayout* column(QWidget* label, QLineEdit* box, QWidget* grid);
 
 private:
     QPointer<QLineEdit> m_box;

@@ -36,12 +36,7 @@ goodsreportbase::goodsreportbase(const QString& caption, QWidget* parent)
     toolLayout->addWidget(Printer1);
     toolLayout->addWidget(Exit1);
 
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(Label1);
-    filterRow->addWidget(cFilter, 1);
-    auto* listColumn = new QVBoxLayout;
-    listColumn->addLayout(filterRow);
-    listColumn->addWidget(TotalGrid1, 1);
+    auto* listColumn = QuickFilterBox::column(Label1, cFilter, TotalGrid1);
     auto* lists = new QHBoxLayout;
     lists->addWidget(Tree1);
     lists->addLayout(listColumn, 1);

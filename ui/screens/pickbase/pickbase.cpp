@@ -1,5 +1,6 @@
 #include "ui/screens/pickbase/pickbase.h"
 
+#include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
 #include "ui/classlib/xpgrid.h"
@@ -25,12 +26,7 @@ pickbase::pickbase(const QString& idField, QWidget* parent)
     Select->setCaption(QStringLiteral("选择"), QLatin1Char('O'));
     Cancel1->setObjectName(QStringLiteral("Cancel1"));
 
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(Label1);
-    filterRow->addWidget(cFilter, 1);
-    auto* listColumn = new QVBoxLayout;
-    listColumn->addLayout(filterRow);
-    listColumn->addWidget(Xpgrid1, 1);
+    auto* listColumn = QuickFilterBox::column(Label1, cFilter, Xpgrid1);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     auto* lists = new QHBoxLayout;
     lists->addLayout(sideLayout);

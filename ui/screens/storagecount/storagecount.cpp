@@ -54,12 +54,7 @@ storagecount::storagecount(QWidget* parent)
     toolLayout->addWidget(Printer1);
     toolLayout->addWidget(Exit1);
 
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(Label1);
-    filterRow->addWidget(cFilter, 1);
-    auto* detailColumn = new QVBoxLayout;
-    detailColumn->addLayout(filterRow);
-    detailColumn->addWidget(TotalGrid2, 1);
+    auto* detailColumn = QuickFilterBox::column(Label1, cFilter, TotalGrid2);
     auto* grids = new QHBoxLayout;
     grids->addWidget(TotalGrid1, 3);
     grids->addLayout(detailColumn, 8);
