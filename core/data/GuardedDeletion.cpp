@@ -2,6 +2,7 @@
 
 #include "core/data/UnitOfWork.h"
 #include "core/datalib/ODBCConn.h"
+#include "core/datalib/Schema.h"
 
 GuardedDeletion::GuardedDeletion(const QString& namingTable, const QString& keyField)
     : m_namingTable(namingTable), m_keyField(keyField)
@@ -34,7 +35,7 @@ std::optional<GuardedDeletion::Outcome> GuardedDeletion::refusal(UnitOfWork& uni
     return found;
 }
 
-GuardedDeletion::Outcome GuardedDeletion::removeRow(ca* shared, int key) const
+GuardedDeletion::Outcome GuardedDeletion::removeRow(ca* shared, int key, const QStringList& ownedTables) const
 {
     UnitOfWork unit(shared ? shared->connection() : nullptr);
     if (!unit.isOpen())
@@ -48,8 +49,35 @@ GuardedDeletion::Outcome GuardedDeletion::removeRow(ca* shared, int key) const
         return Outcome::Failed;
     shared->remove(row);
     unit.announceMasterData(shared->table);
-    return shared->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Checked) && unit.commit() ? Outcome::Done
-                                                                                               : Outcome::Failed;
+    if (!shared->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Checked))
+        return Outcome::Failed;
+    for (const QString& owned : ownedTables)
+        if (!removeOwned(unit, owned, key))
+            return Outcome::Failed;
+    return unit.commit() ? Outcome::Done : Outcome::Failed;
+}
+
+bool GuardedDeletion::removeOwned(UnitOfWork& unit, const QString& tableName, int key) const
+{
+    const Schema::Table& t = Schema::table(tableName);
+    ca owned;
+    owned.setConnection(unit.connection());
+    owned.alias = t.name + QStringLiteral("owned");
+    owned.table = t.name;
+    owned.keyFields = t.keys;
+    QStringList columns;
+    for (const Field& f : t.fields)
+        columns << QLatin1Char('"') + f.name + QLatin1Char('"');
+    // The table and field names are the program's own constants; the key goes as a parameter.
+    owned.selectCmd = QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"%3\" = :key")
+                          .arg(columns.join(QStringLiteral(", ")), t.name, m_keyField);
+    owned.params.insert(QStringLiteral("key"), key);
+    if (!owned.fill())
+        return false;
+    while (owned.count() > 0)
+        owned.remove(0);
+    unit.announceMasterData(t.name);
+    return owned.write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced);
 }
 
 GuardedDeletion::Outcome GuardedDeletion::writePending(ca& adapter, ca::WriteMode mode) const

@@ -3,6 +3,7 @@
 #include "core/datalib/ca.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class UnitOfWork;
@@ -31,8 +32,10 @@ public:
 
     // The row of that key out of the cursor and its table in one transaction on the cursor's connection, the
     // check inside it, written with the update check. Unless Done the cursor keeps the row: on a failed write
-    // its pending changes are discarded, so outside a save nothing else may be pending in it.
-    Outcome removeRow(ca* shared, int key) const;
+    // its pending changes are discarded, so outside a save nothing else may be pending in it. The rows of the
+    // owned tables that hold the key under the same field (an operator's permissions) go in the same
+    // transaction.
+    Outcome removeRow(ca* shared, int key, const QStringList& ownedTables = {}) const;
 
     // Every pending change of the cursor in one transaction on its connection, after the check of every
     // pending deletion inside it; Done when nothing is pending. Unless Done the changes stay pending.
@@ -42,6 +45,8 @@ private:
     // Inside the open unit: nothing when the key is free; otherwise the unit is rolled back, the lock given
     // back before any message, with the check's error kept for it.
     std::optional<Outcome> refusal(UnitOfWork& unit, int key) const;
+    // The rows of an owned table that hold the key, deleted inside the open unit.
+    bool removeOwned(UnitOfWork& unit, const QString& tableName, int key) const;
 
     QString m_namingTable;
     QString m_keyField;

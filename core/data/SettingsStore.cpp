@@ -24,9 +24,9 @@ std::optional<QVariant> run(ODBCConn& conn, const QString& sql, const QString& k
     QSqlQuery* q = conn.prepared(sql);
     if (!q)
         return std::nullopt;
-    q->bindValue(0, key);
-    if (sql.count(QLatin1Char('?')) > 1)
-        q->bindValue(1, value);
+    q->bindValue(QStringLiteral(":key"), key);
+    if (sql.contains(QLatin1String(":value")))
+        q->bindValue(QStringLiteral(":value"), value);
     if (!q->exec()) {
         conn.setLastError(q->lastError().text());
         return std::nullopt;
@@ -49,7 +49,7 @@ struct StoredValue
 StoredValue stored(ODBCConn& conn, const QString& key)
 {
     bool ok = false;
-    const auto v = run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = ?"), key, &ok);
+    const auto v = run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = :key"), key, &ok);
     return {ok, v ? std::optional<QString>(v->toString()) : std::nullopt};
 }
 
@@ -57,7 +57,7 @@ bool store(ODBCConn& conn, const QString& key, const QString& value)
 {
     bool ok = false;
     run(conn,
-        QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?, ?) "
+        QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (:key, :value) "
                        "ON CONFLICT (SettingId) DO UPDATE SET SettingValue = excluded.SettingValue"),
         key, &ok, value);
     return ok;
@@ -91,7 +91,7 @@ QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* con
         // Insert-if-absent: a key that another instance created meanwhile keeps the value it was given.
         bool ok = false;
         run(*conn,
-            QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?, ?) "
+            QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (:key, :value) "
                            "ON CONFLICT (SettingId) DO NOTHING"),
             key, &ok, defaultValue);
         current = stored(*conn, key);
@@ -103,9 +103,7 @@ QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* con
 bool WriteValue(const QString& key, const QString& value, ODBCConn* conn)
 {
     conn = resolve(conn);
-    if (conn && conn->connected())
-        store(*conn, key, value);
-    return true;
+    return conn && conn->connected() && store(*conn, key, value);
 }
 
 int GetNextId(const QString& key, ODBCConn* conn, int count)

@@ -9,6 +9,7 @@ class ODBCConn;
 // ReadValue gives the stored value, creating a missing key with the default (never replacing a stored value);
 // when the database cannot be read it gives the default and writes nothing.
 QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* conn = nullptr);
+// WriteValue answers whether the value was stored (the connection's lastError says why not).
 bool WriteValue(const QString& key, const QString& value, ODBCConn* conn = nullptr);
 // The next integer of a counter, or the first of `count` consecutive ones drawn together. One statement reads
 // and increments under the database's write lock (in the open transaction, or in one of its own), so two

@@ -202,6 +202,11 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rowCount)
         return {};
+    if (m_columns.at(index.column()).checkBox) {
+        if (role == Qt::CheckStateRole)
+            return value(index.row(), index.column()).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        return role == Qt::UserRole ? value(index.row(), index.column()) : QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -221,9 +226,16 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const
 
 bool CursorModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    if (!index.isValid())
         return false;
     const int field = fieldIndex(index.column());
+    if (role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable)) {
+        const bool ticked = value.toInt() == Qt::Checked;
+        static_cast<MemoryCursor*>(m_cursor.data())->setValue(index.row(), field, ticked ? 1 : 0);
+        return true;
+    }
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
     const QString text = value.toString();
     QVariant stored;
     switch (m_cursor->fields().at(field).type) {
@@ -265,7 +277,7 @@ Qt::ItemFlags CursorModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (m_editable && qobject_cast<MemoryCursor*>(m_cursor.data()) && fieldIndex(index.column()) >= 0 &&
         !m_columns.at(index.column()).function)
-        f |= Qt::ItemIsEditable;
+        f |= m_columns.at(index.column()).checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 

@@ -15,7 +15,8 @@
 //
 // Rows past the cursor's (see setBlankRows) are empty. Roles: DisplayRole the shown text (numbers through the
 // column's mask, dates as yyyy-MM-dd), EditRole the same text without padding, UserRole the typed value (see
-// value()), TextAlignmentRole numbers to the right.
+// value()), TextAlignmentRole numbers to the right. A check-box column has no text: CheckStateRole shows and,
+// where the cells are editable, sets its field (1 ticked, 0 not).
 class CursorModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
         QString field;     // the cursor field, by name (letter case ignored)
         NumberMask mask;   // numbers are shown through it; null: the default number format
         Function function; // set for a computed column, which is never editable
+        bool checkBox = false; // an integer field shown as a check box: 0 not ticked, anything else ticked
     };
 
     explicit CursorModel(QObject* parent = nullptr);

@@ -64,6 +64,7 @@ public:
         QString Tag;           // letter T: totalled; letter S: the screen controls width and visibility
         QString InputMask;     // "amount", "price" (any case), a numeric mask such as "99999.99", or empty
         Function function;     // for a computed column: shown value from the field's value
+        bool CheckBox = false; // an integer field shown as a check box, ticked by a click or the space bar
     };
 
     explicit xpgrid(QWidget* parent = nullptr);

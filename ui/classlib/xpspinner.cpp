@@ -1,6 +1,7 @@
 #include "ui/classlib/xpspinner.h"
 
 #include "ui/classlib/EditMenu.h"
+#include "ui/classlib/InputRefusal.h"
 #include "ui/classlib/SelectOnEntry.h"
 
 #include <QContextMenuEvent>
@@ -8,6 +9,12 @@
 #include <QLineEdit>
 
 xpspinner::xpspinner(QWidget* parent) : QSpinBox(parent) {}
+
+void xpspinner::holdTo(int minimum, int maximum)
+{
+    setRange(minimum, maximum);
+    InputRefusal::explain(lineEdit(), QStringLiteral("请输入%1到%2之间的整数！").arg(minimum).arg(maximum));
+}
 
 void xpspinner::focusInEvent(QFocusEvent* event)
 {

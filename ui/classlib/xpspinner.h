@@ -10,6 +10,10 @@ class xpspinner : public QSpinBox
 public:
     explicit xpspinner(QWidget* parent = nullptr);
 
+    // The whole numbers from `minimum` to `maximum`, for the arrows and for typing alike; a typed value
+    // outside them is refused with the reason.
+    void holdTo(int minimum, int maximum);
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -8,6 +8,8 @@
 #include "ui/screens/inoutreport/inoutreport.h"
 #include "ui/screens/storagerecount/storagerecount.h"
 #include "ui/screens/storagewarning/storagewarning.h"
+#include "ui/screens/setting/setting.h"
+#include "ui/screens/sysuser/sysuser.h"
 #include "ui/screens/sysuserchangepwd/sysuserchangepwd.h"
 #include "ui/screens/transin/transin.h"
 #include "ui/screens/transother/transother.h"
@@ -24,6 +26,8 @@ const Entry entries[] = {
     {"cust", &cust::openScreen},
     {"goods", &goods::openScreen},
     {"sysuserchangepwd", [](const QStringList&) { sysuserchangepwd().exec(); }},
+    {"sysuser", [](const QStringList&) { xpform::open<sysuser>(); }},
+    {"setting", [](const QStringList&) { xpform::open<setting>(); }},
     {"goodstype", [](const QStringList&) { xpform::open<goodstype>(); }},
     {"transtype", [](const QStringList&) { xpform::open<transtype>(); }},
     {"storagerecount", &storagerecount::openScreen},

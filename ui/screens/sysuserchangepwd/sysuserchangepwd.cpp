@@ -18,23 +18,6 @@ namespace {
 
 const QString Administrator = QStringLiteral("admin");
 
-// WriteValue answers true whatever happened, so the administrator's password is read back before the
-// window says it was changed.
-bool administratorTextIs(const QString& stored)
-{
-    ca setting;
-    setting.alias = QStringLiteral("adminpassword");
-    setting.selectCmd = QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = :key");
-    setting.params = {{QStringLiteral("key"), Administrator}};
-    if (!setting.fill())
-        return false;
-    if (setting.count() == 1 && setting.text(QStringLiteral("SettingValue")).trimmed() == stored)
-        return true;
-    if (ODBCConn* conn = setting.connection(); conn && setting.count() != 1)
-        conn->setLastError(QStringLiteral("没有保存系统管理员的密码。"));
-    return false;
-}
-
 } // namespace
 
 sysuserchangepwd::sysuserchangepwd(QWidget* parent) : xpform(parent)
@@ -129,8 +112,7 @@ void sysuserchangepwd::Over1Click()
 bool sysuserchangepwd::saveAdministrator(const QString& password)
 {
     const QString stored = adminPasswordText(password);
-    WriteValue(Administrator, stored);
-    if (!administratorTextIs(stored)) {
+    if (!WriteValue(Administrator, stored)) {
         DataErr();
         return false;
     }

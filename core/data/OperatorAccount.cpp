@@ -1,0 +1,140 @@
+#include "core/data/OperatorAccount.h"
+
+#include "core/data/AppState.h"
+#include "core/data/SettingsStore.h"
+#include "core/data/UnitOfWork.h"
+#include "core/datalib/Schema.h"
+#include "core/proc/Gbk.h"
+#include "core/proc/PasswordHash.h"
+
+namespace {
+
+const QString IdField = QStringLiteral("UserId");
+
+// Named like the administrator: the login would always take the administrator.
+bool reserved(const QString& name)
+{
+    return name.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether another operator than `userId` bears the name, as the login compares names (trailing blanks
+// ignored); nothing when the look-up failed.
+std::optional<bool> taken(const QString& name, int userId, ODBCConn* conn)
+{
+    ca found;
+    found.setConnection(conn);
+    found.alias = QStringLiteral("operatorname");
+    found.selectCmd = QStringLiteral(
+        "SELECT 1 AS found FROM SysUser WHERE rtrim(UserName) = :name AND UserId <> :id LIMIT 1");
+    found.params = {{QStringLiteral("name"), name}, {QStringLiteral("id"), userId}};
+    if (!found.fill())
+        return std::nullopt;
+    return !found.isEmpty();
+}
+
+void narrowPermissions(ca& permit, int userId)
+{
+    const Schema::Table& t = Schema::table(QStringLiteral("Permit"));
+    QStringList columns;
+    for (const Field& f : t.fields)
+        columns << QLatin1Char('"') + f.name + QLatin1Char('"');
+    permit.selectCmd =
+        QStringLiteral("SELECT %1 FROM \"Permit\" WHERE UserId = :user").arg(columns.join(QStringLiteral(", ")));
+    permit.params = {{QStringLiteral("user"), userId}};
+}
+
+} // namespace
+
+std::optional<OperatorAccount::Outcome> OperatorAccount::nameRefusal() const
+{
+    if (reserved(name))
+        return Outcome::ReservedName;
+    if (Gbk::width(name) > Schema::field(QStringLiteral("UserName"))->width)
+        return Outcome::NameTooLong;
+    const std::optional<bool> other = taken(name, userId, app().ODBCConn.get());
+    if (!other)
+        return Outcome::Failed;
+    if (*other)
+        return Outcome::NameTaken;
+    return std::nullopt;
+}
+
+bool OperatorAccount::readPermissions(int userId)
+{
+    ca* permit = app().Permit.get();
+    if (!permit)
+        return false;
+    narrowPermissions(*permit, userId);
+    return permit->fill();
+}
+
+OperatorAccount::Outcome OperatorAccount::save()
+{
+    ca* users = app().SysUser.get();
+    ca* permit = app().Permit.get();
+    if (!users || !permit)
+        return Outcome::Failed;
+    if (std::optional<Outcome> refused = nameRefusal())
+        return *refused;
+    // Hashed before the transaction: the hash takes a noticeable time, and the write lock is held by then.
+    const std::optional<QString> storedPassword = password ? std::optional(hashPassword(*password)) : std::nullopt;
+    UnitOfWork unit(users->connection());
+    unit.enlist(*users);
+    unit.enlist(*permit);
+    if (!unit.isOpen())
+        return Outcome::Failed;
+    ODBCConn* conn = unit.connection();
+    // Again under the write lock: no other instance can add the name before the commit.
+    const std::optional<bool> other = taken(name, userId, conn);
+    if (!other)
+        return Outcome::Failed;
+    if (*other) {
+        unit.rollback();
+        return Outcome::NameTaken;
+    }
+
+    const bool adding = userId == 0;
+    const int id = adding ? GetNextId(QStringLiteral("SysUser"), conn) : userId;
+    if (id == 0)
+        return Outcome::Failed;
+    if (adding) {
+        users->append();
+        users->setInteger(IdField, id);
+    } else {
+        const int row = users->find(IdField, id);
+        if (row < 0 || !users->refreshRow(row) || !users->locate(IdField, id)) {
+            if (users->find(IdField, id) < 0)
+                conn->setLastError(QStringLiteral("找不到此操作员的记录，它可能已被删除。"));
+            return Outcome::Failed;
+        }
+    }
+    users->setText(QStringLiteral("UserName"), name);
+    users->setText(QStringLiteral("UserMemo"), memo);
+    if (storedPassword)
+        users->setText(QStringLiteral("UserPwd"), *storedPassword);
+
+    // The stored permissions, read under the lock, are replaced by the ticked ones.
+    narrowPermissions(*permit, id);
+    if (!permit->fill())
+        return Outcome::Failed;
+    while (permit->count() > 0)
+        permit->remove(0);
+    if (!modelIds.isEmpty()) {
+        const int first = GetNextId(QStringLiteral("Permit"), conn, int(modelIds.size()));
+        if (first == 0)
+            return Outcome::Failed;
+        for (int i = 0; i < modelIds.size(); ++i) {
+            permit->append();
+            permit->setInteger(QStringLiteral("PermitId"), first + i);
+            permit->setInteger(IdField, id);
+            permit->setInteger(QStringLiteral("ModelId"), modelIds[i]);
+        }
+    }
+    unit.announceMasterData(users->table);
+    unit.announceMasterData(permit->table);
+    if (!users->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced) ||
+        !permit->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced) || !unit.commit())
+        return Outcome::Failed;
+    userId = id;
+    return Outcome::Saved;
+}
