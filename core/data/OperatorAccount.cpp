@@ -38,8 +38,8 @@ void narrowPermissions(ca& permit, int userId)
     QStringList columns;
     for (const Field& f : t.fields)
         columns << QLatin1Char('"') + f.name + QLatin1Char('"');
-    permit.selectCmd =
-        QStringLiteral("SELECT %1 FROM \"Permit\" WHERE UserId = :user").arg(columns.join(QStringLiteral(", ")));
+    permit.selectCmd = QStringLiteral("SELECT %1 FROM \"Permit\" WHERE UserId = :user")
+                           .arg(columns.join(QStringLiteral(", ")));
     permit.params = {{QStringLiteral("user"), userId}};
 }
 
@@ -77,7 +77,8 @@ OperatorAccount::Outcome OperatorAccount::save()
     if (std::optional<Outcome> refused = nameRefusal())
         return *refused;
     // Hashed before the transaction: the hash takes a noticeable time, and the write lock is held by then.
-    const std::optional<QString> storedPassword = password ? std::optional(hashPassword(*password)) : std::nullopt;
+    const std::optional<QString> storedPassword =
+        password ? std::optional(hashPassword(*password)) : std::nullopt;
     UnitOfWork unit(users->connection());
     unit.enlist(*users);
     unit.enlist(*permit);

@@ -29,8 +29,8 @@ public:
     std::optional<Outcome> nameRefusal() const;
 
     // The operator row and its permissions in one transaction on the shared connection, through the shared
-    // cursors SysUser and Permit. A new operator gets its id here. Unless Saved, the database and both cursors
-    // are as before.
+    // cursors SysUser and Permit. A new operator gets its id here. Unless Saved, the database and both
+    // cursors are as before.
     Outcome save();
 
     // The operator's permissions read into the shared cursor Permit, whose query stays narrowed to the

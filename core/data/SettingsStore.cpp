@@ -49,7 +49,8 @@ struct StoredValue
 StoredValue stored(ODBCConn& conn, const QString& key)
 {
     bool ok = false;
-    const auto v = run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = :key"), key, &ok);
+    const auto v =
+        run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = :key"), key, &ok);
     return {ok, v ? std::optional<QString>(v->toString()) : std::nullopt};
 }
 

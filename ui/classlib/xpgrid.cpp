@@ -76,9 +76,8 @@ int xpgrid::addColumn(const Column& column)
 {
     m_columns.append(column);
     const int col = int(m_columns.size()) - 1;
-    m_model->appendColumn(
-        CursorModel::Column{columnField(col), NumberMask::fromPattern(column.InputMask), column.function,
-                            column.CheckBox});
+    m_model->appendColumn(CursorModel::Column{columnField(col), NumberMask::fromPattern(column.InputMask),
+                                              column.function, column.CheckBox});
     m_model->setHeaderData(col, Qt::Horizontal, column.Caption);
     setColumnWidth(col, column.Width);
     if (m_totalWindow)

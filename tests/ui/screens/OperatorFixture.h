@@ -4,13 +4,13 @@
 // operator does, logging in through the login window, and what the database holds for an operator.
 
 #include "core/data/AppState.h"
-#include "ui/classlib/xpgrid.h"
-#include "ui/screens/ListScreenSupport.h"
-#include "ui/screens/PasswordFixture.h"
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
 #include "ui/classlib/xpcheckbox.h"
+#include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xptextbox.h"
+#include "ui/screens/ListScreenSupport.h"
+#include "ui/screens/PasswordFixture.h"
 #include "ui/screens/login/PasswordBox.h"
 #include "ui/screens/login/login.h"
 #include "ui/screens/sysuseredit/sysuseredit.h"
@@ -66,13 +66,15 @@ inline QStringList stored(const QString& sql, const QVariantMap& params)
 // The names of the modules the database permits the operator, in Model order.
 inline QStringList permitted(int userId)
 {
-    const QStringList ids = stored(QStringLiteral("SELECT ModelId FROM Permit WHERE UserId = :id ORDER BY ModelId"),
-                                   {{QStringLiteral("id"), userId}});
+    const QStringList ids =
+        stored(QStringLiteral("SELECT ModelId FROM Permit WHERE UserId = :id ORDER BY ModelId"),
+               {{QStringLiteral("id"), userId}});
     QStringList names;
     const MemoryCursor& model = app().Model;
     for (const QString& id : ids) {
         const int row = model.find(QStringLiteral("ModelId"), id.toInt());
-        names << (row < 0 ? QStringLiteral("<module %1>").arg(id) : model.text(QStringLiteral("ModelName"), row));
+        names << (row < 0 ? QStringLiteral("<module %1>").arg(id)
+                          : model.text(QStringLiteral("ModelName"), row));
     }
     return names;
 }

@@ -3,9 +3,9 @@
 #include "core/data/SettingsStore.h"
 #include "ui/classlib/NumberBox.h"
 #include "ui/classlib/amount.h"
-#include "ui/classlib/price.h"
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
+#include "ui/classlib/price.h"
 #include "ui/classlib/xpcheckbox.h"
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpcommand.h"
@@ -25,7 +25,8 @@ using ListScreenSupport::Program;
 
 namespace {
 
-const QStringList Keys = {"Exact", "AmountDec", "PriceDec", "ShutDownType", "AutoBackup", "BackupTimes", "BackupDir"};
+const QStringList Keys = {"Exact",      "AmountDec",   "PriceDec", "ShutDownType",
+                          "AutoBackup", "BackupTimes", "BackupDir"};
 
 // The seven settings as stored and as the application state holds them, in one comparable list.
 QStringList everything()
@@ -35,7 +36,10 @@ QStringList everything()
         ca q;
         q.selectCmd = QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = :key");
         q.params = {{QStringLiteral("key"), key}};
-        all << key + QLatin1Char('=') + (q.fill() ? (q.isEmpty() ? QStringLiteral("<none>") : q.text(QStringLiteral("SettingValue"), 0)) : QStringLiteral("<failed>"));
+        all << key + QLatin1Char('=') +
+                   (q.fill()
+                        ? (q.isEmpty() ? QStringLiteral("<none>") : q.text(QStringLiteral("SettingValue"), 0))
+                        : QStringLiteral("<failed>"));
     }
     const AppState& s = app();
     all << s.Exact << QString::number(s.AmountDec) << QString::number(s.PriceDec) << s.ShutDownType
@@ -136,11 +140,20 @@ void tst_setting::opensWithTheState()
     QCOMPARE(w->Cancel1->text(), QStringLiteral("放弃(&C)"));
     QCOMPARE(w->AmountDec->accessibleName(), QStringLiteral("数量小数位数"));
     QVERIFY(!w->BackupTimes->accessibleName().isEmpty() && !w->Selectdir->accessibleName().isEmpty());
+    // The keyboard walks the window in reading order, the count right after its check box.
+    w->AutoBackup->setChecked(true);
+    w->Exact->setFocus();
+    QStringList walk;
+    for (int i = 0; i < 10; ++i) {
+        walk << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(walk, (QStringList{"Exact", "AmountDec", "PriceDec", "ShutDownType", "AutoBackup", "BackupTimes",
+                                "BackupDir", "Selectdir", "Over1", "Cancel1"}));
     // The count stands inside the check box's caption, in the gap of blanks.
     const QRect box = w->AutoBackup->geometry(), count = w->BackupTimes->geometry();
     QVERIFY(box.contains(count.center()));
     QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    w->AutoBackup->setChecked(true);
     w->BackupDir->setText(QDir::toNativeSeparators(app().path(QStringLiteral("sysbak"))) + QDir::separator());
     QVERIFY(ListScreenSupport::screenshot(*w, QStringLiteral("setting")));
 }
@@ -151,19 +164,32 @@ void tst_setting::typedRanges_data()
     QTest::addColumn<QString>("typed"); // over the whole content; "up"/"down" press the arrow keys ten times
     QTest::addColumn<int>("value");     // the value stored by 完成
 
-    QTest::newRow("quantity decimals 4") << "AmountDec" << "4" << 4;
-    QTest::newRow("quantity decimals 0") << "AmountDec" << "0" << 0;
-    QTest::newRow("quantity decimals 5 refused") << "AmountDec" << "5" << 2;
-    QTest::newRow("quantity decimals: the minus of -1 refused") << "AmountDec" << "-1" << 1;
-    QTest::newRow("quantity decimals past 4 by the arrow") << "AmountDec" << "up" << 4;
-    QTest::newRow("price decimals 9 refused") << "PriceDec" << "9" << 2;
-    QTest::newRow("price decimals 0 by the arrow") << "PriceDec" << "down" << 0;
-    QTest::newRow("backups 999") << "BackupTimes" << "999" << 999;
-    QTest::newRow("backups 1000 stops at 100") << "BackupTimes" << "1000" << 100;
-    QTest::newRow("backups 0 refused") << "BackupTimes" << "0" << 30;
-    QTest::newRow("backups emptied keeps the last value") << "BackupTimes" << "" << 30;
-    QTest::newRow("backups ten down by the arrow") << "BackupTimes" << "down" << 20;
-    QTest::newRow("backups letters refused") << "BackupTimes" << "x" << 30;
+    QTest::newRow("quantity decimals 4") << "AmountDec"
+                                         << "4" << 4;
+    QTest::newRow("quantity decimals 0") << "AmountDec"
+                                         << "0" << 0;
+    QTest::newRow("quantity decimals 5 refused") << "AmountDec"
+                                                 << "5" << 2;
+    QTest::newRow("quantity decimals: the minus of -1 refused") << "AmountDec"
+                                                                << "-1" << 1;
+    QTest::newRow("quantity decimals past 4 by the arrow") << "AmountDec"
+                                                           << "up" << 4;
+    QTest::newRow("price decimals 9 refused") << "PriceDec"
+                                              << "9" << 2;
+    QTest::newRow("price decimals 0 by the arrow") << "PriceDec"
+                                                   << "down" << 0;
+    QTest::newRow("backups 999") << "BackupTimes"
+                                 << "999" << 999;
+    QTest::newRow("backups 1000 stops at 100") << "BackupTimes"
+                                               << "1000" << 100;
+    QTest::newRow("backups 0 refused") << "BackupTimes"
+                                       << "0" << 30;
+    QTest::newRow("backups emptied keeps the last value") << "BackupTimes"
+                                                          << "" << 30;
+    QTest::newRow("backups ten down by the arrow") << "BackupTimes"
+                                                   << "down" << 20;
+    QTest::newRow("backups letters refused") << "BackupTimes"
+                                             << "x" << 30;
 }
 
 void tst_setting::typedRanges()
@@ -193,7 +219,9 @@ void tst_setting::typedRanges()
     QTRY_VERIFY(!w->isVisible());
     QCOMPARE(presenter.texts(), QStringList());
     QCOMPARE(ReadValue(spinner, QString()), QString::number(value));
-    const int inState = spinner == u"AmountDec" ? app().AmountDec : spinner == u"PriceDec" ? app().PriceDec : app().BackupTimes;
+    const int inState = spinner == u"AmountDec"  ? app().AmountDec
+                        : spinner == u"PriceDec" ? app().PriceDec
+                                                 : app().BackupTimes;
     QCOMPARE(inState, value);
 }
 
@@ -307,7 +335,8 @@ void tst_setting::backupFolder()
     QFETCH(bool, autoBackup);
     QFETCH(QString, folder);
     QFETCH(bool, saved);
-    const QString path = folder.isEmpty() ? QString() : QDir(app().folder).filePath(folder) + QLatin1Char('/');
+    const QString path =
+        folder.isEmpty() ? QString() : QDir(app().folder).filePath(folder) + QLatin1Char('/');
     const QString before = ReadValue(QStringLiteral("BackupDir"), QString());
     const int decimalsBefore = app().AmountDec;
     setting* w = openSettings();

@@ -146,7 +146,8 @@ void tst_sysuser::deletion_data()
     QTest::newRow("free: deleted with its permissions") << "" << QStringList{Ask} << true;
     QTest::newRow("answered No") << "no" << QStringList{Ask} << false;
     QTest::newRow("a document names it") << "document" << QStringList{InUse} << false;
-    QTest::newRow("a document made while asking") << "document while asking" << QStringList{Ask, InUse} << false;
+    QTest::newRow("a document made while asking")
+        << "document while asking" << QStringList{Ask, InUse} << false;
     QTest::newRow("the check fails") << "no document table" << QStringList{DataError} << false;
     QTest::newRow("the permissions cannot go") << "refuse Permit" << QStringList{Ask, DataError} << false;
 }
@@ -162,8 +163,8 @@ void tst_sysuser::deletion()
     QVERIFY(PasswordFixture::addOperator(2, QStringLiteral("李四"), old));
     QVERIFY(PasswordFixture::exec(QStringLiteral(
         "INSERT INTO Permit (PermitId, UserId, ModelId) VALUES (1, 1, 1), (2, 1, 6), (3, 2, 1)")));
-    const QString document =
-        QStringLiteral("INSERT INTO Trans (TransId, TransTypeId, CustId, TransCode, UserId) VALUES (9001, -1, -1, 'CK', 1)");
+    const QString document = QStringLiteral(
+        "INSERT INTO Trans (TransId, TransTypeId, CustId, TransCode, UserId) VALUES (9001, -1, -1, 'CK', 1)");
     if (meanwhile == u"document")
         QVERIFY(PasswordFixture::exec(document));
     sysuser* list = openList();
@@ -173,7 +174,8 @@ void tst_sysuser::deletion()
         QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE Trans RENAME TO Gone")) > 0);
     if (meanwhile == u"refuse Permit")
         QVERIFY(app().ODBCConn->execute(QStringLiteral(
-                    "CREATE TRIGGER refuse BEFORE DELETE ON Permit BEGIN SELECT RAISE(ABORT, 'no'); END")) > 0);
+                    "CREATE TRIGGER refuse BEFORE DELETE ON Permit BEGIN SELECT RAISE(ABORT, 'no'); END")) >
+                0);
 
     AskingPresenter presenter;
     if (meanwhile == u"document while asking")
@@ -204,7 +206,8 @@ void tst_sysuser::deletion()
 void tst_sysuser::window()
 {
     QVERIFY(PasswordFixture::addOperator(1, QStringLiteral("张三"), hashPassword(QStringLiteral("old"))));
-    QVERIFY(PasswordFixture::exec(QStringLiteral("UPDATE SysUser SET UserMemo = '仓库管理员' WHERE UserId = 1")));
+    QVERIFY(
+        PasswordFixture::exec(QStringLiteral("UPDATE SysUser SET UserMemo = '仓库管理员' WHERE UserId = 1")));
     QVERIFY(PasswordFixture::addOperator(2, QStringLiteral("李四"), hashPassword(QStringLiteral("old"))));
     sysuser* list = openList();
     QVERIFY(list);
@@ -222,7 +225,8 @@ void tst_sysuser::window()
     QStringList notes;
     for (const QLabel* l : list->findChildren<QLabel*>())
         notes << l->text();
-    QVERIFY(notes.contains(QStringLiteral("删除操作员，相关权限也被删除。已经进行业务操作的操作员，不能被删除")));
+    QVERIFY(
+        notes.contains(QStringLiteral("删除操作员，相关权限也被删除。已经进行业务操作的操作员，不能被删除")));
     QVERIFY(ListScreenSupport::screenshot(*list, QStringLiteral("sysuser")));
     QTest::keyClick(list, Qt::Key_X, Qt::AltModifier);
     QTRY_VERIFY(!xpform::openWindow(QStringLiteral("操作员管理")));

@@ -68,7 +68,8 @@ void tst_sysuseredit::addOperators()
     const QString old = hashPassword(QStringLiteral("old"));
     QVERIFY(PasswordFixture::addOperator(1, QStringLiteral("张三"), old));
     QVERIFY(PasswordFixture::addOperator(2, QStringLiteral("李四"), old));
-    QVERIFY(PasswordFixture::exec(QStringLiteral("INSERT INTO Permit (PermitId, UserId, ModelId) VALUES (1, 1, 1)")));
+    QVERIFY(PasswordFixture::exec(
+        QStringLiteral("INSERT INTO Permit (PermitId, UserId, ModelId) VALUES (1, 1, 1)")));
     QVERIFY(WriteValue(QStringLiteral("SysUser"), QStringLiteral("2")));
     QVERIFY(WriteValue(QStringLiteral("Permit"), QStringLiteral("1")));
     QVERIFY(app().SysUser->fill());
@@ -99,46 +100,86 @@ void tst_sysuseredit::save_data()
     const QStringList out{QStringLiteral("出库登记")};
     const int yes = Msg::Yes, no = Msg::No;
 
-    QTest::newRow("new, two modules") << "" << "王五" << false << "p1" << "p1" << two << yes << none << "王五"
+    QTest::newRow("new, two modules") << ""
+                                      << "王五" << false << "p1"
+                                      << "p1" << two << yes << none << "王五"
                                       << "p1" << two;
-    QTest::newRow("new, blanks around name and password")
-        << "" << "  王五 " << false << " p1 " << "p1" << two << yes << none << "王五" << "p1" << two;
-    QTest::newRow("new, empty password") << "" << "王五" << false << "" << "" << two << yes << none << "王五"
+    QTest::newRow("new, blanks around name and password") << ""
+                                                          << "  王五 " << false << " p1 "
+                                                          << "p1" << two << yes << none << "王五"
+                                                          << "p1" << two;
+    QTest::newRow("new, empty password") << ""
+                                         << "王五" << false << ""
+                                         << "" << two << yes << none << "王五"
                                          << "" << two;
-    QTest::newRow("new, no module, answered Yes")
-        << "" << "王五" << false << "p1" << "p1" << none << yes << QStringList{NoModule} << "王五" << "p1" << none;
-    QTest::newRow("new, no module, answered No")
-        << "" << "王五" << false << "p1" << "p1" << none << no << QStringList{NoModule} << "" << "" << none;
-    QTest::newRow("new, passwords differ")
-        << "" << "王五" << false << "p1" << "P1" << two << yes << QStringList{Differ} << "" << "" << none;
-    QTest::newRow("new, second password empty")
-        << "" << "王五" << false << "p1" << "" << two << yes << QStringList{Differ} << "" << "" << none;
-    QTest::newRow("new, no name") << "" << "  " << false << "p1" << "p1" << two << yes << QStringList{NoName}
-                                  << "" << "" << none;
-    QTest::newRow("new, admin") << "" << "admin" << false << "p1" << "p1" << two << yes
-                                << QStringList{Reserved} << "" << "" << none;
-    QTest::newRow("new, ADMIN") << "" << "ADMIN" << false << "p1" << "p1" << two << yes
-                                << QStringList{Reserved} << "" << "" << none;
-    QTest::newRow("new, aDmin with blanks") << "" << " aDmin " << false << "p1" << "p1" << two << yes
-                                            << QStringList{Reserved} << "" << "" << none;
-    QTest::newRow("new, administrator is only like it")
-        << "" << "admin2" << false << "p1" << "p1" << two << yes << none << "admin2" << "p1" << two;
-    QTest::newRow("new, the name of another operator")
-        << "" << "李四" << false << "p1" << "p1" << two << yes << QStringList{Taken} << "" << "" << none;
+    QTest::newRow("new, no module, answered Yes") << ""
+                                                  << "王五" << false << "p1"
+                                                  << "p1" << none << yes << QStringList{NoModule} << "王五"
+                                                  << "p1" << none;
+    QTest::newRow("new, no module, answered No") << ""
+                                                 << "王五" << false << "p1"
+                                                 << "p1" << none << no << QStringList{NoModule} << ""
+                                                 << "" << none;
+    QTest::newRow("new, passwords differ") << ""
+                                           << "王五" << false << "p1"
+                                           << "P1" << two << yes << QStringList{Differ} << ""
+                                           << "" << none;
+    QTest::newRow("new, second password empty") << ""
+                                                << "王五" << false << "p1"
+                                                << "" << two << yes << QStringList{Differ} << ""
+                                                << "" << none;
+    QTest::newRow("new, no name") << ""
+                                  << "  " << false << "p1"
+                                  << "p1" << two << yes << QStringList{NoName} << ""
+                                  << "" << none;
+    QTest::newRow("new, admin") << ""
+                                << "admin" << false << "p1"
+                                << "p1" << two << yes << QStringList{Reserved} << ""
+                                << "" << none;
+    QTest::newRow("new, ADMIN") << ""
+                                << "ADMIN" << false << "p1"
+                                << "p1" << two << yes << QStringList{Reserved} << ""
+                                << "" << none;
+    QTest::newRow("new, aDmin with blanks") << ""
+                                            << " aDmin " << false << "p1"
+                                            << "p1" << two << yes << QStringList{Reserved} << ""
+                                            << "" << none;
+    QTest::newRow("new, administrator is only like it") << ""
+                                                        << "admin2" << false << "p1"
+                                                        << "p1" << two << yes << none << "admin2"
+                                                        << "p1" << two;
+    QTest::newRow("new, the name of another operator") << ""
+                                                       << "李四" << false << "p1"
+                                                       << "p1" << two << yes << QStringList{Taken} << ""
+                                                       << "" << none;
 
     QTest::newRow("change without 修改密码: password kept")
-        << "张三" << "张三丰" << false << "" << "" << QStringList{"出库登记", "入库登记"} << yes << none << "张三丰"
+        << "张三"
+        << "张三丰" << false << ""
+        << "" << QStringList{"出库登记", "入库登记"} << yes << none << "张三丰"
         << "old" << QStringList{"入库登记"};
-    QTest::newRow("change with 修改密码") << "张三" << "=" << true << "n1" << "n1" << none << yes << none << "张三"
-                                         << "n1" << out;
-    QTest::newRow("change with 修改密码, both empty")
-        << "张三" << "=" << true << "" << "" << none << yes << none << "张三" << "" << out;
+    QTest::newRow("change with 修改密码") << "张三"
+                                          << "=" << true << "n1"
+                                          << "n1" << none << yes << none << "张三"
+                                          << "n1" << out;
+    QTest::newRow("change with 修改密码, both empty") << "张三"
+                                                      << "=" << true << ""
+                                                      << "" << none << yes << none << "张三"
+                                                      << "" << out;
     QTest::newRow("change with 修改密码, passwords differ")
-        << "张三" << "=" << true << "n1" << "n2" << none << yes << QStringList{Differ} << "张三" << "old" << out;
-    QTest::newRow("change, all modules taken away")
-        << "张三" << "=" << false << "" << "" << out << yes << QStringList{NoModule} << "张三" << "old" << none;
+        << "张三"
+        << "=" << true << "n1"
+        << "n2" << none << yes << QStringList{Differ} << "张三"
+        << "old" << out;
+    QTest::newRow("change, all modules taken away") << "张三"
+                                                    << "=" << false << ""
+                                                    << "" << out << yes << QStringList{NoModule} << "张三"
+                                                    << "old" << none;
     QTest::newRow("change to the name of another operator")
-        << "张三" << "李四" << false << "" << "" << none << yes << QStringList{Taken} << "张三" << "old" << out;
+        << "张三"
+        << "李四" << false << ""
+        << "" << none << yes << QStringList{Taken} << "张三"
+        << "old" << out;
 }
 
 void tst_sysuseredit::save()
@@ -211,7 +252,8 @@ void tst_sysuseredit::save()
 void tst_sysuseredit::opensWithTheStoredOperator()
 {
     // Another instance changed the remark after the list was read: the editor shows what is stored.
-    QVERIFY(ListScreenSupport::otherInstanceExecutes(QStringLiteral("UPDATE SysUser SET UserMemo = '仓库' WHERE UserId = 1")));
+    QVERIFY(ListScreenSupport::otherInstanceExecutes(
+        QStringLiteral("UPDATE SysUser SET UserMemo = '仓库' WHERE UserId = 1")));
     sysuseredit* editor = openEditor(QStringLiteral("张三"));
     QVERIFY(editor);
     QCOMPARE(editor->UserName->text(), QStringLiteral("张三"));
@@ -221,8 +263,9 @@ void tst_sysuseredit::opensWithTheStoredOperator()
     // Every module of the Model table, in its order.
     QCOMPARE(editor->modules()->count(), app().Model.count());
     QCOMPARE(editor->modules()->text(QStringLiteral("ModelName"), 0), QStringLiteral("出库登记"));
-    QCOMPARE(editor->Xpgrid1->model()->data(editor->Xpgrid1->model()->index(0, 1), Qt::CheckStateRole).toInt(),
-             int(Qt::Checked));
+    QCOMPARE(
+        editor->Xpgrid1->model()->data(editor->Xpgrid1->model()->index(0, 1), Qt::CheckStateRole).toInt(),
+        int(Qt::Checked));
 }
 
 void tst_sysuseredit::tooLongName()
@@ -245,8 +288,8 @@ void tst_sysuseredit::tooLongName()
 
 void tst_sysuseredit::writeFailsAsAWhole()
 {
-    QVERIFY(PasswordFixture::exec(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON Permit WHEN NEW.ModelId = 6 BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    QVERIFY(PasswordFixture::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Permit WHEN "
+                                                 "NEW.ModelId = 6 BEGIN SELECT RAISE(ABORT, 'no'); END")));
     sysuseredit* editor = openEditor(QString());
     QVERIFY(editor);
     PasswordFixture::type(editor->UserName, QStringLiteral("王五"));
@@ -270,7 +313,8 @@ void tst_sysuseredit::writeFailsAsAWhole()
     QVERIFY(PasswordFixture::exec(QStringLiteral("DROP TRIGGER refuse")));
     QTest::mouseClick(editor->Over1, Qt::LeftButton);
     QTRY_VERIFY(!editor->isVisible());
-    QCOMPARE(OperatorFixture::permitted(operatorId(QStringLiteral("王五"))), (QStringList{"出库登记", "货品资料"}));
+    QCOMPARE(OperatorFixture::permitted(operatorId(QStringLiteral("王五"))),
+             (QStringList{"出库登记", "货品资料"}));
 }
 
 void tst_sysuseredit::nameTakenWhileAsking()
@@ -280,8 +324,8 @@ void tst_sysuseredit::nameTakenWhileAsking()
     PasswordFixture::type(editor->UserName, QStringLiteral("王五"));
     AskingPresenter presenter;
     presenter.whileAsking = [] {
-        QVERIFY(ListScreenSupport::otherInstanceExecutes(
-            QStringLiteral("INSERT INTO SysUser (UserId, UserName, UserMemo, UserPwd) VALUES (9, '王五', '', '')")));
+        QVERIFY(ListScreenSupport::otherInstanceExecutes(QStringLiteral(
+            "INSERT INTO SysUser (UserId, UserName, UserMemo, UserPwd) VALUES (9, '王五', '', '')")));
     };
     presenter.answer(Msg::Yes);
     QTest::mouseClick(editor->Over1, Qt::LeftButton);
@@ -308,6 +352,17 @@ void tst_sysuseredit::window()
     QCOMPARE(editor->Xpgrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("权限"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor->UserName));
     QVERIFY(ListScreenSupport::screenshot(*editor, QStringLiteral("sysuseredit")));
+    // The keyboard reaches 修改密码 before the password boxes it enables.
+    QStringList walk;
+    for (int i = 0; i < 8; ++i) {
+        walk << QApplication::focusWidget()->objectName();
+        if (i == 2)
+            QTest::keyClick(editor->ChangePwd, Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(walk, (QStringList{"UserName", "UserMemo", "ChangePwd", "UserPwd1", "UserPwd2", "Xpgrid1",
+                                "Over1", "Cancel1"}));
+    editor->UserName->setFocus();
 
     // 放弃 stores nothing.
     PasswordFixture::type(editor->UserName, QStringLiteral("改"));

@@ -1,5 +1,9 @@
 #include "ui/screens/setting/setting.h"
 
+#include "core/data/AppState.h"
+#include "core/data/DataErr.h"
+#include "core/data/UserSettings.h"
+#include "core/proc/MessageLayer.h"
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
 #include "ui/classlib/xpcheckbox.h"
@@ -7,10 +11,6 @@
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xpspinner.h"
 #include "ui/classlib/xptextbox.h"
-#include "core/data/AppState.h"
-#include "core/data/DataErr.h"
-#include "core/data/UserSettings.h"
-#include "core/proc/MessageLayer.h"
 
 #include <QDir>
 #include <QEvent>
@@ -34,8 +34,9 @@ const QString No = QStringLiteral("否");
 } // namespace
 
 setting::setting(QWidget* parent)
-    : xpform(parent), Exact(new xpcombobox(this)), AmountDec(new xpspinner(this)), PriceDec(new xpspinner(this)),
-      ShutDownType(new xpcombobox(this)), AutoBackup(new xpcheckbox(BackupBefore + BackupGap + BackupAfter, this)),
+    : xpform(parent), Exact(new xpcombobox(this)), AmountDec(new xpspinner(this)),
+      PriceDec(new xpspinner(this)), ShutDownType(new xpcombobox(this)),
+      AutoBackup(new xpcheckbox(BackupBefore + BackupGap + BackupAfter, this)),
       BackupTimes(new xpspinner(this)), BackupDir(new xptextbox(this)), Selectdir(new xpcommand(this)),
       Over1(new over(this)), Cancel1(new cancel(this)),
       m_heading(new xplabel(QStringLiteral("设置系统参数，提高使用效率"), this))
@@ -157,8 +158,8 @@ void setting::backupChanged(bool on)
 
 bool setting::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == AutoBackup && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                  event->type() == QEvent::Show))
+    if (watched == AutoBackup &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeBackupTimes();
     return xpform::eventFilter(watched, event);
 }
@@ -168,7 +169,8 @@ void setting::placeBackupTimes()
     QStyleOptionButton option;
     option.initFrom(AutoBackup);
     option.text = AutoBackup->text();
-    const QRect contents = AutoBackup->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, AutoBackup);
+    const QRect contents =
+        AutoBackup->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, AutoBackup);
     const QFontMetrics metrics(AutoBackup->font());
     const int left = contents.left() + metrics.horizontalAdvance(BackupBefore);
     const int width = metrics.horizontalAdvance(BackupGap);

@@ -1,5 +1,9 @@
 #include "ui/screens/sysuser/sysuser.h"
 
+#include "core/data/AppState.h"
+#include "core/data/DataErr.h"
+#include "core/data/GuardedDeletion.h"
+#include "core/proc/MessageLayer.h"
 #include "ui/classlib/add.h"
 #include "ui/classlib/deletable.h"
 #include "ui/classlib/delete_.h"
@@ -7,10 +11,6 @@
 #include "ui/classlib/exit_.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
-#include "core/data/AppState.h"
-#include "core/data/DataErr.h"
-#include "core/data/GuardedDeletion.h"
-#include "core/proc/MessageLayer.h"
 #include "ui/screens/sysuseredit/sysuseredit.h"
 
 #include <QHBoxLayout>
@@ -26,8 +26,8 @@ const QString InUse = QStringLiteral("此操作员已经进行业务处理，无
 } // namespace
 
 sysuser::sysuser(QWidget* parent)
-    : operationform(parent), Xpgrid1(new xpgrid(Xpshape1)), Add1(new add(Xpshape1)), Edit1(new edit(Xpshape1)),
-      Delete1(new delete_(Xpshape1)), Exit1(new exit_(Xpshape1))
+    : operationform(parent), Xpgrid1(new xpgrid(Xpshape1)), Add1(new add(Xpshape1)),
+      Edit1(new edit(Xpshape1)), Delete1(new delete_(Xpshape1)), Exit1(new exit_(Xpshape1))
 {
     setObjectName(QStringLiteral("sysuser"));
     setWindowTitle(QStringLiteral("操作员管理"));
@@ -128,7 +128,8 @@ void sysuser::Delete1Click()
         return;
     if (!Msg::ask(QStringLiteral("你确定要删除此操作员吗？")))
         return;
-    const GuardedDeletion::Outcome outcome = OperatorDeletion.removeRow(app().SysUser.get(), id, OwnedByOperator);
+    const GuardedDeletion::Outcome outcome =
+        OperatorDeletion.removeRow(app().SysUser.get(), id, OwnedByOperator);
     if (outcome == GuardedDeletion::Outcome::Failed)
         DataErr();
     else if (!deletable(outcome, InUse, QString()))

@@ -8,8 +8,8 @@ class edit;
 class exit_;
 class xpgrid;
 
-// 操作员管理: the operators (the shared cursor SysUser, re-read when the list opens), added and changed through
-// the operator editor and deleted here while no document names them, together with their permissions.
+// 操作员管理: the operators (the shared cursor SysUser, re-read when the list opens), added and changed
+// through the operator editor and deleted here while no document names them, together with their permissions.
 class sysuser : public operationform
 {
     Q_OBJECT

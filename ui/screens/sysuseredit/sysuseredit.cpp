@@ -1,17 +1,17 @@
 #include "ui/screens/sysuseredit/sysuseredit.h"
 
-#include "ui/classlib/cancel.h"
-#include "ui/classlib/over.h"
-#include "ui/classlib/xpcheckbox.h"
-#include "ui/classlib/xpgrid.h"
-#include "ui/classlib/xplabel.h"
-#include "ui/classlib/xptextbox.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/data/EditedRow.h"
 #include "core/data/OperatorAccount.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/WithoutBlanks.h"
+#include "ui/classlib/cancel.h"
+#include "ui/classlib/over.h"
+#include "ui/classlib/xpcheckbox.h"
+#include "ui/classlib/xpgrid.h"
+#include "ui/classlib/xplabel.h"
+#include "ui/classlib/xptextbox.h"
 #include "ui/screens/login/PasswordBox.h"
 
 #include <QGridLayout>
@@ -55,10 +55,15 @@ sysuseredit::sysuseredit(int userId, QWidget* parent)
     auto* form = new QGridLayout;
     form->setHorizontalSpacing(8);
     form->setVerticalSpacing(8);
-    int row = 0;
+    // 修改密码 stands above the password boxes it enables, so that the keyboard reaches it first.
+    ChangePwd->setObjectName(QStringLiteral("ChangePwd"));
+    form->addWidget(ChangePwd, 2, 1);
+    int row = 0, number = 1;
     for (const Box& b : boxes) {
+        if (row == 2)
+            ++row;
         auto* label = new xplabel(QString::fromUtf16(b.label), Xpshape1);
-        label->setObjectName(QStringLiteral("Label%1").arg(row + 1));
+        label->setObjectName(QStringLiteral("Label%1").arg(number++));
         label->setBuddy(b.box);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         b.box->setObjectName(QString::fromLatin1(b.name));
@@ -67,8 +72,6 @@ sysuseredit::sysuseredit(int userId, QWidget* parent)
         form->addWidget(b.box, row, 1);
         ++row;
     }
-    ChangePwd->setObjectName(QStringLiteral("ChangePwd"));
-    form->addWidget(ChangePwd, 2, 2);
     form->setColumnStretch(1, 1);
     // A name that does not fit its field is refused while it is typed rather than cut when it is saved.
     UserName->fitField(QStringLiteral("UserName"));
@@ -87,10 +90,13 @@ sysuseredit::sysuseredit(int userId, QWidget* parent)
     Xpgrid1->addColumn(permit);
     Xpgrid1->setautosort(false);
     Xpgrid1->setAllowCellSelection(true);
+    // The arrows move between modules and the space bar ticks; Tab leaves the grid for the buttons.
+    Xpgrid1->setTabKeyNavigation(false);
     Xpgrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Xpgrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Xpgrid1->setRecordSource(m_modules);
-    auto* hint = new xplabel(QStringLiteral("打勾的模块表明拥有此权限，如果想取消此权限，请去掉前面的勾"), Xpshape1);
+    auto* hint =
+        new xplabel(QStringLiteral("打勾的模块表明拥有此权限，如果想取消此权限，请去掉前面的勾"), Xpshape1);
     hint->setObjectName(QStringLiteral("Label5"));
     hint->setWordWrap(true);
 
@@ -136,7 +142,8 @@ bool sysuseredit::Init()
         }
         const ca& permit = *app().Permit;
         for (int r = 0; r < permit.count(); ++r) {
-            const int row = m_modules->find(QStringLiteral("ModelId"), permit.integer(QStringLiteral("ModelId"), r));
+            const int row =
+                m_modules->find(QStringLiteral("ModelId"), permit.integer(QStringLiteral("ModelId"), r));
             if (row >= 0)
                 m_modules->setInteger(QStringLiteral("Permit"), 1, row);
         }
