@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace AccessibilityWalk {
 
 namespace {
@@ -48,7 +50,8 @@ QString label(QAccessibleInterface* iface)
     if (!name.isEmpty())
         return name;
     if (QObject* o = iface->object())
-        return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+        return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                         : o->objectName();
     return QStringLiteral("(%1)").arg(int(iface->role()));
 }
 
@@ -60,8 +63,11 @@ void walk(QAccessibleInterface* iface, const QString& path, QStringList& out, in
     const QAccessible::Role role = iface->role();
     const QString here = path + QStringLiteral(" › ") + label(iface);
     const bool control = isControl(role) || (state.focusable && role != QAccessible::Client);
-    if (control && iface->text(QAccessible::Name).trimmed().isEmpty())
+    const QString name = iface->text(QAccessible::Name);
+    if (control && name.trimmed().isEmpty())
         out << here + QStringLiteral(": no name (role %1)").arg(int(role));
+    else if (control && std::none_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+        out << here + QStringLiteral(": a name that does not say what it is");
     if (state.editable && state.readOnly)
         out << here + QStringLiteral(": both editable and read-only");
     if (pressable(role)) {
@@ -91,7 +97,8 @@ QStringList findings(QWidget* window)
         return {name + QStringLiteral(": no accessible interface")};
     const QAccessible::Role role = root->role();
     if (role != QAccessible::Window && role != QAccessible::Dialog)
-        out << name + QStringLiteral(": a window reported with role %1, not as a window or dialog").arg(int(role));
+        out << name + QStringLiteral(": a window reported with role %1, not as a window or dialog")
+                          .arg(int(role));
     if (window->isModal() && (role != QAccessible::Dialog || !root->state().modal))
         out << name + QStringLiteral(": a modal window that is not a dialog in the modal state");
     if (root->text(QAccessible::Name).trimmed().isEmpty())

@@ -18,14 +18,16 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     // A window made from a plain widget (module windows, the splash, the wait message) or a dialog that no
-    // class on the way up described otherwise; Qt reports neither a modal state nor, for the former, a window.
-    if ((className == QLatin1String("QWidget") && widget->isWindow()) || className == QLatin1String("QDialog"))
+    // class on the way up described otherwise; Qt reports neither a modal state nor, for the former, a
+    // window.
+    if ((className == QLatin1String("QWidget") && widget->isWindow()) ||
+        className == QLatin1String("QDialog"))
         return new WindowAccessible(widget);
     if (auto* box = qobject_cast<xptextbox*>(widget))
         return new TextBoxAccessible(box);
     if (dynamic_cast<Pressable*>(widget))
         return new PressAccessible(widget, qobject_cast<link_*>(widget) ? QAccessible::Link
-                                                                          : QAccessible::PushButton);
+                                                                        : QAccessible::PushButton);
     return nullptr;
 }
 

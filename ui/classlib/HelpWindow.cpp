@@ -9,8 +9,8 @@
 #include <QUrl>
 
 HelpWindow::HelpWindow(const QString& file, QWidget* parent)
-    : xpform(parent), Browser(new QTextBrowser(this)), Back(new xpcommand(this)), Forward(new xpcommand(this)),
-      Home(new xpcommand(this)), Exit(new exit_(this))
+    : xpform(parent), Browser(new QTextBrowser(this)), Back(new xpcommand(this)),
+      Forward(new xpcommand(this)), Home(new xpcommand(this)), Exit(new exit_(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("使用帮助"));

@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QTimer>
 
-PressAccessible::PressAccessible(QWidget* control, QAccessible::Role role) : QAccessibleWidget(control, role) {}
+PressAccessible::PressAccessible(QWidget* control, QAccessible::Role role) : QAccessibleWidget(control, role)
+{
+}
 
 QString PressAccessible::text(QAccessible::Text t) const
 {

@@ -1,7 +1,7 @@
 #include "ui/classlib/ProgramHelp.h"
 
-#include "ui/classlib/HelpWindow.h"
 #include "core/data/AppState.h"
+#include "ui/classlib/HelpWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>

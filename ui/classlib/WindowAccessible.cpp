@@ -6,7 +6,8 @@ WindowAccessible::WindowAccessible(QWidget* window) : QAccessibleWidget(window, 
 
 QAccessible::Role WindowAccessible::role() const
 {
-    return widget()->isModal() || qobject_cast<QDialog*>(widget()) ? QAccessible::Dialog : QAccessible::Window;
+    return widget()->isModal() || qobject_cast<QDialog*>(widget()) ? QAccessible::Dialog
+                                                                   : QAccessible::Window;
 }
 
 QAccessible::State WindowAccessible::state() const

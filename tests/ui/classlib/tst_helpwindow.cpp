@@ -1,9 +1,9 @@
+#include "core/data/AppState.h"
+#include "support/TestFolder.h"
 #include "ui/classlib/HelpWindow.h"
 #include "ui/classlib/MainWindow.h"
 #include "ui/classlib/ProgramHelp.h"
 #include "ui/classlib/xpcommand.h"
-#include "core/data/AppState.h"
-#include "support/TestFolder.h"
 
 #include <QApplication>
 #include <QDir>

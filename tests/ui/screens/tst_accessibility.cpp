@@ -279,7 +279,8 @@ void tst_accessibility::textSetByATool()
     QCOMPARE(editor.GoodsPinYin->text(), byTool ? QStringLiteral("DSD") : QString());
     // A tool's text is held to the box's field as typing is.
     if (byTool) {
-        QAccessible::queryAccessibleInterface(editor.GoodsName)->setText(QAccessible::Value, QString(200, u'长'));
+        QAccessible::queryAccessibleInterface(editor.GoodsName)
+            ->setText(QAccessible::Value, QString(200, u'长'));
         QVERIFY(editor.GoodsName->text().size() < 200);
     }
 }
@@ -293,7 +294,8 @@ void tst_accessibility::stockInByKeysAlone()
     QMainWindow* main = &m_office->desktop->main;
     QVERIFY(QTest::qWaitForWindowActive(main));
     const auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QWidget* focus =
+            QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         QTest::keyClick(focus, Qt::Key(k), m);
         QApplication::processEvents();
     };
@@ -318,8 +320,11 @@ void tst_accessibility::stockInByKeysAlone()
     auto* w = qobject_cast<transin*>(QApplication::activeWindow());
     QCOMPARE(QApplication::focusWidget(), w->GoodsKey);
 
-    const QList<QStringList> typed = {{"A10", "2", "3"},   {"A1", "10", "1.5"}, {"B01", "5", "1.2"},
-                                      {"C01", "1", "22.5"}, {"C02", "20", "0.8"}};
+    const QList<QStringList> typed = {{"A10", "2", "3"},
+                                      {"A1", "10", "1.5"},
+                                      {"B01", "5", "1.2"},
+                                      {"C01", "1", "22.5"},
+                                      {"C02", "20", "0.8"}};
     for (const QStringList& line : typed) {
         text(line.at(0));
         key(Qt::Key_Return);
