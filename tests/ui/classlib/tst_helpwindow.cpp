@@ -82,8 +82,10 @@ void tst_helpwindow::f1OpensTheHelpAndTabFollowsALink()
     QTest::keyClick(m_main.get(), Qt::Key_F1);
     QCOMPARE(shownHelp(), help);
 
-    // Tab moves to the first link of the contents, Enter follows it, Alt+B goes back.
-    QVERIFY(QTest::qWaitForWindowActive(help));
+    // Tab moves to the first link of the contents, Enter follows it, Alt+B goes back. (The offscreen
+    // platform gives the activation back to the main window that took the key.)
+    help->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), help, 15000);
     help->Browser->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(help->Browser, Qt::Key_Tab);
     QTest::keyClick(help->Browser, Qt::Key_Return);
