@@ -149,7 +149,6 @@ void tst_accessibility::everyWindowIsUsable()
     Desktop* desktop = m_office->desktop->desktop;
     WindowWatch watch;
     main->setWindowTitle(app().caption()); // as the start-up names it
-    watch.findings += AccessibilityWalk::findings(main);
 
     // What the desktop opens, pressed as an assistive tool presses it.
     QList<QWidget*> pressables;
@@ -157,7 +156,11 @@ void tst_accessibility::everyWindowIsUsable()
         pressables << e;
     for (titlebutton* b : desktop->titleButtons())
         pressables << b;
-    pressables << desktop->StorageTips() << desktop->Warning() << desktop->findChild<maincmdbutton*>("Help");
+    // The help entry shows only where there is help, which this folder got after the desktop was made.
+    auto* help = desktop->findChild<maincmdbutton*>("Help");
+    help->show();
+    pressables << desktop->StorageTips() << desktop->Warning() << help;
+    watch.findings += AccessibilityWalk::findings(main);
     for (QWidget* p : pressables) {
         QVERIFY2(press(p), qPrintable(p->objectName()));
         settleAndClose(main);
