@@ -123,6 +123,8 @@ int TextBoxAccessible::characterCount() const
     return int(shown().size());
 }
 
+// Measured from the box's left edge by the font: exact while the text fits the box, as it does in the
+// program's boxes, and only near once a long text has scrolled.
 QRect TextBoxAccessible::characterRect(int offset) const
 {
     const QString s = shown();

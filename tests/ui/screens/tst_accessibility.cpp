@@ -8,6 +8,7 @@
 #include "ui/classlib/bugform.h"
 #include "ui/classlib/maincmdbutton.h"
 #include "ui/classlib/save.h"
+#include "ui/classlib/select_.h"
 #include "ui/classlib/titlebutton.h"
 #include "ui/screens/ScreenTable.h"
 #include "ui/screens/about/about.h"
@@ -223,8 +224,16 @@ void tst_accessibility::desktopControlsArePressed()
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("· 入库登记"));
     QVERIFY(press(entry));
     QTRY_VERIFY(windowTitled(QStringLiteral("入库登记")));
-    QCOMPARE(QAccessible::queryAccessibleInterface(windowTitled(QStringLiteral("入库登记")))->role(),
-             QAccessible::Window);
+    auto* stockIn = qobject_cast<transin*>(windowTitled(QStringLiteral("入库登记")));
+    QVERIFY(stockIn);
+    QCOMPARE(QAccessible::queryAccessibleInterface(stockIn)->role(), QAccessible::Window);
+    // Found by what their captions and purposes say.
+    QCOMPARE(QAccessible::queryAccessibleInterface(stockIn->Xpgrid1)->text(QAccessible::Name),
+             QStringLiteral("等待入库的货品列表"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(stockIn->SelectGoods)->text(QAccessible::Name),
+             QStringLiteral("选择货品 (F12)"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(stockIn->SelectCust)->text(QAccessible::Name),
+             QStringLiteral("选择供货单位 (F11)"));
     settleAndClose(&m_office->desktop->main);
 
     // The daily figures open their report; the title button its entry screen.
