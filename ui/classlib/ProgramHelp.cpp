@@ -1,18 +1,20 @@
 #include "ui/classlib/ProgramHelp.h"
 
 #include "core/data/AppState.h"
+#include "ui/classlib/HelpWindow.h"
 
-#include <QDesktopServices>
+#include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QShortcut>
-#include <QUrl>
-#include <QWidget>
 
 namespace {
 QString helpFile()
 {
     return app().path(QStringLiteral("Help.html"));
 }
+
+QPointer<HelpWindow> shown;
 } // namespace
 
 namespace ProgramHelp {
@@ -22,9 +24,20 @@ bool available()
     return QFileInfo(helpFile()).isFile();
 }
 
-bool open()
+QWidget* open()
 {
-    return available() && QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile()));
+    if (!available())
+        return nullptr;
+    // Over a modal window the help must be that window's own, or the modal window would block it.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (shown && owner && shown->parentWidget() != owner && shown != owner)
+        delete shown.data();
+    if (shown) {
+        xpform::bringToFront(shown);
+        return shown;
+    }
+    shown = xpform::open<HelpWindow>(helpFile(), owner);
+    return shown;
 }
 
 void install(QWidget* mainWindow)

@@ -2,12 +2,12 @@
 
 class QWidget;
 
-// The program's help: Help.html in the program folder, opened in the desktop's browser.
+// The program's help: Help.html in the program folder, shown in the program's own help window.
 namespace ProgramHelp {
 
 bool available();
-// Opens the help; false when there is none or the browser could not be started.
-bool open();
+// Shows the help window, or brings the open one to the front; nullptr when there is no help.
+QWidget* open();
 // Makes F1 open the help in every window of the program.
 void install(QWidget* mainWindow);
 

@@ -1,7 +1,7 @@
 #include "ui/classlib/WaitWindow.h"
 
+#include "ui/classlib/AccessibleControls.h"
 #include "ui/classlib/MainWindow.h"
-
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +22,7 @@ WaitWindow::WaitWindow()
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
+    AccessibleControls::install();
     setObjectName(QStringLiteral("WaitWindow"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);
@@ -43,6 +44,7 @@ QString WaitWindow::text() const
 void WaitWindow::showText(const QString& text)
 {
     m_label->setText(text);
+    setAccessibleName(text);
     adjustSize();
     centre();
     show();

@@ -1,5 +1,7 @@
 #include "ui/classlib/link_.h"
 
+#include "ui/classlib/AccessibleControls.h"
+
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,6 +9,7 @@
 
 link_::link_(QWidget* parent) : xplabel(parent)
 {
+    AccessibleControls::install();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/classlib/Pressable.h"
 #include "ui/classlib/xplabel.h"
 
 // A web link: a hand pointer, the caption bold while the mouse is over it; a click, or Enter or Space while
 // it has the focus, opens `url` in the system's web browser. (The trailing underscore keeps the class
 // apart from the C library's function link.)
-class link_ : public xplabel
+class link_ : public xplabel, public Pressable
 {
     Q_OBJECT
 public:
@@ -14,6 +15,7 @@ public:
     QString url;
 
     void open() const;
+    void click() override { open(); }
 
 protected:
     void enterEvent(QEnterEvent* event) override;

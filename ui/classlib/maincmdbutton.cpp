@@ -1,5 +1,6 @@
 #include "ui/classlib/maincmdbutton.h"
 
+#include "ui/classlib/AccessibleControls.h"
 #include "ui/classlib/KeyboardActivation.h"
 
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 
 maincmdbutton::maincmdbutton(const QString& caption, QWidget* parent) : xplabel(caption, parent)
 {
+    AccessibleControls::install();
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab; a click opens the module without taking the focus.
     setFocusPolicy(Qt::TabFocus);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/classlib/Pressable.h"
 #include "ui/classlib/xplabel.h"
 
 // A module entry of the desktop: a hand pointer, the caption bold while the mouse is over it (or while it
 // has the keyboard focus), and a click (or Enter or Space) that asks for its module.
-class maincmdbutton : public xplabel
+class maincmdbutton : public xplabel, public Pressable
 {
     Q_OBJECT
     Q_PROPERTY(QString ModelName READ ModelName WRITE setModelName)
@@ -18,7 +19,7 @@ public:
     QString dispatchText() const { return m_modelName.isEmpty() ? text() : m_modelName; }
 
     // Emits clicked and returns the caption to its normal weight.
-    void click();
+    void click() override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

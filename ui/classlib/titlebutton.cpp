@@ -1,5 +1,6 @@
 #include "ui/classlib/titlebutton.h"
 
+#include "ui/classlib/AccessibleControls.h"
 #include "ui/classlib/KeyboardActivation.h"
 
 #include "ui/classlib/xplabel.h"
@@ -26,6 +27,7 @@ titlebutton::titlebutton(const QString& caption, const QString& picture, const Q
                          QWidget* parent)
     : QWidget(parent), m_picture1(app().path(picture)), m_picture2(app().path(hoverPicture))
 {
+    AccessibleControls::install();
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(caption);
     // Both pictures share one place; only one of them is visible at a time.

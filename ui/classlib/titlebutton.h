@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/classlib/Pressable.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -9,7 +11,7 @@ class xplabel;
 // A large picture button of the desktop: the picture Image1, Image2 in its place while the mouse is over it,
 // the caption Label1 below, and the transparent Shape1 lying over all of them, which takes the clicks. It
 // takes the keyboard focus too: Enter or Space clicks it.
-class titlebutton : public QWidget
+class titlebutton : public QWidget, public Pressable
 {
     Q_OBJECT
 public:
@@ -22,7 +24,7 @@ public:
     void setCaptionFont(const QFont& font);
     bool hovered() const { return m_hovered; }
 
-    void click();
+    void click() override;
 
 signals:
     void clicked();

@@ -1,7 +1,10 @@
 #include "ui/classlib/xpform.h"
 
+#include "ui/classlib/AccessibleControls.h"
 #include "ui/classlib/MainWindow.h"
+#include "ui/classlib/ProgramHelp.h"
 #include "ui/classlib/Theme.h"
+#include "ui/classlib/xpgrid.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/data/ModulePermission.h"
@@ -9,6 +12,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
@@ -28,6 +32,7 @@ bool isTabStop(const QWidget* w, const QWidget* window)
 
 xpform::xpform(QWidget* parent) : QWidget(parent ? parent : mainWindow(), Qt::Window)
 {
+    AccessibleControls::install();
     setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
     m_picture = Theme::backgroundPicture(0);
     m_background = Theme::background(0);
@@ -181,6 +186,15 @@ void xpform::hideEvent(QHideEvent* event)
         m_loop->quit();
 }
 
+void xpform::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && ProgramHelp::available()) {
+        ProgramHelp::open();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool xpform::event(QEvent* event)
 {
     // Status texts (of the edit menu's items, for one) belong in the main window's status bar.
@@ -249,4 +263,8 @@ void xpform::nameInputsByLabels()
             name.chop(1);
         input->setAccessibleName(name.trimmed());
     }
+    // A grid that no caption names is what its window shows.
+    for (xpgrid* grid : findChildren<xpgrid*>())
+        if (grid->accessibleName().isEmpty())
+            grid->setAccessibleName(windowTitle());
 }

@@ -26,7 +26,8 @@ class QLabel;
 //   pickgoods dlg;  if (dlg.exec()) use(dlg.result);  // modal, on the caller's stack
 //
 // On its first showing the window orders its tab stops by position, from the top left, and gives every
-// input control that a label names through its buddy the label's text without the colon as accessible name.
+// input control that a label names through its buddy the label's text without the colon as accessible name;
+// a grid that no label names takes the window's caption.
 class xpform : public QWidget, public ThemeAware
 {
     Q_OBJECT
@@ -88,6 +89,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // F1 over a modal window, where the program-wide help key does not reach.
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

@@ -224,6 +224,9 @@ void xpgrid::applySelectionMode()
                               QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                         : QAbstractItemView::NoEditTriggers);
     m_model->setEditable(m_allowCellSelection);
+    // Tab goes from cell to cell only while cells are edited; a grid of whole rows is one stop of the
+    // window's tab order, which the keyboard must be able to leave.
+    setTabKeyNavigation(m_allowCellSelection);
 }
 
 void xpgrid::setRowHeight(int pixels)

@@ -1,5 +1,6 @@
 #include "ui/classlib/xptextbox.h"
 
+#include "ui/classlib/AccessibleControls.h"
 #include "ui/classlib/EditMenu.h"
 #include "ui/classlib/GbkWidthValidator.h"
 #include "ui/classlib/InputRefusal.h"
@@ -9,7 +10,10 @@
 
 #include <QContextMenuEvent>
 
-xptextbox::xptextbox(QWidget* parent) : QLineEdit(parent) {}
+xptextbox::xptextbox(QWidget* parent) : QLineEdit(parent)
+{
+    AccessibleControls::install();
+}
 
 void xptextbox::fitField(const QString& field)
 {

@@ -77,4 +77,13 @@ bool has(const QString& command)
     return lookup(command, nullptr) != nullptr;
 }
 
+QStringList names()
+{
+    QStringList all;
+    for (const Entry& e : entries)
+        if (e.name)
+            all << QLatin1String(e.name);
+    return all;
+}
+
 } // namespace ScreenTable

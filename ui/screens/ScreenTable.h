@@ -18,5 +18,7 @@ struct Entry
 // Opens the screen a command names; false (and nothing opened) when the table has no such screen.
 bool open(const QString& command);
 bool has(const QString& command);
+// The names of every screen in the table, in its order.
+QStringList names();
 
 } // namespace ScreenTable

@@ -1,5 +1,6 @@
 #include "ui/screens/beginview/beginview.h"
 
+#include "ui/classlib/AccessibleControls.h"
 #include "ui/classlib/MainWindow.h"
 #include "core/data/AppState.h"
 
@@ -17,7 +18,10 @@ beginview::beginview()
       m_picture(app().path(QStringLiteral("images/startup.png"))), m_timer1(new QTimer(this)),
       m_timer2(new QTimer(this))
 {
+    AccessibleControls::install();
     setAttribute(Qt::WA_DeleteOnClose);
+    // Shown without a title bar; the caption names the window for assistive tools.
+    setWindowTitle(app().caption());
     setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
     setFixedSize(m_picture.isNull() ? QSize(480, 300) : m_picture.deviceIndependentSize().toSize());
 

@@ -110,6 +110,9 @@ transbase::transbase(const Kind& kind, QWidget* parent)
     SelectGoods->setToolTip(QStringLiteral("快速选择货品\n快捷键：F12"));
     Add->setToolTip(QStringLiteral("快捷键：+号键(配合编号，可以利用小键盘快速输入)"));
     SelectCust->setToolTip(QStringLiteral("快捷键：F11"));
+    // The pick buttons show only "…"; their names say what they do.
+    SelectGoods->setAccessibleName(QStringLiteral("选择货品 (F12)"));
+    SelectCust->setAccessibleName(QStringLiteral("选择") + kind.choiceLabel + QStringLiteral(" (F11)"));
     New->setCaption(QStringLiteral("新开单"), QLatin1Char('N'));
     // Printing the document comes with the document templates.
     Printer->hide();
@@ -191,6 +194,7 @@ transbase::transbase(const Kind& kind, QWidget* parent)
 
     bodyLayout->setSpacing(8);
     bodyLayout->addLayout(entry);
+    ListLabel->setBuddy(Xpgrid1);
     bodyLayout->addWidget(ListLabel);
     bodyLayout->addWidget(Xpgrid1, 1);
     bodyLayout->addLayout(header);

@@ -22,6 +22,7 @@ transother::transother(QWidget* parent)
     Choice->setObjectName(QStringLiteral("TransTypeId"));
     TransTypeType->setObjectName(QStringLiteral("TransTypeType"));
     TransTypeType->setEnabled(false);
+    TransTypeType->setAccessibleName(QStringLiteral("出入库"));
     TransTypeType->setFixedWidth(60);
     choiceLayout->addWidget(TransTypeType);
     SelectCust->hide();
