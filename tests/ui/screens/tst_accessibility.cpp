@@ -17,6 +17,7 @@
 #include "ui/screens/desktop/Desktop.h"
 #include "ui/screens/goodsedit/goodsedit.h"
 #include "ui/screens/login/login.h"
+#include "ui/screens/sysuseredit/sysuseredit.h"
 #include "ui/screens/shutdown/shutdown.h"
 #include "ui/screens/transin/transin.h"
 
@@ -190,6 +191,7 @@ void tst_accessibility::everyWindowIsUsable()
         [] { goodsedit(goodsedit::AddMode).exec(); },
         [] { custedit(-1).exec(); },
         [] { custedit(-2).exec(); },
+        [] { sysuseredit().exec(); },
         [] { bugform(ErrorReport{}).exec(); },
         [] { ProgramHelp::open(); },
         [] { (new beginview)->show(); },
