@@ -26,6 +26,10 @@ inline QString ideographs(QString text)
                                                              {u'\u2EE2', u'马'}};
     for (const auto& [radical, ideograph] : shared)
         text.replace(QChar(radical), QChar(ideograph));
+    // The Kangxi radicals (入 comes back as ⼊) decompose to their ideographs.
+    for (QChar& c : text)
+        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)
+            c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
     return text;
 }
 
