@@ -39,7 +39,7 @@ inline bool withDialog(QAbstractButton* button, const std::function<void(print80
     });
     QTest::mouseClick(button, Qt::LeftButton);
     button->window()->activateWindow();
-    QTest::qWaitForWindowActive(button->window());
+    (void)QTest::qWaitForWindowActive(button->window());
     return opened;
 }
 
@@ -62,7 +62,7 @@ inline Printed printThrough(QAbstractButton* button)
     PrinterSettings::setOutputFile({});
     // The report window takes the keyboard back, as it does when a real dialog closes.
     button->window()->activateWindow();
-    QTest::qWaitForWindowActive(button->window());
+    (void)QTest::qWaitForWindowActive(button->window());
     return printed;
 }
 
