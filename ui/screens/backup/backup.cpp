@@ -65,7 +65,7 @@ backup::backup(QWidget* parent) : xpform(parent)
     fields->setHorizontalSpacing(8);
     fields->setVerticalSpacing(12);
     fields->addWidget(want, 0, 0);
-    fields->addWidget(m_type, 0, 1, 1, 2);
+    fields->addWidget(m_type, 0, 1, 1, 2, Qt::AlignLeft);
     fields->addWidget(m_tip, 1, 0, 1, 3);
     fields->addWidget(m_fileName, 2, 0, 1, 2);
     fields->addWidget(select, 2, 2);
