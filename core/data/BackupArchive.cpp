@@ -67,7 +67,8 @@ bool write(const QString& archive, const QString& source, const QString& entryNa
     bool ok = false;
     if (!FileStep::pass("建立备份文件")) {
         fail(error, FileStep::failure("建立备份文件"));
-    } else if (int code = 0; zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_EXCL, &code)) {
+    } else if (int code = 0;
+               zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_EXCL, &code)) {
         zip_source_t* src = zip_source_file(z, QFile::encodeName(source).constData(), 0, -1);
         const zip_int64_t index =
             src ? zip_file_add(z, entryName.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
@@ -80,7 +81,8 @@ bool write(const QString& archive, const QString& source, const QString& entryNa
             // A plain file for every unpacking program: rw-r--r-- from a Unix system.
             zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(S_IFREG | 0644) << 16);
-            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+            // The level zip uses by default: libzip's own default is the slowest.
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
             if (!FileStep::pass("写入备份文件")) {
                 fail(error, FileStep::failure("写入备份文件"));
                 zip_discard(z);
@@ -97,7 +99,7 @@ bool write(const QString& archive, const QString& source, const QString& entryNa
     if (ok && (!FileStep::pass("保存备份文件") || !syncFile(archive)))
         ok = fail(error, QStringLiteral("备份文件没有完整地写到磁盘上。"));
     ok = ok && FileStep::pass("检查备份文件") ? readsBack(archive, entryName, size, error)
-                                             : ok && fail(error, FileStep::failure("检查备份文件"));
+                                              : ok && fail(error, FileStep::failure("检查备份文件"));
     if (!ok)
         QFile::remove(archive);
     return ok;
@@ -115,8 +117,9 @@ Unpacked unpack(const QString& archive, const QString& entryName, const QString&
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!z)
-        return code == ZIP_ER_OPEN || code == ZIP_ER_READ ? (fail(error, QStringLiteral("无法读取备份文件。")), Unpacked::Failed)
-                                                          : refuse(QStringLiteral("不是 zip 压缩文件，或已损坏。"));
+        return code == ZIP_ER_OPEN || code == ZIP_ER_READ
+                   ? (fail(error, QStringLiteral("无法读取备份文件。")), Unpacked::Failed)
+                   : refuse(QStringLiteral("不是 zip 压缩文件，或已损坏。"));
     const auto closeWith = [z](Unpacked result) {
         zip_discard(z);
         return result;

@@ -2,6 +2,7 @@
 
 #include "core/data/BackupArchive.h"
 #include "core/data/ProgramEnd.h"
+#include "core/datalib/IntegrityCheck.h"
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/Schema.h"
 #include "core/proc/FileStep.h"
@@ -78,16 +79,18 @@ bool withoutLog(const QString& path, QString* error)
     });
 }
 
-bool checkFile(const QString& path, bool readOnly, QString* error)
+bool checkFile(const QString& path, QString* error)
 {
-    return onFile(path, readOnly, error, [error](QSqlDatabase& db) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next())
-            return fail(error, NotADatabase);
-        const QString result = q.value(0).toString();
-        q.finish();
-        if (result != QLatin1String("ok"))
-            return fail(error, QStringLiteral("数据库已损坏：%1").arg(result));
+    QString problem;
+    switch (IntegrityCheck::run(path, &problem)) {
+    case IntegrityCheck::Result::Ok:
+        break;
+    case IntegrityCheck::Result::NotADatabase:
+        return fail(error, NotADatabase);
+    case IntegrityCheck::Result::Damaged:
+        return fail(error, QStringLiteral("数据库已损坏：%1").arg(problem));
+    }
+    return onFile(path, true, error, [error](QSqlDatabase& db) {
         QString why;
         return Schema::recognise(db, &why) || fail(error, why);
     });
@@ -123,7 +126,7 @@ QString otherInstancesMessage(const QString& action)
 
 bool checkDatabase(const QString& path, QString* error)
 {
-    return withoutLog(path, error) && checkFile(path, true, error);
+    return withoutLog(path, error) && checkFile(path, error);
 }
 
 bool backupdata(ODBCConn& conn, const QString& archive, QString* error, Existing existing)
@@ -160,7 +163,7 @@ bool backupdata(ODBCConn& conn, const QString& archive, QString* error, Existing
     // place.
     auto checked = std::async(std::launch::async, [copy] {
         QString why;
-        return checkFile(copy, true, &why) ? QString() : why;
+        return checkFile(copy, &why) ? QString() : why;
     });
     QString why;
     const bool written = BackupArchive::write(part, copy, EntryName, &why);
@@ -174,11 +177,13 @@ bool backupdata(ODBCConn& conn, const QString& archive, QString* error, Existing
         return fail(error, QStringLiteral("数据库的副本没有通过检查：%1").arg(checkFailure));
     }
     if (stepFails("保存备份文件", error) ||
-        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        std::rename(QFile::encodeName(part).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(part);
-        return error && !error->isEmpty() ? false
-                                          : fail(error, QStringLiteral("无法保存备份文件 %1。")
-                                                            .arg(QDir::toNativeSeparators(archive)));
+        return error && !error->isEmpty()
+                   ? false
+                   : fail(error,
+                          QStringLiteral("无法保存备份文件 %1。").arg(QDir::toNativeSeparators(archive)));
     }
     if (!syncFolder(target.absolutePath()))
         return fail(error, QStringLiteral("备份文件没有完整地写到磁盘上。"));
@@ -222,7 +227,8 @@ bool restoredata(ODBCConn& conn, const QString& archive)
     const auto unchanged = [&](const QString& cause) {
         const bool reopened = conn.reopen();
         return error(QStringLiteral("恢复过程发生错误！"),
-                     cause + (reopened ? QStringLiteral("\n数据没有改变。") : QStringLiteral("\n") + conn.lastError()));
+                     cause + (reopened ? QStringLiteral("\n数据没有改变。")
+                                       : QStringLiteral("\n") + conn.lastError()));
     };
     if (!FileStep::pass("关闭数据库"))
         return unchanged(FileStep::failure("关闭数据库"));
@@ -234,7 +240,8 @@ bool restoredata(ODBCConn& conn, const QString& archive)
         return unchanged(QStringLiteral("另一个程序还打开着数据文件。"));
     QFile::remove(database + QStringLiteral("-shm"));
 
-    // The database as it was stays beside it, as a second name of the same file, until the new one is in place.
+    // The database as it was stays beside it, as a second name of the same file, until the new one is in
+    // place.
     const QString kept = database + QStringLiteral(".before-restore");
     QFile::remove(kept);
     const QByteArray from = QFile::encodeName(unpacked), to = QFile::encodeName(database),
@@ -255,7 +262,8 @@ bool restoredata(ODBCConn& conn, const QString& archive)
         return putBack(QStringLiteral("新的数据文件没有完整地写到磁盘上。"));
     QFile::remove(kept);
 
-    Msg::box(QStringLiteral("恢复成功！点击确定重新进入系统！"), QStringLiteral("恭喜"), Msg::Icon::Information);
+    Msg::box(QStringLiteral("恢复成功！点击确定重新进入系统！"), QStringLiteral("恭喜"),
+             Msg::Icon::Information);
     ProgramEnd::setImmediate();
     ProgramEnd::terminate(0);
     return true;

@@ -34,13 +34,14 @@ QStringList zeroStockStatements()
 {
     // A document loses its header only when every line it had was of a zero-stock goods; a line of a goods
     // that no longer exists keeps its header, as any other goods' line does.
-    return {QStringLiteral("DELETE FROM Trans WHERE TransId IN (SELECT l.TransId FROM \"List\" l JOIN Goods g "
-                           "ON g.GoodsId = l.GoodsId WHERE g.GoodsStorage = 0) AND NOT EXISTS (SELECT 1 FROM "
-                           "\"List\" l LEFT JOIN Goods g ON g.GoodsId = l.GoodsId WHERE l.TransId = "
-                           "Trans.TransId AND (g.GoodsId IS NULL OR g.GoodsStorage <> 0))"),
-            QStringLiteral("DELETE FROM \"List\" WHERE GoodsId IN (SELECT GoodsId FROM Goods WHERE "
-                           "GoodsStorage = 0)"),
-            QStringLiteral("DELETE FROM Goods WHERE GoodsStorage = 0")};
+    return {
+        QStringLiteral("DELETE FROM Trans WHERE TransId IN (SELECT l.TransId FROM \"List\" l JOIN Goods g "
+                       "ON g.GoodsId = l.GoodsId WHERE g.GoodsStorage = 0) AND NOT EXISTS (SELECT 1 FROM "
+                       "\"List\" l LEFT JOIN Goods g ON g.GoodsId = l.GoodsId WHERE l.TransId = "
+                       "Trans.TransId AND (g.GoodsId IS NULL OR g.GoodsStorage <> 0))"),
+        QStringLiteral("DELETE FROM \"List\" WHERE GoodsId IN (SELECT GoodsId FROM Goods WHERE "
+                       "GoodsStorage = 0)"),
+        QStringLiteral("DELETE FROM Goods WHERE GoodsStorage = 0")};
 }
 
 QString backupName(const QString& folder)
@@ -75,7 +76,8 @@ Outcome clear(ODBCConn& conn, const QString& backupFolder, const QStringList& st
     outcome.backup = backupName(backupFolder);
     if (!QDir().mkpath(backupFolder) || !BackupEngine::backupdata(conn, outcome.backup, &outcome.reason)) {
         if (outcome.reason.isEmpty())
-            outcome.reason = QStringLiteral("无法建立文件夹 %1。").arg(QDir::toNativeSeparators(backupFolder));
+            outcome.reason =
+                QStringLiteral("无法建立文件夹 %1。").arg(QDir::toNativeSeparators(backupFolder));
         outcome.kind = Outcome::BackupFailed;
         return outcome;
     }

@@ -5,16 +5,16 @@
 #include "ui/screens/cust/cust.h"
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/goodstype/goodstype.h"
+#include "ui/screens/inoutreport/inoutreport.h"
 #include "ui/screens/storagecount/storagecount.h"
 #include "ui/screens/storagecountdynamic/storagecountdynamic.h"
-#include "ui/screens/inoutreport/inoutreport.h"
 #include "ui/screens/storagerecount/storagerecount.h"
 #include "ui/screens/storagewarning/storagewarning.h"
 #include "ui/screens/sysuserchangepwd/sysuserchangepwd.h"
 #include "ui/screens/transin/transin.h"
+#include "ui/screens/translistreport/translistreport.h"
 #include "ui/screens/transother/transother.h"
 #include "ui/screens/transout/transout.h"
-#include "ui/screens/translistreport/translistreport.h"
 #include "ui/screens/transtype/transtype.h"
 
 namespace ScreenTable {

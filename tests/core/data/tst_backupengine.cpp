@@ -72,9 +72,10 @@ QString tst_BackupEngine::signature()
 {
     QStringList parts;
     QSqlQuery q(conn().db());
-    for (const char* sql : {"SELECT count(*) FROM Goods", "SELECT count(*) FROM Trans", "SELECT count(*) FROM List",
-                            "SELECT count(*) FROM Cust", "SELECT total(GoodsStorage) FROM Goods",
-                            "SELECT group_concat(GoodsName) FROM Goods"}) {
+    for (const char* sql :
+         {"SELECT count(*) FROM Goods", "SELECT count(*) FROM Trans", "SELECT count(*) FROM List",
+          "SELECT count(*) FROM Cust", "SELECT total(GoodsStorage) FROM Goods",
+          "SELECT group_concat(GoodsName) FROM Goods"}) {
         if (!q.exec(QString::fromLatin1(sql)) || !q.next())
             return QStringLiteral("unreadable");
         parts << q.value(0).toString();
@@ -93,8 +94,9 @@ QByteArray tst_BackupEngine::hash(const QString& path)
 QStringList tst_BackupEngine::leftovers() const
 {
     return QDir(m_folder->path())
-        .entryList({QStringLiteral(".restore-*"), QStringLiteral("*.before-restore"), QStringLiteral("*.part")},
-                   QDir::AllEntries | QDir::Hidden);
+        .entryList(
+            {QStringLiteral(".restore-*"), QStringLiteral("*.before-restore"), QStringLiteral("*.part")},
+            QDir::AllEntries | QDir::Hidden);
 }
 
 bool tst_BackupEngine::backUp(const QString& archive)
@@ -146,11 +148,13 @@ void tst_BackupEngine::backupWhileAnotherInstanceWrites()
     QVERIFY(backUp(still));
     QDir(m_out.path()).mkdir(QStringLiteral("still"));
     const QStringList stillLines =
-        PythonZip::inspect(still, QDir(m_out.path()).filePath(QStringLiteral("still")), &error).split(QLatin1Char('\n'));
+        PythonZip::inspect(still, QDir(m_out.path()).filePath(QStringLiteral("still")), &error)
+            .split(QLatin1Char('\n'));
     QVERIFY2(stillLines.size() == 2, qPrintable(error));
     QVERIFY(stillLines.at(1).contains(QStringLiteral(" Trans=%1 ").arg(documents())));
     QVERIFY(conn().connected());
-    QVERIFY(conn().execute(QStringLiteral("UPDATE Setting SET SettingValue = '1' WHERE SettingId = 'AmountDec'")) > 0);
+    QVERIFY(conn().execute(
+                QStringLiteral("UPDATE Setting SET SettingValue = '1' WHERE SettingId = 'AmountDec'")) > 0);
 }
 
 void tst_BackupEngine::backupRefusals()
@@ -163,7 +167,8 @@ void tst_BackupEngine::backupRefusals()
     QVERIFY(!BackupEngine::backupdata(conn(), existing, &why));
     QVERIFY(!why.isEmpty());
     QCOMPARE(hash(existing), QCryptographicHash::hash("keep", QCryptographicHash::Sha256));
-    QVERIFY(!BackupEngine::backupdata(conn(), QDir(m_out.path()).filePath(QStringLiteral("nowhere/x.zip")), &why));
+    QVERIFY(!BackupEngine::backupdata(conn(), QDir(m_out.path()).filePath(QStringLiteral("nowhere/x.zip")),
+                                      &why));
     QVERIFY(!BackupEngine::backupdata(conn(), QString(), &why));
     // Replacing is only by a complete archive.
     QVERIFY(BackupEngine::backupdata(conn(), existing, &why, BackupEngine::Existing::Replace));
@@ -208,7 +213,8 @@ void tst_BackupEngine::failingBackupStep()
         QCOMPARE(QDir(m_out.path()).entryList(QDir::Files), QStringList{QFileInfo(first).fileName()});
         QCOMPARE(hash(first), firstHash);
         QVERIFY(conn().connected());
-        QVERIFY(conn().execute(QStringLiteral("UPDATE Setting SET SettingValue = '2' WHERE SettingId = 'AmountDec'")) > 0);
+        QVERIFY(conn().execute(QStringLiteral(
+                    "UPDATE Setting SET SettingValue = '2' WHERE SettingId = 'AmountDec'")) > 0);
     }
     QVERIFY(failed >= 5);
     QVERIFY(PythonZip::inspect(target, m_out.path()).startsWith(QLatin1String("Data.sdb\nok ")));
@@ -220,7 +226,8 @@ void tst_BackupEngine::restoreRoundTrip()
     const QString archive = QDir(m_out.path()).filePath(QStringLiteral("round.zip"));
     QVERIFY(backUp(archive));
     const QString before = signature();
-    QVERIFY(conn().execute(QStringLiteral("DELETE FROM Goods WHERE GoodsId = (SELECT min(GoodsId) FROM Goods)")) > 0);
+    QVERIFY(conn().execute(
+                QStringLiteral("DELETE FROM Goods WHERE GoodsId = (SELECT min(GoodsId) FROM Goods)")) > 0);
     QVERIFY(signature() != before);
 
     QVERIFY(BackupEngine::restoredata(conn(), archive));
@@ -243,7 +250,8 @@ void tst_BackupEngine::failingRestoreStep()
     const QString archive = QDir(m_out.path()).filePath(QStringLiteral("restore.zip"));
     QVERIFY(backUp(archive));
     const QString backedUp = signature();
-    QVERIFY(conn().execute(QStringLiteral("DELETE FROM Goods WHERE GoodsId = (SELECT max(GoodsId) FROM Goods)")) > 0);
+    QVERIFY(conn().execute(
+                QStringLiteral("DELETE FROM Goods WHERE GoodsId = (SELECT max(GoodsId) FROM Goods)")) > 0);
     const QString current = signature();
     const QByteArray archiveHash = hash(archive);
     for (int n = 1;; ++n) {
@@ -272,7 +280,8 @@ void tst_BackupEngine::failingRestoreStep()
 
 void tst_BackupEngine::hostileArchives_data()
 {
-    QTest::addColumn<QString>("make"); // Python: z is the ZipFile being written, db the bytes of a real database
+    QTest::addColumn<QString>(
+        "make"); // Python: z is the ZipFile being written, db the bytes of a real database
     QTest::newRow("../Data.sdb") << "z.writestr('../Data.sdb', db)";
     QTest::newRow("absolute path") << "z.writestr('/Data.sdb', db)";
     QTest::newRow("in a folder") << "z.writestr('backup/Data.sdb', db)";
@@ -286,7 +295,8 @@ void tst_BackupEngine::hostileArchives_data()
         << "import sqlite3, tempfile, os; p = os.path.join(tempfile.mkdtemp(), 'x'); c = sqlite3.connect(p); "
            "c.execute('CREATE TABLE t (x)'); c.commit(); c.close(); z.write(p, 'Data.sdb')";
     QTest::newRow("ours, newer version")
-        << "import sqlite3, tempfile, os; p = os.path.join(tempfile.mkdtemp(), 'x'); open(p, 'wb').write(db); "
+        << "import sqlite3, tempfile, os; p = os.path.join(tempfile.mkdtemp(), 'x'); open(p, "
+           "'wb').write(db); "
            "c = sqlite3.connect(p); c.execute('PRAGMA user_version = 99'); c.commit(); c.close(); "
            "z.write(p, 'Data.sdb')";
     QTest::newRow("encrypted flag") << "z.writestr('Data.sdb', db); z.filelist[0].flag_bits |= 1";
@@ -314,7 +324,8 @@ if bomb:
 if plain:
     data = bytearray(b'not an archive at all')
 open(sys.argv[2], 'wb').write(data)
-)").arg(make);
+)")
+                                .arg(make);
     QString error;
     PythonZip::run(program, {good, hostile}, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -324,7 +335,8 @@ open(sys.argv[2], 'wb').write(data)
     QVERIFY(!BackupEngine::restoredata(conn(), hostile));
     QVERIFY(m_exits.isEmpty());
     QCOMPARE(presenter.shown.size(), 1);
-    QVERIFY2(presenter.lastText().startsWith(QStringLiteral("数据格式错误！\n")), qPrintable(presenter.lastText()));
+    QVERIFY2(presenter.lastText().startsWith(QStringLiteral("数据格式错误！\n")),
+             qPrintable(presenter.lastText()));
     QCOMPARE(presenter.shown.first().title, QStringLiteral("错误"));
     QVERIFY(conn().connected());
     QCOMPARE(signature(), before);

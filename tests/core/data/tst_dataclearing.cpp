@@ -32,8 +32,11 @@ private:
     // Rows per table, in the order Goods GoodsType Cust CustType Trans List SysUser TransType Setting.
     QList<int> rows();
     // Goods whose stock is not the sum of their lines.
-    int stockOffLines() { return number(QStringLiteral("SELECT count(*) FROM Goods g WHERE GoodsStorage <> (SELECT "
-                                                       "COALESCE(SUM(ListCount), 0) FROM List l WHERE l.GoodsId = g.GoodsId)")); }
+    int stockOffLines()
+    {
+        return number(QStringLiteral("SELECT count(*) FROM Goods g WHERE GoodsStorage <> (SELECT "
+                                     "COALESCE(SUM(ListCount), 0) FROM List l WHERE l.GoodsId = g.GoodsId)"));
+    }
     QString backupFolder() const { return m_folder->file(QStringLiteral("sysbak")); }
 
     std::unique_ptr<TestFolder> m_folder;
@@ -48,8 +51,9 @@ void tst_DataClearing::init()
     QVERIFY(StockFixture::build());
     QVERIFY(conn().execute(QStringLiteral("INSERT INTO CustType (CustTypeId, CustTypeName, CustType) VALUES "
                                           "(1, '供货单位', -2), (2, '部门', -1)")) > 0);
-    QVERIFY(conn().execute(QStringLiteral("INSERT INTO Cust (CustId, CustName, CustTypeId) VALUES (1, '文具店', 1), "
-                                          "(2, '办公室', 2)")) > 0);
+    QVERIFY(conn().execute(
+                QStringLiteral("INSERT INTO Cust (CustId, CustName, CustTypeId) VALUES (1, '文具店', 1), "
+                               "(2, '办公室', 2)")) > 0);
 }
 
 void tst_DataClearing::cleanup()
@@ -68,7 +72,8 @@ int tst_DataClearing::number(const QString& sql)
 QList<int> tst_DataClearing::rows()
 {
     QList<int> counts;
-    for (const char* table : {"Goods", "GoodsType", "Cust", "CustType", "Trans", "List", "SysUser", "TransType", "Setting"})
+    for (const char* table :
+         {"Goods", "GoodsType", "Cust", "CustType", "Trans", "List", "SysUser", "TransType", "Setting"})
         counts << number(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table)));
     return counts;
 }
@@ -124,14 +129,16 @@ void tst_DataClearing::zeroStock_data()
     const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9};
     // 回形针 (7) has stock 0 and no line; 铅笔 (8) a negative stock.
     QTest::newRow("zero stock without lines") << "" << QList<int>{1, 2, 3, 4, 5, 6, 8} << all;
-    QTest::newRow("no zero stock") << "DELETE FROM Goods WHERE GoodsId = 7" << QList<int>{1, 2, 3, 4, 5, 6, 8} << all;
+    QTest::newRow("no zero stock") << "DELETE FROM Goods WHERE GoodsId = 7" << QList<int>{1, 2, 3, 4, 5, 6, 8}
+                                   << all;
     // 便签纸 (6) goes to 0 through a stock-out of its own; its lines in documents 1 and 4 go, those documents
     // keep their other goods' lines and their headers, document 10 had only its line and goes.
-    QTest::newRow("zero stock with lines")
-        << "INSERT INTO Trans (TransId, TransTypeId, CustId, UserId, TransCode, TransDate) VALUES (10, -1, 2, 0, "
-           "'CK20240325001', '2024-03-25'); INSERT INTO List (ListId, TransId, GoodsId, ListCount) VALUES (21, 10, 6, "
-           "-75000); UPDATE Goods SET GoodsStorage = 0 WHERE GoodsId = 6"
-        << QList<int>{1, 2, 3, 4, 5, 8} << all;
+    QTest::newRow("zero stock with lines") << "INSERT INTO Trans (TransId, TransTypeId, CustId, UserId, "
+                                              "TransCode, TransDate) VALUES (10, -1, 2, 0, "
+                                              "'CK20240325001', '2024-03-25'); INSERT INTO List (ListId, "
+                                              "TransId, GoodsId, ListCount) VALUES (21, 10, 6, "
+                                              "-75000); UPDATE Goods SET GoodsStorage = 0 WHERE GoodsId = 6"
+                                           << QList<int>{1, 2, 3, 4, 5, 8} << all;
 }
 
 void tst_DataClearing::zeroStock()
@@ -143,7 +150,8 @@ void tst_DataClearing::zeroStock()
         QVERIFY(conn().execute(sql) > 0);
     const int linesOfOthers = number(QStringLiteral("SELECT count(*) FROM List l JOIN Goods g ON g.GoodsId = "
                                                     "l.GoodsId WHERE g.GoodsStorage <> 0"));
-    const int orphanLines = number(QStringLiteral("SELECT count(*) FROM List WHERE GoodsId NOT IN (SELECT GoodsId FROM Goods)"));
+    const int orphanLines =
+        number(QStringLiteral("SELECT count(*) FROM List WHERE GoodsId NOT IN (SELECT GoodsId FROM Goods)"));
     QCOMPARE(DataClearing::clearZeroStock(conn(), backupFolder()).kind, DataClearing::Outcome::Cleared);
 
     const auto ids = [this](const QString& sql) {
@@ -158,7 +166,9 @@ void tst_DataClearing::zeroStock()
     QCOMPARE(ids(QStringLiteral("SELECT TransId FROM Trans ORDER BY TransId")), documentsLeft);
     QCOMPARE(number(QStringLiteral("SELECT count(*) FROM List")), linesOfOthers + orphanLines);
     // No line lost its document, and every stock is still the sum of its lines.
-    QCOMPARE(number(QStringLiteral("SELECT count(*) FROM List WHERE TransId NOT IN (SELECT TransId FROM Trans)")), 0);
+    QCOMPARE(
+        number(QStringLiteral("SELECT count(*) FROM List WHERE TransId NOT IN (SELECT TransId FROM Trans)")),
+        0);
     QCOMPARE(stockOffLines(), 0);
 }
 
@@ -174,7 +184,8 @@ void tst_DataClearing::failingStep()
         FileStep::failFrom(0);
         if (outcome.kind == DataClearing::Outcome::Cleared)
             break;
-        QVERIFY(outcome.kind == DataClearing::Outcome::BackupFailed || outcome.kind == DataClearing::Outcome::Failed);
+        QVERIFY(outcome.kind == DataClearing::Outcome::BackupFailed ||
+                outcome.kind == DataClearing::Outcome::Failed);
         QVERIFY2(!outcome.reason.isEmpty(), qPrintable(QString::number(n)));
         QCOMPARE(rows(), before);
         if (outcome.kind == DataClearing::Outcome::BackupFailed)

@@ -101,7 +101,8 @@ void tst_backup::window()
     QCOMPARE(type->value(), 1);
     QCOMPARE(type->option(1)->text(), QStringLiteral("备份数据"));
     QCOMPARE(type->option(2)->text(), QStringLiteral("恢复以前的数据"));
-    QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("Tip"))->text(), QStringLiteral("请输入要备份的文件名："));
+    QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("Tip"))->text(),
+             QStringLiteral("请输入要备份的文件名："));
     QCOMPARE(m_window->findChild<QPushButton*>(QStringLiteral("Select1"))->text(), QStringLiteral("…"));
     QCOMPARE(m_window->findChild<QPushButton*>(QStringLiteral("Over1"))->text(), QStringLiteral("执行(&O)"));
     QStringList texts;
@@ -167,10 +168,14 @@ void tst_backup::refusals_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("backup, blank") << 1 << "   " << "请选择文件！";
-    QTest::newRow("restore, blank") << 2 << "" << "请选择文件！";
-    QTest::newRow("restore, missing") << 2 << "/nowhere/old.zip" << "文件不存在！";
-    QTest::newRow("backup over a folder") << 1 << "FOLDER" << "无法覆盖此文件！";
+    QTest::newRow("backup, blank") << 1 << "   "
+                                   << "请选择文件！";
+    QTest::newRow("restore, blank") << 2 << ""
+                                    << "请选择文件！";
+    QTest::newRow("restore, missing") << 2 << "/nowhere/old.zip"
+                                      << "文件不存在！";
+    QTest::newRow("backup over a folder") << 1 << "FOLDER"
+                                          << "无法覆盖此文件！";
 }
 
 void tst_backup::refusals()
@@ -220,7 +225,8 @@ void tst_backup::failedBackupSaysWhy()
     run(file);
     FileStep::failFrom(0);
     QCOMPARE(presenter.shown.size(), 1);
-    QVERIFY2(presenter.lastText().startsWith(QStringLiteral("备份没有成功，数据没有改变。\n")), qPrintable(presenter.lastText()));
+    QVERIFY2(presenter.lastText().startsWith(QStringLiteral("备份没有成功，数据没有改变。\n")),
+             qPrintable(presenter.lastText()));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old"));
     QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.zip")});

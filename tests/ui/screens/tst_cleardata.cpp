@@ -29,7 +29,10 @@ private slots:
 
 private:
     QCheckBox* box(int n) { return m_window->findChild<QCheckBox*>(QStringLiteral("check%1").arg(n)); }
-    QAbstractButton* option(int n) { return m_window->findChild<xpoptiongroup*>(QStringLiteral("Type"))->option(n); }
+    QAbstractButton* option(int n)
+    {
+        return m_window->findChild<xpoptiongroup*>(QStringLiteral("Type"))->option(n);
+    }
     // Ticked and enabled, box by box: "T+ .- .-" is the first ticked and enabled, the others unticked and
     // disabled.
     QString state();
@@ -92,11 +95,13 @@ void tst_cleardata::window()
     QCOMPARE(box(2)->text(), QStringLiteral("\u3000清空所有货品及分类资料"));
     QCOMPARE(box(3)->text(), QStringLiteral("\u3000清空所有供货单位、领用人资料及分类"));
     QVERIFY(box(1)->toolTip().endsWith(QStringLiteral("清理完后，所有货品库存数变为零。")));
-    QCOMPARE(box(2)->toolTip(), QStringLiteral("请慎用此功能，错误的选择此功能可能会使你辛苦录入的数据全部消失"));
+    QCOMPARE(box(2)->toolTip(),
+             QStringLiteral("请慎用此功能，错误的选择此功能可能会使你辛苦录入的数据全部消失"));
     QVERIFY(box(3)->toolTip().isEmpty());
     QCOMPARE(state(), QStringLiteral(".+ .+ .+"));
     QCOMPARE(m_window->findChild<QPushButton*>(QStringLiteral("Over1"))->text(), QStringLiteral("清理(&O)"));
-    QCOMPARE(m_window->findChild<QPushButton*>(QStringLiteral("Cancel1"))->text(), QStringLiteral("放弃(&C)"));
+    QCOMPARE(m_window->findChild<QPushButton*>(QStringLiteral("Cancel1"))->text(),
+             QStringLiteral("放弃(&C)"));
     QStringList texts;
     for (QLabel* l : m_window->findChildren<QLabel*>()) {
         texts << l->text();
@@ -154,12 +159,14 @@ void tst_cleardata::question_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QList<int>>("left"); // Goods, Trans, Cust
-    QTest::newRow("first, no") << 1 << int(Msg::No) << "\u3000清空所有业务记录及库存数量" << QList<int>{-1, -1, -1};
-    QTest::newRow("first, yes") << 1 << int(Msg::Yes) << "\u3000清空所有业务记录及库存数量" << QList<int>{-1, 0, -1};
-    QTest::newRow("third alone, yes")
-        << 3 << int(Msg::Yes)
-        << "\u3000清空所有业务记录及库存数量\n\u3000清空所有货品及分类资料\n\u3000清空所有供货单位、领用人资料及分类"
-        << QList<int>{0, 0, 0};
+    QTest::newRow("first, no") << 1 << int(Msg::No) << "\u3000清空所有业务记录及库存数量"
+                               << QList<int>{-1, -1, -1};
+    QTest::newRow("first, yes") << 1 << int(Msg::Yes) << "\u3000清空所有业务记录及库存数量"
+                                << QList<int>{-1, 0, -1};
+    QTest::newRow("third alone, yes") << 3 << int(Msg::Yes)
+                                      << "\u3000清空所有业务记录及库存数量\n\u3000清空所有货品及分类资料\n"
+                                         "\u3000清空所有供货单位、领用人资料及分类"
+                                      << QList<int>{0, 0, 0};
 }
 
 void tst_cleardata::question()
@@ -183,7 +190,8 @@ void tst_cleardata::question()
         QCOMPARE(presenter.texts().last(), QStringLiteral("清理完成，点击确定重新进入软件！"));
         QCOMPARE(m_exits, QList<int>{0});
         QVERIFY(ProgramEnd::immediate());
-        QCOMPARE(QDir(app().path(QStringLiteral("sysbak"))).entryList({QStringLiteral("清理前*.zip")}).size(), 1);
+        QCOMPARE(QDir(app().path(QStringLiteral("sysbak"))).entryList({QStringLiteral("清理前*.zip")}).size(),
+                 1);
     } else {
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(m_exits.isEmpty());
@@ -193,8 +201,8 @@ void tst_cleardata::question()
 void tst_cleardata::zeroStockWithoutQuestion()
 {
     ScriptedPresenter presenter;
-    QVERIFY(app().ODBCConn->execute(
-                QStringLiteral("UPDATE Goods SET GoodsStorage = 0 WHERE GoodsId = (SELECT min(GoodsId) FROM Goods)")) > 0);
+    QVERIFY(app().ODBCConn->execute(QStringLiteral(
+                "UPDATE Goods SET GoodsStorage = 0 WHERE GoodsId = (SELECT min(GoodsId) FROM Goods)")) > 0);
     QSqlQuery zero(app().ODBCConn->db());
     QVERIFY(zero.exec(QStringLiteral("SELECT count(*) FROM Goods WHERE GoodsStorage = 0")) && zero.next());
     const int goods = rows("Goods") - zero.value(0).toInt();

@@ -1,9 +1,9 @@
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
-#include "ui/screens/shutdown/shutdown.h"
 #include "support/PythonZip.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestFolder.h"
+#include "ui/screens/shutdown/shutdown.h"
 
 #include <QApplication>
 #include <QDir>
@@ -301,8 +301,8 @@ void tst_Shutdown::engineWritesTheBackup()
     QCOMPARE(zips(), (QStringList{QStringLiteral("20240315174509.zip"), QStringLiteral("其它.zip")}));
     QTemporaryDir unpacked;
     QString error;
-    const QString inspected =
-        PythonZip::inspect(QDir(m_backupDir).filePath(QStringLiteral("20240315174509.zip")), unpacked.path(), &error);
+    const QString inspected = PythonZip::inspect(
+        QDir(m_backupDir).filePath(QStringLiteral("20240315174509.zip")), unpacked.path(), &error);
     QVERIFY2(inspected.startsWith(QLatin1String("Data.sdb\nok ")), qPrintable(inspected + error));
     QVERIFY(presenter.shown.isEmpty());
 }

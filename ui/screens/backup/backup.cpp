@@ -1,14 +1,14 @@
 #include "ui/screens/backup/backup.h"
 
+#include "core/data/AppState.h"
+#include "core/data/BackupEngine.h"
+#include "core/proc/Clock.h"
+#include "core/proc/MessageLayer.h"
 #include "ui/classlib/over.h"
 #include "ui/classlib/select_.h"
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xpoptiongroup.h"
 #include "ui/classlib/xptextbox.h"
-#include "core/data/AppState.h"
-#include "core/data/BackupEngine.h"
-#include "core/proc/Clock.h"
-#include "core/proc/MessageLayer.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -101,7 +101,8 @@ void backup::keyPressEvent(QKeyEvent* event)
 
 void backup::typeChanged(int value)
 {
-    m_tip->setText(value == 1 ? QStringLiteral("请输入要备份的文件：") : QStringLiteral("请选择要恢复的文件："));
+    m_tip->setText(value == 1 ? QStringLiteral("请输入要备份的文件：")
+                              : QStringLiteral("请选择要恢复的文件："));
     m_fileName->clear();
 }
 
@@ -143,7 +144,8 @@ void backup::Over1Click()
 void backup::backUp(const QString& file)
 {
     const QFileInfo target(file);
-    // An existing file is replaced only by a complete new archive, so it is checked here and not deleted first.
+    // An existing file is replaced only by a complete new archive, so it is checked here and not deleted
+    // first.
     if (target.exists() &&
         (!target.isFile() || !target.isWritable() || !QFileInfo(target.absolutePath()).isWritable())) {
         Msg::error(QStringLiteral("无法覆盖此文件！"));

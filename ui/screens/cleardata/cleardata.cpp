@@ -1,15 +1,15 @@
 #include "ui/screens/cleardata/cleardata.h"
 
+#include "core/data/AppState.h"
+#include "core/data/DataClearing.h"
+#include "core/data/ProgramEnd.h"
+#include "core/proc/MessageLayer.h"
 #include "ui/classlib/MainWindow.h"
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
 #include "ui/classlib/xpcheckbox.h"
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xpoptiongroup.h"
-#include "core/data/AppState.h"
-#include "core/data/DataClearing.h"
-#include "core/data/ProgramEnd.h"
-#include "core/proc/MessageLayer.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -37,8 +37,8 @@ cleardata::cleardata(QWidget* parent) : xpform(parent)
     m_type->setCaptions(QStringLiteral("清空数据"), QStringLiteral("删除零库存的货品及相关业务记录"));
     m_type->setOrientation(Qt::Vertical);
     m_type->setAccessibleName(QStringLiteral("清理方式"));
-    m_type->option(2)->setToolTip(
-        QStringLiteral("在软件使用一段时间后，一些货品不再需要，可以先将其库存量修改为0，然后使用此清理功能来彻底删除它。"));
+    m_type->option(2)->setToolTip(QStringLiteral(
+        "在软件使用一段时间后，一些货品不再需要，可以先将其库存量修改为0，然后使用此清理功能来彻底删除它。"));
     connect(m_type, &xpoptiongroup::valueChanged, this, &cleardata::follow);
 
     const struct
@@ -46,8 +46,8 @@ cleardata::cleardata(QWidget* parent) : xpform(parent)
         const char16_t* caption;
         const char16_t* tip;
     } boxes[] = {
-        {u"\u3000清空所有业务记录及库存数量",
-         u"清理所有出库、入库、其它库存变动等记录，初始库存和库存盘点的相关记录也将被清除。清理完后，所有货品库存数变为零。"},
+        {u"\u3000清空所有业务记录及库存数量", u"清理所有出库、入库、其它库存变动等记录，初始库存和库存盘点的"
+                                              u"相关记录也将被清除。清理完后，所有货品库存数变为零。"},
         {u"\u3000清空所有货品及分类资料", u"请慎用此功能，错误的选择此功能可能会使你辛苦录入的数据全部消失"},
         {u"\u3000清空所有供货单位、领用人资料及分类", nullptr},
     };

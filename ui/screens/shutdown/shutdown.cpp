@@ -1,11 +1,11 @@
 #include "ui/screens/shutdown/shutdown.h"
 
-#include "ui/classlib/xpcommand.h"
 #include "core/data/AppState.h"
 #include "core/data/BackupEngine.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
+#include "ui/classlib/xpcommand.h"
 
 #include <QDir>
 #include <QFileInfo>
