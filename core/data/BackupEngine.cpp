@@ -261,6 +261,8 @@ bool restoredata(ODBCConn& conn, const QString& archive)
     if (!FileStep::pass("保存数据文件") || !syncFolder(file.absolutePath()))
         return putBack(QStringLiteral("新的数据文件没有完整地写到磁盘上。"));
     QFile::remove(kept);
+    // The program ends without unwinding: nothing else would remove the emptied folder.
+    work.remove();
 
     Msg::box(QStringLiteral("恢复成功！点击确定重新进入系统！"), QStringLiteral("恭喜"),
              Msg::Icon::Information);
