@@ -58,48 +58,51 @@ bool readsBack(const QString& archive, const QString& entryName, qint64 size, QS
     return ok || fail(error, QStringLiteral("写好的备份文件不完整。"));
 }
 
+// The archive written and closed; libzip builds it under a name of its own and renames it when complete.
+bool pack(const QString& archive, const QString& source, const QString& entryName, QString* error)
+{
+    if (!FileStep::pass("建立备份文件"))
+        return fail(error, FileStep::failure("建立备份文件"));
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!z)
+        return fail(error, QStringLiteral("无法建立备份文件 %1。").arg(QDir::toNativeSeparators(archive)));
+    const auto discard = [z, error](const QString& why) {
+        fail(error, why);
+        zip_discard(z);
+        return false;
+    };
+    zip_source_t* src = zip_source_file(z, QFile::encodeName(source).constData(), 0, -1);
+    if (!src)
+        return discard(zipError(z));
+    const zip_int64_t index = zip_file_add(z, entryName.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(src);
+        return discard(zipError(z));
+    }
+    // A plain file for every unpacking program: rw-r--r-- from a Unix system.
+    zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                     zip_uint32_t(S_IFREG | 0644) << 16);
+    // The level zip uses by default: libzip's own default is the slowest.
+    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    if (!FileStep::pass("写入备份文件"))
+        return discard(FileStep::failure("写入备份文件"));
+    if (zip_close(z) != 0)
+        return discard(QStringLiteral("写入备份文件失败：%1").arg(zipError(z)));
+    return true;
+}
+
 } // namespace
 
 bool write(const QString& archive, const QString& source, const QString& entryName, QString* error)
 {
     QFile::remove(archive);
-    const qint64 size = QFileInfo(source).size();
-    bool ok = false;
-    if (!FileStep::pass("建立备份文件")) {
-        fail(error, FileStep::failure("建立备份文件"));
-    } else if (int code = 0;
-               zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_EXCL, &code)) {
-        zip_source_t* src = zip_source_file(z, QFile::encodeName(source).constData(), 0, -1);
-        const zip_int64_t index =
-            src ? zip_file_add(z, entryName.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            fail(error, zipError(z));
-            if (src)
-                zip_source_free(src);
-            zip_discard(z);
-        } else {
-            // A plain file for every unpacking program: rw-r--r-- from a Unix system.
-            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                             zip_uint32_t(S_IFREG | 0644) << 16);
-            // The level zip uses by default: libzip's own default is the slowest.
-            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
-            if (!FileStep::pass("写入备份文件")) {
-                fail(error, FileStep::failure("写入备份文件"));
-                zip_discard(z);
-            } else if (zip_close(z) != 0) {
-                fail(error, QStringLiteral("写入备份文件失败：%1").arg(zipError(z)));
-                zip_discard(z);
-            } else {
-                ok = true;
-            }
-        }
-    } else {
-        fail(error, QStringLiteral("无法建立备份文件 %1。").arg(QDir::toNativeSeparators(archive)));
-    }
-    if (ok && (!FileStep::pass("保存备份文件") || !syncFile(archive)))
+    bool ok = pack(archive, source, entryName, error);
+    if (ok && !(FileStep::pass("保存备份文件") && syncFile(archive)))
         ok = fail(error, QStringLiteral("备份文件没有完整地写到磁盘上。"));
-    ok = ok && FileStep::pass("检查备份文件") ? readsBack(archive, entryName, size, error)
-                                              : ok && fail(error, FileStep::failure("检查备份文件"));
+    if (ok && !FileStep::pass("检查备份文件"))
+        ok = fail(error, FileStep::failure("检查备份文件"));
+    ok = ok && readsBack(archive, entryName, QFileInfo(source).size(), error);
     if (!ok)
         QFile::remove(archive);
     return ok;
@@ -112,13 +115,17 @@ Unpacked unpack(const QString& archive, const QString& entryName, const QString&
         fail(error, why);
         return Unpacked::Refused;
     };
+    const auto failed = [error](const QString& why) {
+        fail(error, why);
+        return Unpacked::Failed;
+    };
     if (!FileStep::pass("打开备份文件"))
-        return fail(error, FileStep::failure("打开备份文件")), Unpacked::Failed;
+        return failed(FileStep::failure("打开备份文件"));
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!z)
         return code == ZIP_ER_OPEN || code == ZIP_ER_READ
-                   ? (fail(error, QStringLiteral("无法读取备份文件。")), Unpacked::Failed)
+                   ? failed(QStringLiteral("无法读取备份文件。"))
                    : refuse(QStringLiteral("不是 zip 压缩文件，或已损坏。"));
     const auto closeWith = [z](Unpacked result) {
         zip_discard(z);
@@ -145,12 +152,11 @@ Unpacked unpack(const QString& archive, const QString& entryName, const QString&
     }
     if (const QStorageInfo disk(QFileInfo(target).absolutePath());
         disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < qint64(st.size))
-        return closeWith((fail(error, QStringLiteral("磁盘空间不足，恢复需要 %1 MB。").arg(st.size >> 20)),
-                          Unpacked::Failed));
+        return closeWith(failed(QStringLiteral("磁盘空间不足，恢复需要 %1 MB。").arg(st.size >> 20)));
 
     QFile out(target);
     if (!FileStep::pass("建立临时文件") || !out.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-        return closeWith((fail(error, QStringLiteral("创建临时文件失败！")), Unpacked::Failed));
+        return closeWith(failed(QStringLiteral("创建临时文件失败！")));
     zip_file_t* entry = zip_fopen_index(z, 0, 0);
     if (!entry) {
         out.remove();
@@ -175,8 +181,7 @@ Unpacked unpack(const QString& archive, const QString& entryName, const QString&
             break;
         }
         if (!FileStep::pass("写入临时文件") || out.write(buffer.constData(), n) != n) {
-            fail(error, QStringLiteral("写入临时文件失败：磁盘已满或无法写入。"));
-            result = Unpacked::Failed;
+            result = failed(QStringLiteral("写入临时文件失败：磁盘已满或无法写入。"));
             break;
         }
     }
@@ -184,8 +189,7 @@ Unpacked unpack(const QString& archive, const QString& entryName, const QString&
     if (result == Unpacked::Done && total != qint64(st.size))
         result = refuse(QStringLiteral("备份文件中的数据不完整。"));
     if (result == Unpacked::Done && (!out.flush() || ::fsync(out.handle()) != 0)) {
-        fail(error, QStringLiteral("写入临时文件失败：磁盘已满或无法写入。"));
-        result = Unpacked::Failed;
+        result = failed(QStringLiteral("写入临时文件失败：磁盘已满或无法写入。"));
     }
     out.close();
     if (result != Unpacked::Done)

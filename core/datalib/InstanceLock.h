@@ -18,8 +18,8 @@ public:
 
     static QString lockFileFor(const QString& databasePath);
 
-    // Takes the shared lock; false when another connection holds the exclusive one (a restore or a clearing
-    // under way there) or the lock file cannot be opened.
+    // Takes the shared lock: Busy while another connection holds the exclusive one (a restore or a clearing
+    // under way there).
     enum class Share { Taken, Busy, NoLockFile };
     Share share(const QString& databasePath);
     // Exchanges the shared lock for the exclusive one; false, keeping the shared one, while another
@@ -28,9 +28,9 @@ public:
     // Back to the shared lock.
     void releaseExclusive();
     bool exclusive() const { return m_exclusive; }
-    void unlock();
 
 private:
+    void unlock();
     bool set(short type);
 
     int m_fd = -1;

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <future>
 #include <mutex>
-#include <vector>
 #include <sqlite3.h>
+#include <vector>
 
 namespace IntegrityCheck {
 
@@ -20,7 +20,8 @@ struct Connection
     sqlite3* db = nullptr;
     explicit Connection(const QByteArray& path)
     {
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK)
             return;
         // Every page is read, many again and again: mapped and cached, each comes from the disk once.
         sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
@@ -52,8 +53,8 @@ Result run(const QString& path, QString* problem)
     {
         Connection c(file);
         sqlite3_stmt* stmt = nullptr;
-        if (!c.db || sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt,
-                                        nullptr) != SQLITE_OK) {
+        if (!c.db || sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1,
+                                        &stmt, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt);
             return Result::NotADatabase;
         }
@@ -70,7 +71,8 @@ Result run(const QString& path, QString* problem)
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
             return Result::NotADatabase;
-        std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(tables.begin(), tables.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& t : std::as_const(tables))
             checks.append(t.second);
     }

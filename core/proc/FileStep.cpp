@@ -24,9 +24,4 @@ void failFrom(int n)
     steps = 0;
 }
 
-int count()
-{
-    return steps;
-}
-
 } // namespace FileStep

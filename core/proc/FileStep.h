@@ -14,7 +14,5 @@ QString failure(const char* what);
 
 // From the Nth step on (1 is the first after the call) every step fails; 0 lets all pass again.
 void failFrom(int n);
-// The steps passed since the last failFrom.
-int count();
 
 } // namespace FileStep
