@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,7 @@ private slots:
     void hostileArchives_data();
     void hostileArchives();
     void otherInstancesRefuseRestore();
+    void foreignReaderKeepsItsLog();
 
 private:
     ODBCConn& conn() { return *app().ODBCConn; }
@@ -374,6 +376,39 @@ void tst_BackupEngine::otherInstancesRefuseRestore()
     ODBCConn after(ODBCConn::connectionStringFor(m_folder->path()));
     QVERIFY(after.connected());
     QVERIFY(m_exits.isEmpty());
+}
+
+// A program outside ours (no instance lock) reading the file keeps the WAL alive after our connection closes:
+// the restore stops rather than put a new file beside that log, and the database stays open as it was.
+void tst_BackupEngine::foreignReaderKeepsItsLog()
+{
+    const QString archive = QDir(m_out.path()).filePath(QStringLiteral("foreign.zip"));
+    QVERIFY(backUp(archive));
+    QVERIFY(conn().execute(
+                QStringLiteral("DELETE FROM Goods WHERE GoodsId = (SELECT min(GoodsId) FROM Goods)")) > 0);
+    const QString current = signature();
+    QProcess reader;
+    reader.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sqlite3, sys, time\n"
+                                 "db = sqlite3.connect(sys.argv[1])\n"
+                                 "db.execute('SELECT count(*) FROM Goods').fetchone()\n"
+                                 "print('reading', flush=True)\n"
+                                 "sys.stdin.readline()\n"),
+                  m_folder->databasePath()});
+    QVERIFY(reader.waitForReadyRead(30000));
+    ScriptedPresenter presenter;
+    QVERIFY(!BackupEngine::restoredata(conn(), archive));
+    reader.write("\n");
+    reader.closeWriteChannel();
+    QVERIFY(reader.waitForFinished(30000));
+    QVERIFY2(
+        presenter.lastText().startsWith(QStringLiteral("恢复过程发生错误！\n另一个程序还打开着数据文件。")),
+        qPrintable(presenter.lastText()));
+    QVERIFY(conn().connected());
+    QCOMPARE(signature(), current);
+    QVERIFY(m_exits.isEmpty());
+    QVERIFY(leftovers().isEmpty());
 }
 
 QTEST_MAIN(tst_BackupEngine)
