@@ -64,19 +64,56 @@ QString ODBCConn::connectionStringFor(const QString& folder)
 ODBCConn::ODBCConn(const QString& cs, QObject* parent)
     : QObject(parent), connstring(cs), m_lockWaitLimitMs(LockWaitLimitMs)
 {
-    sqlserver = cs.contains(QLatin1String("SQL"), Qt::CaseInsensitive);
-    const int handle = nextHandle++;
-    m_name = QStringLiteral("vemora-%1").arg(handle);
+    m_handle = nextHandle++;
+    m_name = QStringLiteral("vemora-%1").arg(m_handle);
+    activatehdl = -1;
+    reopen();
+}
+
+bool ODBCConn::reopen()
+{
+    if (connected())
+        return true;
     activatehdl = -1;
     if (!writable())
-        return;
+        return false;
     if (!open()) {
         m_lastError = openFailure(m_lastError);
-        return;
+        return false;
     }
-    activatehdl = handle;
+    activatehdl = m_handle;
     if (sqlite3* db = sqliteHandle())
         sqlite3_busy_handler(db, &ODBCConn::waitForLock, this);
+    return true;
+}
+
+void ODBCConn::dropStatements()
+{
+    qDeleteAll(m_prepared);
+    m_prepared.clear();
+    for (sqlite3_stmt* stmt : std::as_const(m_sqliteStatements))
+        sqlite3_finalize(stmt);
+    m_sqliteStatements.clear();
+}
+
+void ODBCConn::closeFile()
+{
+    if (m_inTransaction)
+        rollbacktrans();
+    dropStatements();
+    if (m_db.isOpen())
+        m_db.close();
+    activatehdl = 0;
+}
+
+bool ODBCConn::aloneOnFile()
+{
+    return connected() && m_instances.takeExclusive();
+}
+
+void ODBCConn::shareFile()
+{
+    m_instances.releaseExclusive();
 }
 
 bool ODBCConn::writable()
@@ -155,14 +192,7 @@ QString ODBCConn::sqliteError() const
 
 ODBCConn::~ODBCConn()
 {
-    if (m_inTransaction)
-        rollbacktrans();
-    qDeleteAll(m_prepared);
-    m_prepared.clear();
-    for (sqlite3_stmt* stmt : std::as_const(m_sqliteStatements))
-        sqlite3_finalize(stmt);
-    m_sqliteStatements.clear();
-    m_db.close();
+    closeFile();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
 }
@@ -187,7 +217,23 @@ bool ODBCConn::open()
         m_lastError = QStringLiteral("数据文件不存在：%1").arg(path);
         return false;
     }
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    // Held for the connection's life, also while the file is closed for a restore.
+    if (!m_instances.exclusive()) {
+        switch (m_instances.share(path)) {
+        case InstanceLock::Share::Taken:
+            break;
+        case InstanceLock::Share::Busy:
+            m_lastError = QStringLiteral("另一台电脑正在恢复或清理这份数据，请等它完成后再打开。");
+            return false;
+        case InstanceLock::Share::NoLockFile:
+            m_lastError = QStringLiteral("无法在数据文件所在的文件夹中建立锁文件 %1。")
+                              .arg(QDir::toNativeSeparators(InstanceLock::lockFileFor(path)));
+            return false;
+        }
+    }
+    if (!m_db.isValid())
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    sqlserver = m_db.driverName() != QLatin1String("QSQLITE");
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     m_db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
                          QStringLiteral("?mode=rw"));

@@ -9,6 +9,8 @@
 #include <functional>
 #include <QElapsedTimer>
 
+#include "core/datalib/InstanceLock.h"
+
 // The one shared database connection. The connection string keeps its historic form
 // "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file.
 struct sqlite3;
@@ -25,7 +27,8 @@ public:
     explicit ODBCConn(const QString& connstring, QObject* parent = nullptr);
     ~ODBCConn() override;
 
-    int activatehdl = 0; // > 0 connected, 0 not yet, < 0 failed
+    int activatehdl = 0; // > 0 connected, 0 not yet or closed, < 0 failed
+    // A database server, whose file the program cannot copy: told by the driver, never by the text of a path.
     bool sqlserver = false;
     QString connstring;
 
@@ -56,6 +59,17 @@ public:
     // SQLite's own connection under the driver; nullptr for any other driver.
     sqlite3* sqliteHandle() const;
 
+    // Closes the database file for a moment, keeping the instance lock, so that the file can be replaced
+    // (restore); reopen opens it again with the same connection string. Adapters keep working on the reopened
+    // connection.
+    void closeFile();
+    bool reopen();
+
+    // Whether this is the only connection to the database file of any program instance. While it answers
+    // true the others are kept out: none can open the file until shareFile gives the file back.
+    bool aloneOnFile();
+    void shareFile();
+
     QString lastError() const { return m_lastError; }
     void setLastError(const QString& message) { m_lastError = message; }
     // The last failure of SQLite's own interface on this connection, in the program's words where it has
@@ -81,7 +95,11 @@ private:
     static int waitForLock(void* connection, int attempts);
     void clearWaitMessage();
 
+    void dropStatements();
+
     QSqlDatabase m_db;
+    InstanceLock m_instances;
+    int m_handle;
     QString m_name;
     QString m_lastError;
     bool m_inTransaction = false;

@@ -212,4 +212,34 @@ bool upgrade(QSqlDatabase& db, QString* error)
     return runSteps(db, version, error);
 }
 
+bool recognise(QSqlDatabase& db, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const int version = userVersion(db, error);
+    if (version < 0)
+        return false;
+    if (version > CurrentVersion)
+        return fail(QStringLiteral("数据文件的版本比本程序新。"));
+    if (version == 0)
+        return fail(QStringLiteral("数据文件不是本程序的数据库。"));
+    if (version < CurrentVersion)
+        return true; // the upgrade steps on opening bring it up to date
+    for (const Table& t : tables()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(t.name)))
+            return fail(q.lastError().text());
+        QStringList columns;
+        while (q.next())
+            columns << q.value(1).toString();
+        for (const Field& f : t.fields)
+            if (!columns.contains(f.name, Qt::CaseInsensitive))
+                return fail(QStringLiteral("数据文件不是本程序的数据库：缺少 %1.%2。").arg(t.name, f.name));
+    }
+    return true;
+}
+
 } // namespace Schema

@@ -359,6 +359,8 @@ void tst_Startup::closeRequests()
 {
     TestFolder folder(TestFolder::Content::Demo);
     copyPictures(folder.path());
+    // The backup folder of an installed program, where leaving writes the automatic backup.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sysbak")));
     ScriptedPresenter presenter;
     Startup startup(folder.path());
     QCOMPARE(startup.run(), Startup::Outcome::Running);
@@ -384,6 +386,7 @@ void tst_Startup::closeRequests()
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<shutdown*>(w) || !w->isVisible());
     QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(!QDir(folder.file(QStringLiteral("sysbak"))).entryList({QStringLiteral("*.zip")}).isEmpty());
 }
 
 QTEST_MAIN(tst_Startup)

@@ -1,5 +1,7 @@
 #include "ui/screens/ScreenTable.h"
 
+#include "ui/screens/backup/backup.h"
+#include "ui/screens/cleardata/cleardata.h"
 #include "ui/screens/cust/cust.h"
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/goodstype/goodstype.h"
@@ -43,6 +45,8 @@ const Entry entries[] = {
     {"custoutreport", [](const QStringList&) { inoutreport::openScreen("custoutreport"); }},
     {"custtypeoutreport", [](const QStringList&) { inoutreport::openScreen("custtypeoutreport"); }},
     {"translistreport", &translistreport::openScreen},
+    {"backup", &backup::openScreen},
+    {"cleardata", &cleardata::openScreen},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)

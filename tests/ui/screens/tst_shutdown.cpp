@@ -1,14 +1,16 @@
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
-#include "ui/screens/shutdown/shutdown.h"
+#include "support/PythonZip.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestFolder.h"
+#include "ui/screens/shutdown/shutdown.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +30,7 @@ private slots:
     void nothingToDo_data();
     void nothingToDo();
     void backupFileName();
+    void engineWritesTheBackup();
 
 private:
     // Runs `action` on the exit dialog once it is up, for as long as the returned watch lives.
@@ -50,14 +53,6 @@ void tst_Shutdown::initTestCase()
         QFile::copy(source.filePath(name), m_folder->file(QStringLiteral("images/") + name));
     QVERIFY(m_folder->open());
     m_backupDir = m_folder->file(QStringLiteral("sysbak"));
-    // The archive itself is the backup engine's; here the writer leaves a file where it was asked to.
-    shutdown::setBackupWriter([this](const QString& target) {
-        m_written << target;
-        if (!m_writerSucceeds)
-            return false;
-        QFile f(target);
-        return f.open(QIODevice::WriteOnly) && f.write("PK") == 2;
-    });
 }
 
 void tst_Shutdown::cleanupTestCase()
@@ -68,6 +63,14 @@ void tst_Shutdown::cleanupTestCase()
 
 void tst_Shutdown::init()
 {
+    // The archive itself is the backup engine's; here the writer leaves a file where it was asked to.
+    shutdown::setBackupWriter([this](const QString& target) {
+        m_written << target;
+        if (!m_writerSucceeds)
+            return false;
+        QFile f(target);
+        return f.open(QIODevice::WriteOnly) && f.write("PK") == 2;
+    });
     QDir(m_backupDir).removeRecursively();
     QVERIFY(QDir().mkpath(m_backupDir));
     app().BackupDir = m_backupDir + QLatin1Char('/');
@@ -242,7 +245,7 @@ void tst_Shutdown::nothingToDo()
     ScriptedPresenter presenter;
     app().BackupTimes = 2;
     for (int i = 0; i < 3; ++i)
-        makeZip(QStringLiteral("2023010%1120000.zip").arg(i + 1), 100 - i);
+        makeZip(QStringLiteral("2023010%1").arg(i + 1) + QStringLiteral("120000.zip"), 100 - i);
     if (situation == QLatin1String("off"))
         app().AutoBackup = false;
     if (situation == QLatin1String("no folder"))
@@ -282,6 +285,26 @@ void tst_Shutdown::backupFileName()
         QDir().mkpath(dir);
         QVERIFY(d.grab().save(QDir(dir).filePath(QStringLiteral("shutdown.png"))));
     }
+}
+
+// With the backup engine as writer: the one automatic backup kept is a real archive of the database, written
+// before the older ones gave way, and the foreign archive stays.
+void tst_Shutdown::engineWritesTheBackup()
+{
+    ScriptedPresenter presenter;
+    app().BackupTimes = 1;
+    for (int i = 0; i < 3; ++i)
+        makeZip(QStringLiteral("2023010%1").arg(i + 1) + QStringLiteral("120000.zip"), 100 - i);
+    makeZip(QStringLiteral("其它.zip"), 200);
+    shutdown::setBackupWriter({});
+    shutdown::autobackup();
+    QCOMPARE(zips(), (QStringList{QStringLiteral("20240315174509.zip"), QStringLiteral("其它.zip")}));
+    QTemporaryDir unpacked;
+    QString error;
+    const QString inspected = PythonZip::inspect(
+        QDir(m_backupDir).filePath(QStringLiteral("20240315174509.zip")), unpacked.path(), &error);
+    QVERIFY2(inspected.startsWith(QLatin1String("Data.sdb\nok ")), qPrintable(inspected + error));
+    QVERIFY(presenter.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_Shutdown)

@@ -1,10 +1,11 @@
 #include "ui/screens/shutdown/shutdown.h"
 
-#include "ui/classlib/xpcommand.h"
 #include "core/data/AppState.h"
+#include "core/data/BackupEngine.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
+#include "ui/classlib/xpcommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,12 @@
 #include <algorithm>
 
 namespace {
-shutdown::BackupWriter writer;
+bool backupEngine(const QString& target)
+{
+    return app().ODBCConn && BackupEngine::backupdata(*app().ODBCConn, target);
+}
+
+shutdown::BackupWriter writer = backupEngine;
 }
 
 shutdown::shutdown(QWidget* parent) : xpform(parent)
@@ -111,7 +117,7 @@ bool shutdown::leave()
 
 void shutdown::setBackupWriter(BackupWriter w)
 {
-    writer = std::move(w);
+    writer = w ? std::move(w) : backupEngine;
 }
 
 QString shutdown::backupFile(const QDateTime& when)

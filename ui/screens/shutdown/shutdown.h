@@ -21,7 +21,8 @@ public:
     // The automatic backup into BackupDir, keeping the BackupTimes newest of its backups.
     static void autobackup();
     // The writer makes the archive of the database at the given path and answers whether it was written
-    // whole. Without one the automatic backup does nothing.
+    // whole and checked: the backup engine on the shared connection, unless a test puts another (an empty one
+    // puts the engine back).
     using BackupWriter = std::function<bool(const QString& target)>;
     static void setBackupWriter(BackupWriter writer);
     // The archive of a backup made at `when`: BackupDir and the fourteen digits YYYYMMDDhhmmss with ".zip".

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class ODBCConn;
+
+// Deleting data in bulk: whole groups of tables (the demonstration data before real use), or the goods whose
+// stock is exactly zero with their movements. Before anything is deleted the whole database is backed up
+// into the folder `sysbak` of the program folder; the deletions are one transaction. Operators, permissions,
+// change types, settings and the counters always stay.
+namespace DataClearing {
+
+enum Group : int {
+    Documents = 0x1, // every document and line; the stock of every goods to 0, its average cost kept
+    Goods = 0x2,     // every goods and goods category; needs Documents
+    Partners = 0x4,  // every partner and partner category; needs Goods
+};
+
+struct Outcome
+{
+    enum Kind {
+        Cleared,
+        OtherInstances, // another instance has the database open: nothing done
+        BackupFailed,   // the backup before the clearing failed: nothing deleted
+        Failed,         // a deletion failed: all rolled back
+    } kind = Failed;
+    QString reason;
+    QString backup; // the archive written before the clearing
+};
+
+// Clears the groups; a group takes the groups it needs with it, so that no line names a deleted goods and
+// no goods a deleted category.
+Outcome clearGroups(ODBCConn& conn, const QString& backupFolder, int groups);
+// Deletes the lines of goods whose stock is 0, then the documents left without any line, then those goods.
+// The lines of other goods and their documents stay as they are.
+Outcome clearZeroStock(ODBCConn& conn, const QString& backupFolder);
+
+} // namespace DataClearing

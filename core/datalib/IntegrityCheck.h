@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// SQLite's full integrity check of a database file, read-only, spread over several threads: the structure of
+// the whole file (every page accounted for) in one, and each table with its indexes in another, the largest
+// tables first. Together they check what one PRAGMA integrity_check does, in about the time of the largest
+// table.
+namespace IntegrityCheck {
+
+enum class Result { Ok, NotADatabase, Damaged };
+
+// The first problem found goes into *problem.
+Result run(const QString& path, QString* problem = nullptr);
+
+} // namespace IntegrityCheck
