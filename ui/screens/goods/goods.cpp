@@ -13,6 +13,7 @@
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
 #include "ui/screens/goodsedit/goodsedit.h"
+#include "ui/screens/importdialog/importdialog.h"
 
 #include <QBoxLayout>
 
@@ -109,6 +110,12 @@ goods::goods(QWidget* parent)
 
     connect(Ref, &QPushButton::clicked, this, [this] { RefClick(); });
     connect(Excel, &QPushButton::clicked, this, [this] { ExcelClick(); });
+    Import = importdialog::button(Xpshape1);
+    buttonLayout->insertWidget(buttonLayout->indexOf(Excel) + 1, Import);
+    connect(Import, &QPushButton::clicked, this, [this] {
+        if (importdialog::run(SheetImport::Target::Goods, this))
+            RefClick();
+    });
     connect(Tree1, &tree::Click, this, [this](const QString& key) { TreeClick(key); });
     connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.row() < m_list->count())

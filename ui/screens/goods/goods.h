@@ -24,6 +24,7 @@ public:
     tree* const Tree1;
     xplabel* const Label1;
     xptextbox* const cFilter;
+    xpcommand* Import; // 导入: goods from a spreadsheet
 
     // The rows shown: rebuilt by every refresh, released with the window.
     ResultSet* list() const { return m_list; }
