@@ -201,9 +201,11 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
         }
         const std::optional<Currency> value = Currency::parse(cell);
         const int decimals = field.kind == Kind::Price ? m_state.PriceDec : m_state.AmountDec;
-        if (!value)
+        bool numeric = false;
+        QString(cell).remove(QLatin1Char(',')).toDouble(&numeric);
+        if (!value && !numeric)
             *reasons << QStringLiteral("“%1”不是数字：%2").arg(field.caption, cell);
-        else if (NumberMask::grid(decimals).format(*value).contains(QLatin1Char('*')))
+        else if (!value || NumberMask::grid(decimals).format(*value).contains(QLatin1Char('*')))
             *reasons << QStringLiteral("“%1”超出了可以保存的范围：%2").arg(field.caption, cell);
         else
             parsed.values[f] = QVariant::fromValue(*value);
