@@ -2,6 +2,7 @@
 
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/deletable.h"
+#include "ui/classlib/import_.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/screens/importdialog/importdialog.h"
 #include "ui/classlib/type.h"
@@ -119,7 +120,7 @@ cust::cust(int direction, QWidget* parent)
     connect(Ref, &QPushButton::clicked, this, [this] { RefClick(); });
     connect(Type1, &QPushButton::clicked, this, [this] { TypeClick(); });
     connect(Excel, &QPushButton::clicked, this, [this] { ExcelClick(); });
-    Import = importdialog::button(Xpshape1);
+    Import = new import_(Xpshape1);
     buttonLayout->insertWidget(buttonLayout->indexOf(Excel) + 1, Import);
     connect(Import, &QPushButton::clicked, this, [this] {
         if (importdialog::run(m_direction == AppState::_CustIn ? SheetImport::Target::Suppliers

@@ -2,6 +2,7 @@
 
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/deletable.h"
+#include "ui/classlib/import_.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xptextbox.h"
@@ -110,7 +111,7 @@ goods::goods(QWidget* parent)
 
     connect(Ref, &QPushButton::clicked, this, [this] { RefClick(); });
     connect(Excel, &QPushButton::clicked, this, [this] { ExcelClick(); });
-    Import = importdialog::button(Xpshape1);
+    Import = new import_(Xpshape1);
     buttonLayout->insertWidget(buttonLayout->indexOf(Excel) + 1, Import);
     connect(Import, &QPushButton::clicked, this, [this] {
         if (importdialog::run(SheetImport::Target::Goods, this))

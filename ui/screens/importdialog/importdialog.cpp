@@ -61,6 +61,7 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     DefaultType->setObjectName(QStringLiteral("DefaultType"));
     DefaultType->setAccessibleName(typeLabel->text().chopped(1));
     DefaultType->setEditable(false);
+    DefaultType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     DefaultType->addItem(QStringLiteral("（不指定）"), 0);
     if (app().ODBCConn) {
         QSqlQuery q(app().ODBCConn->db());
@@ -80,6 +81,7 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     Existing->setObjectName(QStringLiteral("Existing"));
     Existing->setAccessibleName(existingLabel->text().chopped(1));
     Existing->setEditable(false);
+    Existing->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Existing->addItem(QStringLiteral("跳过"), int(SheetImport::Existing::Skip));
     Existing->addItem(goods ? QStringLiteral("更新（库存不变）") : QStringLiteral("更新"), int(SheetImport::Existing::Update));
     SkipErrors->setObjectName(QStringLiteral("SkipErrors"));
@@ -109,6 +111,13 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     Cancel->setCaption(QStringLiteral("放弃"), QLatin1Char('C'));
     Cancel->setAccessibleName(QStringLiteral("放弃"));
 
+    // The choices show whole, whatever the category names.
+    for (QComboBox* box : {static_cast<QComboBox*>(DefaultType), static_cast<QComboBox*>(Existing)}) {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        box->setMinimumWidth(std::min(widest, 300) + 40);
+    }
     auto* options = new QGridLayout;
     options->addWidget(typeLabel, 0, 0);
     options->addWidget(DefaultType, 0, 1);
@@ -139,15 +148,6 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
 }
 
 importdialog::~importdialog() = default;
-
-xpcommand* importdialog::button(QWidget* parent)
-{
-    auto* b = new xpcommand(parent);
-    b->setObjectName(QStringLiteral("Import"));
-    b->setCaption(QStringLiteral("导入"), QLatin1Char('I'));
-    b->setAccessibleName(QStringLiteral("导入"));
-    return b;
-}
 
 void importdialog::fillPreview()
 {

@@ -26,8 +26,6 @@ public:
     importdialog(SheetImport::Target target, SheetTable sheet, const QString& path, QWidget* parent = nullptr);
     ~importdialog() override;
 
-    // The 导入 button of a list screen.
-    static xpcommand* button(QWidget* parent);
     // Asks for the file, reads it and runs the dialog; true when something was imported.
     static bool run(SheetImport::Target target, QWidget* parent);
 
