@@ -7,9 +7,13 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QThread>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 #include <zip.h>
 
 namespace XlsxReader {
@@ -50,23 +54,31 @@ private:
     zip_t* m_zip = nullptr;
 };
 
+// An element's name without its prefix: some writers put the sheet's elements under a prefix ("x:c").
+QStringView local(const QXmlStreamReader& xml)
+{
+    const QStringView q = xml.qualifiedName();
+    const qsizetype colon = q.indexOf(QLatin1Char(':'));
+    return colon < 0 ? q : q.mid(colon + 1);
+}
+
 // The text of an <si> or <is> element: its runs, without the phonetic guide (<rPh>) of East Asian text.
 QString stringItem(QXmlStreamReader& xml)
 {
     QString text;
-    const QString endName = xml.name().toString();
+    const QString endName = local(xml).toString();
     int phonetic = 0;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == QLatin1String("rPh"))
+            if (local(xml) == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+            else if (local(xml) == QLatin1String("t") && phonetic == 0)
                 text += xml.readElementText();
         } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == QLatin1String("rPh"))
+            if (local(xml) == QLatin1String("rPh"))
                 --phonetic;
-            else if (xml.name() == endName)
+            else if (local(xml) == endName)
                 break;
         }
     }
@@ -78,7 +90,7 @@ QStringList sharedStrings(const QByteArray& data)
     QStringList strings;
     QXmlStreamReader xml(data);
     while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+        if (xml.readNext() == QXmlStreamReader::StartElement && local(xml) == QLatin1String("si"))
             strings.append(stringItem(xml));
     return strings;
 }
@@ -189,6 +201,178 @@ struct Merge
     int firstColumn, firstRow, lastColumn, lastRow;
 };
 
+// What the cells need to be read: the shared strings, which styles are dates, and the day of serial 0.
+struct Context
+{
+    QStringList strings;
+    QList<bool> dates;
+    QDate epoch;
+};
+
+// The rows of one part of the sheet data.
+struct Part
+{
+    QList<std::pair<int, QVariantList>> rows;
+    bool unnumbered = false; // a row without its number: the parts cannot be put together by number
+    int widest = 0;
+    QString error;
+};
+
+QVariant cellValue(QStringView type, const QString& value, int style, const Context& context)
+{
+    if (type == QLatin1String("s"))
+        return context.strings.value(value.toInt());
+    if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e"))
+        return value;
+    if (type == QLatin1String("b"))
+        return double(value.toInt());
+    if (type == QLatin1String("d"))
+        return QDate::fromString(value.left(10), Qt::ISODate);
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return value;
+    if (context.dates.value(style) && d >= 0 && d < 2958466)
+        return context.epoch.addDays(qint64(std::floor(d)));
+    return d;
+}
+
+// The rows of sheet data (or of a run of its rows), cells placed by their references.
+Part readRows(const QByteArray& xmlText, const Context& context)
+{
+    Part part;
+    QXmlStreamReader xml(xmlText);
+    xml.setNamespaceProcessing(false); // a part carries no namespace declarations
+    int rowNumber = 0;
+    QVariantList* row = nullptr;
+    int nextColumn = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = local(xml);
+        if (name == QLatin1String("row")) {
+            const int r = xml.attributes().value(QLatin1String("r")).toInt();
+            part.unnumbered = part.unnumbered || r <= 0;
+            rowNumber = r > 0 ? r : rowNumber + 1;
+            part.rows.append(std::pair<int, QVariantList>(rowNumber, QVariantList()));
+            row = &part.rows.last().second;
+            nextColumn = 0;
+        } else if (name == QLatin1String("c") && row) {
+            const QXmlStreamAttributes a = xml.attributes();
+            int column = nextColumn, r = rowNumber;
+            if (a.hasAttribute(QLatin1String("r")) && !cellReference(a.value(QLatin1String("r")), &column, &r))
+                column = nextColumn;
+            nextColumn = column + 1;
+            const QString type = a.value(QLatin1String("t")).toString();
+            const int style = a.value(QLatin1String("s")).toInt();
+            QString value;
+            bool hasValue = false;
+            while (xml.readNextStartElement()) {
+                if (local(xml) == QLatin1String("v")) {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (local(xml) == QLatin1String("is")) {
+                    value = stringItem(xml);
+                    hasValue = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            if (!hasValue || column < 0 || column > 16383)
+                continue;
+            if (row->size() <= column)
+                row->resize(column + 1);
+            (*row)[column] = cellValue(type, value, style, context);
+            part.widest = std::max(part.widest, column + 1);
+        }
+    }
+    if (xml.hasError())
+        part.error = xml.errorString();
+    return part;
+}
+
+// The sheet data cut at row starts into about `count` parts, each a small document of its own.
+QList<QByteArray> parts(const QByteArray& sheet, qsizetype begin, qsizetype end, int count)
+{
+    QList<QByteArray> found;
+    qsizetype from = begin;
+    for (int k = 1; k <= count; ++k) {
+        qsizetype to = end;
+        if (k < count) {
+            to = sheet.indexOf("<row", begin + (end - begin) * k / count);
+            if (to < 0 || to > end)
+                to = end;
+        }
+        if (to > from)
+            found << "<sheetData>" + sheet.mid(from, to - from) + "</sheetData>";
+        from = to;
+    }
+    return found;
+}
+
+// Every row, read on several threads when the sheet is long; false with the reader's complaint.
+bool readSheetData(const QByteArray& sheet, const Context& context, QMap<int, QVariantList>* rows, int* widest,
+                   QString* error)
+{
+    const qsizetype open = sheet.indexOf("sheetData");
+    const qsizetype begin = open < 0 ? -1 : sheet.indexOf('>', open);
+    const qsizetype close = sheet.lastIndexOf("sheetData>");
+    const qsizetype end = close < 0 ? -1 : sheet.lastIndexOf('<', close);
+    if (begin < 0 || end < 0 || end < begin)
+        return true; // no rows, or a self-closed <sheetData/>
+    constexpr qsizetype PartBytes = 1 << 20;
+    const int count = int(std::clamp<qsizetype>((end - begin) / PartBytes, 1,
+                                                 std::max(1, QThread::idealThreadCount())));
+    const QList<QByteArray> texts = parts(sheet, begin + 1, end, count);
+    QList<Part> read(texts.size());
+    std::vector<std::thread> workers;
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        workers.emplace_back([&, i] { read[i] = readRows(texts[i], context); });
+    if (!texts.isEmpty())
+        read[0] = readRows(texts[0], context);
+    for (std::thread& w : workers)
+        w.join();
+    const bool numbered = std::none_of(read.cbegin(), read.cend(), [](const Part& p) { return p.unnumbered; });
+    if (read.size() > 1 && !numbered)
+        read = {readRows("<sheetData>" + sheet.mid(begin + 1, end - begin - 1) + "</sheetData>", context)};
+    for (Part& p : read) {
+        if (!p.error.isEmpty()) {
+            *error = QStringLiteral("工作表已损坏：") + p.error;
+            return false;
+        }
+        *widest = std::max(*widest, p.widest);
+        for (auto& [number, cells] : p.rows) {
+            QVariantList& target = (*rows)[number];
+            if (target.isEmpty())
+                target = std::move(cells);
+        }
+    }
+    return true;
+}
+
+QList<Merge> merges(const QByteArray& sheet)
+{
+    QList<Merge> found;
+    const qsizetype name = sheet.indexOf("mergeCells");
+    const qsizetype at = name < 0 ? -1 : sheet.lastIndexOf('<', name);
+    if (at < 0)
+        return found;
+    QXmlStreamReader xml(sheet.mid(at));
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() == QXmlStreamReader::EndElement && local(xml) == QLatin1String("mergeCells"))
+            break;
+        if (xml.tokenType() != QXmlStreamReader::StartElement || local(xml) != QLatin1String("mergeCell"))
+            continue;
+        const QStringList ends = xml.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
+        Merge m;
+        if (ends.size() == 2 && cellReference(ends[0], &m.firstColumn, &m.firstRow) &&
+            cellReference(ends[1], &m.lastColumn, &m.lastRow))
+            found.append(m);
+    }
+    return found;
+}
+
 } // namespace
 
 bool read(const QString& path, SheetTable& table, QString* error)
@@ -205,87 +389,16 @@ bool read(const QString& path, SheetTable& table, QString* error)
         *error = QStringLiteral("文件中没有工作表");
         return false;
     }
-    const QStringList strings = sharedStrings(zip.entry(QStringLiteral("xl/sharedStrings.xml")));
-    const QList<bool> dates = dateStyles(zip.entry(QStringLiteral("xl/styles.xml")));
-    const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-
+    const Context context{sharedStrings(zip.entry(QStringLiteral("xl/sharedStrings.xml"))),
+                          dateStyles(zip.entry(QStringLiteral("xl/styles.xml"))),
+                          date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)};
     QMap<int, QVariantList> rows;
-    QList<Merge> merges;
-    QXmlStreamReader xml(sheet);
-    int rowNumber = 0;
-    QVariantList* row = nullptr;
-    int nextColumn = 0, widest = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QStringView name = xml.name();
-        if (name == QLatin1String("row")) {
-            const int r = xml.attributes().value(QLatin1String("r")).toInt();
-            rowNumber = r > 0 ? r : rowNumber + 1;
-            row = &rows[rowNumber];
-            nextColumn = 0;
-        } else if (name == QLatin1String("c") && row) {
-            const auto a = xml.attributes();
-            int column = nextColumn, r = rowNumber;
-            if (a.hasAttribute(QLatin1String("r")) && !cellReference(a.value(QLatin1String("r")), &column, &r))
-                column = nextColumn;
-            nextColumn = column + 1;
-            const QString type = a.value(QLatin1String("t")).toString();
-            const int style = a.value(QLatin1String("s")).toInt();
-            QString value;
-            bool hasValue = false;
-            while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText();
-                    hasValue = true;
-                } else if (xml.name() == QLatin1String("is")) {
-                    value = stringItem(xml);
-                    hasValue = true;
-                } else {
-                    xml.skipCurrentElement();
-                }
-            }
-            if (!hasValue || column < 0 || column > 16383)
-                continue;
-            QVariant cell;
-            if (type == QLatin1String("s")) {
-                cell = strings.value(value.toInt());
-            } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str") ||
-                       type == QLatin1String("e")) {
-                cell = value;
-            } else if (type == QLatin1String("b")) {
-                cell = double(value.toInt());
-            } else if (type == QLatin1String("d")) {
-                cell = QDate::fromString(value.left(10), Qt::ISODate);
-            } else {
-                bool ok = false;
-                const double d = value.toDouble(&ok);
-                if (!ok)
-                    cell = value;
-                else if (dates.value(style) && d >= 0 && d < 2958466)
-                    cell = epoch.addDays(qint64(std::floor(d)));
-                else
-                    cell = d;
-            }
-            if (row->size() <= column)
-                row->resize(column + 1);
-            (*row)[column] = cell;
-            widest = std::max(widest, column + 1);
-        } else if (name == QLatin1String("mergeCell")) {
-            const QStringList ends = xml.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
-            Merge m;
-            if (ends.size() == 2 && cellReference(ends[0], &m.firstColumn, &m.firstRow) &&
-                cellReference(ends[1], &m.lastColumn, &m.lastRow))
-                merges.append(m);
-        }
-    }
-    if (xml.hasError()) {
-        *error = QStringLiteral("工作表已损坏：") + xml.errorString();
+    int widest = 0;
+    if (!readSheetData(sheet, context, &rows, &widest, error))
         return false;
-    }
     // A range reaching past the cells written (a whole row merged) ends at the last of them.
     const int lastRow = rows.isEmpty() ? 0 : rows.lastKey();
-    for (const Merge& m : merges) {
+    for (const Merge& m : merges(sheet)) {
         const QVariant value = rows.value(m.firstRow).value(m.firstColumn);
         if (value.isNull())
             continue;
