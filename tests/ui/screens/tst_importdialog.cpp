@@ -186,6 +186,9 @@ void tst_importdialog::errorsListedAndSkippedOnlyWhenChosen()
              qobject_cast<QProgressBar*>(w)) && w->isVisible() && (w->focusPolicy() != Qt::NoFocus || qobject_cast<QProgressBar*>(w)))
             QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
     QVERIFY(ListScreenSupport::screenshot(d, QStringLiteral("importdialog")));
+    nameColumn->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.Preview->cellWidget(0, 1));
 
     d.Over->click();
     QCOMPARE(messages.lastText(), QStringLiteral("有 2 行数据有错误，请修改文件，或选择“跳过有错误的行”！"));

@@ -54,6 +54,8 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setAccessibleName(QStringLiteral("对应字段"));
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes from one column's field choice to the next rather than over the preview's cells.
+    Preview->setTabKeyNavigation(false);
     Preview->verticalHeader()->setDefaultSectionSize(24);
 
     auto* typeLabel = new xplabel(goods ? QStringLiteral("未填类别的货品归入：") : QStringLiteral("未填类别的归入："), this);
