@@ -111,11 +111,11 @@ SheetImport::SheetImport(Target target, const SheetTable& sheet, AppState& state
         for (const QString& other : m_fields[f].captions)
             byCaption.insert(other, f);
     }
-    auto matches = [&](const SheetTable::Row& row) {
+    auto matches = [&](int r) {
         QList<int> mapping(m_sheet.columnCount(), -1);
         QSet<int> taken;
-        for (qsizetype c = 0; c < row.cells.size(); ++c) {
-            const int f = byCaption.value(normalised(SheetTable::text(row.cells[c])), -1);
+        for (int c = 0; c < m_sheet.columnCount(); ++c) {
+            const int f = byCaption.value(normalised(caption(r, c)), -1);
             if (f >= 0 && !taken.contains(f)) {
                 mapping[c] = f;
                 taken.insert(f);
@@ -126,7 +126,7 @@ SheetImport::SheetImport(Target target, const SheetTable& sheet, AppState& state
     int best = 0;
     const int searched = std::min(int(m_sheet.rows().size()), HeaderSearchRows);
     for (int r = 0; r < searched; ++r) {
-        const QList<int> mapping = matches(m_sheet.rows()[r]);
+        const QList<int> mapping = matches(r);
         const int named = int(std::count_if(mapping.cbegin(), mapping.cend(), [](int f) { return f >= 0; }));
         // A tie goes to the lower row only when it repeats the row above: a header merged over two rows.
         if (m_header < 0 || named > best ||
@@ -142,12 +142,23 @@ SheetImport::SheetImport(Target target, const SheetTable& sheet, AppState& state
 
 SheetImport::SheetImport(Target target, const SheetTable& sheet) : SheetImport(target, sheet, app()) {}
 
+QString SheetImport::caption(int row, int column) const
+{
+    // An .xls file keeps a merged cell's text in its first cell only: a header cell merged down over two
+    // rows is blank in the lower one, and reads from above.
+    for (int r = row; r >= 0; --r) {
+        const QString text = SheetTable::text(m_sheet.rows()[r].cells.value(column)).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
 QStringList SheetImport::headerCaptions() const
 {
     QStringList captions;
-    const QVariantList cells = m_header < 0 ? QVariantList() : m_sheet.rows()[m_header].cells;
     for (int c = 0; c < m_sheet.columnCount(); ++c)
-        captions << SheetTable::text(cells.value(c)).trimmed();
+        captions << (m_header < 0 ? QString() : caption(m_header, c));
     return captions;
 }
 

@@ -99,6 +99,8 @@ private:
     QHash<QString, int> storedCategories() const;
     QHash<QString, int> storedKeys() const;
     int fieldIndex(const QString& name) const;
+    // The header text of a column in a row of the header search, blank cells taking the text above them.
+    QString caption(int row, int column) const;
 
     // The rows written in the open unit; `types` is the cursor of the categories it creates.
     bool writeGoods(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit, ca& types,

@@ -24,6 +24,8 @@ private slots:
     void faultyRows();
     void rowsInErrorStopOrAreSkipped();
     void goodsFromAnotherProgramsWorkbook();
+    void headerOverTwoRows_data();
+    void headerOverTwoRows();
     void storedItemNumbers_data();
     void storedItemNumbers();
     void failedWriteLeavesNothing_data();
@@ -228,6 +230,57 @@ book.save(sys.argv[1])
                  .toString(),
              QStringLiteral("QC20261225001|-3|-1|系统-初始库存|400000|12500|500000"));
     QCOMPARE(brokenStockInvariants(m_folder->databasePath()), QStringList());
+}
+
+void tst_SheetImport::headerOverTwoRows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("module");
+    QTest::newRow("xls: a merged cell's text in its first cell only") << "two.xls" << "xlwt";
+    QTest::newRow("xlsx: merged ranges filled") << "two.xlsx" << "xlsxwriter";
+}
+
+void tst_SheetImport::headerOverTwoRows()
+{
+    // 品名规格 and 货品类别 merged down over both header rows, 价格 across the two prices below it.
+    QFETCH(QString, name);
+    QFETCH(QString, module);
+    if (!PythonReader::hasModule(module))
+        QSKIP("the Python writer is not installed");
+    const QString path = writePython(name, QStringLiteral(R"(
+import sys
+path = sys.argv[1]
+if path.endswith('.xls'):
+    import xlwt
+    book = xlwt.Workbook(encoding='utf-8')
+    ws = book.add_sheet('a')
+    ws.write_merge(0, 1, 0, 0, '品名规格'); ws.write_merge(0, 0, 1, 2, '价格'); ws.write_merge(0, 1, 3, 3, '货品类别')
+    ws.write(1, 1, '参考入库价'); ws.write(1, 2, '参考出库价')
+    ws.write(2, 0, '剪刀'); ws.write(2, 1, 3); ws.write(2, 2, 4.5); ws.write(2, 3, '文具')
+    book.save(path)
+else:
+    import xlsxwriter
+    book = xlsxwriter.Workbook(path)
+    ws = book.add_worksheet()
+    ws.merge_range('A1:A2', '品名规格'); ws.merge_range('B1:C1', '价格'); ws.merge_range('D1:D2', '货品类别')
+    ws.write('B2', '参考入库价'); ws.write('C2', '参考出库价')
+    ws.write_row('A3', ['剪刀', 3, 4.5, '文具'])
+    book.close()
+)"));
+    QVERIFY(!path.isEmpty());
+    SheetTable t;
+    QString error;
+    QVERIFY2(t.read(path, &error), qPrintable(error));
+    SheetImport import(SheetImport::Target::Goods, t);
+    QCOMPARE(import.headerRow(), 1);
+    QCOMPARE(import.headerCaptions(), (QStringList{"品名规格", "参考入库价", "参考出库价", "货品类别"}));
+    QStringList mapped;
+    for (int f : import.mapping())
+        mapped << import.fields().value(f).name;
+    QCOMPARE(mapped, (QStringList{"GoodsName", "GoodsInPrice", "GoodsOutPrice", "GoodsTypeId"}));
+    const SheetImport::Check check = import.check();
+    QCOMPARE(check.rows, 1);
+    QVERIFY(check.problems.isEmpty());
 }
 
 void tst_SheetImport::storedItemNumbers_data()
