@@ -27,9 +27,10 @@ bool writeWorkbook(const QString& path)
     const QStringList words{"办公", "用品", "打印", "复印", "纸张", "文件", "夹子", "签字", "笔芯", "墨盒"};
     for (int i = 0; i < Rows; ++i)
         book.addRow({words[i % 10] + words[(i / 10) % 10] + QString::number(i), units[i % 5],
-                     QStringLiteral("K%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')),
-                     QStringLiteral("类别%1").arg(i / 1000), double(i % 311) * 0.25, double(i % 311) * 0.3, 500.0, 5.0,
-                     double(i % 4), i % 3 ? QStringLiteral("第%1批").arg(i % 40) : QString()});
+                     QStringLiteral("K%1").arg(i, 6, 10, QLatin1Char('0')),
+                     QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')),
+                     QStringLiteral("类别%1").arg(i / 1000), double(i % 311) * 0.25, double(i % 311) * 0.3,
+                     500.0, 5.0, double(i % 4), i % 3 ? QStringLiteral("第%1批").arg(i % 40) : QString()});
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && book.write(&file);
 }
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     BenchTiming::report("check every row", check, ImportLimitMs);
     BenchTiming::report("check and import (new goods)", added, ImportLimitMs);
     BenchTiming::report("check and import (updating every goods)", updated, ImportLimitMs);
-    BenchTiming::report("read, check and import", BenchTiming::Figures{{read.max() + added.max()}}, ImportLimitMs);
+    BenchTiming::report("read, check and import", BenchTiming::Figures{{read.max() + added.max()}},
+                        ImportLimitMs);
     return 0;
 }

@@ -206,7 +206,9 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
             continue;
         if (field.kind == Kind::Text || field.kind == Kind::Category) {
             if (Gbk::width(cell) > field.width)
-                *reasons << QStringLiteral("“%1”最多%2个字节（一个汉字两个字节）").arg(field.caption).arg(field.width);
+                *reasons << QStringLiteral("“%1”最多%2个字节（一个汉字两个字节）")
+                                .arg(field.caption)
+                                .arg(field.width);
             parsed.values[f] = cell;
             continue;
         }
@@ -222,7 +224,9 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
             parsed.values[f] = QVariant::fromValue(*value);
     }
     const bool goods = m_target == Target::Goods;
-    if (parsed.values[goods ? fieldIndex(QStringLiteral("GoodsName")) : fieldIndex(QStringLiteral("CustName"))].isNull())
+    if (parsed
+            .values[goods ? fieldIndex(QStringLiteral("GoodsName")) : fieldIndex(QStringLiteral("CustName"))]
+            .isNull())
         *reasons << (goods ? QStringLiteral("请输入品名规格！") : QStringLiteral("请输入名称！"));
     const int category = fieldIndex(goods ? QStringLiteral("GoodsTypeId") : QStringLiteral("CustTypeId"));
     if (parsed.values[category].isNull() && m_defaultCategory == 0)
@@ -247,7 +251,8 @@ QHash<QString, int> SheetImport::storedCategories() const
     const QVector<QVariantList> rows =
         m_target == Target::Goods
             ? query(m_state.ODBCConn->db(),
-                    QStringLiteral("SELECT GoodsTypeName, GoodsTypeId FROM GoodsType ORDER BY GoodsTypeId"), {}, 2)
+                    QStringLiteral("SELECT GoodsTypeName, GoodsTypeId FROM GoodsType ORDER BY GoodsTypeId"),
+                    {}, 2)
             : query(m_state.ODBCConn->db(),
                     QStringLiteral("SELECT CustTypeName, CustTypeId FROM CustType WHERE CustType = ? "
                                    "ORDER BY CustTypeId"),
@@ -267,10 +272,11 @@ QHash<QString, int> SheetImport::storedKeys() const
         m_target == Target::Goods
             ? query(m_state.ODBCConn->db(),
                     QStringLiteral("SELECT GoodsKey, GoodsId FROM Goods ORDER BY GoodsId"), {}, 2)
-            : query(m_state.ODBCConn->db(),
-                    QStringLiteral("SELECT c.CustName, c.CustId FROM Cust c JOIN CustType t ON t.CustTypeId = "
-                                   "c.CustTypeId WHERE t.CustType = ? ORDER BY c.CustId"),
-                    {direction()}, 2);
+            : query(
+                  m_state.ODBCConn->db(),
+                  QStringLiteral("SELECT c.CustName, c.CustId FROM Cust c JOIN CustType t ON t.CustTypeId = "
+                                 "c.CustTypeId WHERE t.CustType = ? ORDER BY c.CustId"),
+                  {direction()}, 2);
     for (const QVariantList& r : rows) {
         const QString key = r[0].toString().trimmed();
         if (!key.isEmpty() && !keys.contains(key))
@@ -292,8 +298,10 @@ SheetImport::Check SheetImport::checkRows(QList<Parsed>* accepted,
         return result;
     const QHash<QString, int> categories = storedCategories();
     const QHash<QString, int> keys = storedKeys();
-    const int key = fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsKey") : QStringLiteral("CustName"));
-    const int category = fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsTypeId") : QStringLiteral("CustTypeId"));
+    const int key =
+        fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsKey") : QStringLiteral("CustName"));
+    const int category =
+        fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsTypeId") : QStringLiteral("CustTypeId"));
     QSet<QString> listed;
     const QList<SheetTable::Row>& rows = m_sheet.rows();
     const int total = int(rows.size()) - m_header - 1;
@@ -325,7 +333,8 @@ bool SheetImport::createCategories(const QList<Parsed>& rows, QHash<QString, int
                                    UnitOfWork& unit, ca& types)
 {
     *ids = storedCategories();
-    const int category = fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsTypeId") : QStringLiteral("CustTypeId"));
+    const int category =
+        fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsTypeId") : QStringLiteral("CustTypeId"));
     QStringList names;
     for (const Parsed& p : rows) {
         const QString name = p.values[category].toString();
@@ -338,10 +347,11 @@ bool SheetImport::createCategories(const QList<Parsed>& rows, QHash<QString, int
     types.setConnection(unit.connection());
     types.table = categoryTable();
     types.keyFields = {goods ? QStringLiteral("GoodsTypeId") : QStringLiteral("CustTypeId")};
-    types.selectCmd = goods ? QStringLiteral("SELECT GoodsTypeName, GoodsTypeUnits, GoodsTypeUpStorage, "
-                                             "GoodsTypeDownStorage, GoodsTypeMemo, GoodsTypeId, GoodsTypeParentId "
-                                             "FROM GoodsType WHERE 1 = 0")
-                            : QStringLiteral("SELECT CustTypeName, CustTypeId, CustType FROM CustType WHERE 1 = 0");
+    types.selectCmd =
+        goods ? QStringLiteral("SELECT GoodsTypeName, GoodsTypeUnits, GoodsTypeUpStorage, "
+                               "GoodsTypeDownStorage, GoodsTypeMemo, GoodsTypeId, GoodsTypeParentId "
+                               "FROM GoodsType WHERE 1 = 0")
+              : QStringLiteral("SELECT CustTypeName, CustTypeId, CustType FROM CustType WHERE 1 = 0");
     if (!types.fill())
         return false;
     unit.enlist(types);
@@ -395,9 +405,11 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
     bool written = false;
     {
         UnitOfWork unit(m_state.ODBCConn.get(), m_state.Events);
-        written = unit.isOpen() && (m_target == Target::Goods ? writeGoods(rows, existing, summary, unit, types, stepped)
-                                                              : writePartners(rows, existing, summary, unit, types, stepped)) &&
-                  unit.commit();
+        written =
+            unit.isOpen() &&
+            (m_target == Target::Goods ? writeGoods(rows, existing, summary, unit, types, stepped)
+                                       : writePartners(rows, existing, summary, unit, types, stepped)) &&
+            unit.commit();
     }
     if (!written) {
         summary = Summary{Summary::Outcome::Failed};
@@ -446,10 +458,14 @@ bool SheetImport::writeGoods(const QList<Parsed>& rows, Existing existing, Summa
         if (!key.isEmpty() && !byKey.contains(key))
             byKey.insert(key, id);
     }
-    const int f_key = fieldIndex(QStringLiteral("GoodsKey")), f_type = fieldIndex(QStringLiteral("GoodsTypeId")),
-              f_name = fieldIndex(QStringLiteral("GoodsName")), f_units = fieldIndex(QStringLiteral("GoodsUnits")),
-              f_up = fieldIndex(QStringLiteral("GoodsUpStorage")), f_down = fieldIndex(QStringLiteral("GoodsDownStorage")),
-              f_stock = fieldIndex(QStringLiteral("GoodsStorage")), f_cost = fieldIndex(QStringLiteral("GoodsCost")),
+    const int f_key = fieldIndex(QStringLiteral("GoodsKey")),
+              f_type = fieldIndex(QStringLiteral("GoodsTypeId")),
+              f_name = fieldIndex(QStringLiteral("GoodsName")),
+              f_units = fieldIndex(QStringLiteral("GoodsUnits")),
+              f_up = fieldIndex(QStringLiteral("GoodsUpStorage")),
+              f_down = fieldIndex(QStringLiteral("GoodsDownStorage")),
+              f_stock = fieldIndex(QStringLiteral("GoodsStorage")),
+              f_cost = fieldIndex(QStringLiteral("GoodsCost")),
               f_in = fieldIndex(QStringLiteral("GoodsInPrice"));
     int newRows = 0;
     for (const Parsed& p : rows)
@@ -481,14 +497,16 @@ bool SheetImport::writeGoods(const QList<Parsed>& rows, Existing existing, Summa
         }
         const bool added = found == byKey.cend();
         const QString categoryName = p.values[f_type].toString();
-        const int typeId = categoryName.isEmpty() ? (added ? m_defaultCategory : 0) : categories.value(categoryName);
+        const int typeId =
+            categoryName.isEmpty() ? (added ? m_defaultCategory : 0) : categories.value(categoryName);
         if (typeId != 0)
             goods.setInteger(QStringLiteral("GoodsTypeId"), typeId, row);
         for (int f = 0; f < m_fields.size(); ++f) {
             const Field& field = m_fields[f];
             if (f == f_type || f == f_stock || f == f_cost)
                 continue;
-            const bool reference = added && p.values[f].isNull() && (f == f_units || f == f_up || f == f_down);
+            const bool reference =
+                added && p.values[f].isNull() && (f == f_units || f == f_up || f == f_down);
             if (!mapped.contains(f) && !reference)
                 continue;
             if (reference) {
@@ -521,8 +539,8 @@ bool SheetImport::writeGoods(const QList<Parsed>& rows, Existing existing, Summa
     return StockPosting(m_state).writeImportedGoods(openings);
 }
 
-bool SheetImport::writePartners(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
-                                ca& types, const std::function<void(int)>& stepped)
+bool SheetImport::writePartners(const QList<Parsed>& rows, Existing existing, Summary& summary,
+                                UnitOfWork& unit, ca& types, const std::function<void(int)>& stepped)
 {
     ca& cust = *m_state.Cust;
     unit.enlist(cust);
@@ -535,10 +553,12 @@ bool SheetImport::writePartners(const QList<Parsed>& rows, Existing existing, Su
     for (int row = 0; row < cust.count(); ++row) {
         const int id = cust.rowIdAt(row);
         const QString name = cust.textAt(id, nameField).trimmed().toString();
-        if (ofDirection.contains(int(cust.numberAt(id, typeField))) && !name.isEmpty() && !byName.contains(name))
+        if (ofDirection.contains(int(cust.numberAt(id, typeField))) && !name.isEmpty() &&
+            !byName.contains(name))
             byName.insert(name, id);
     }
-    const int f_name = fieldIndex(QStringLiteral("CustName")), f_type = fieldIndex(QStringLiteral("CustTypeId"));
+    const int f_name = fieldIndex(QStringLiteral("CustName")),
+              f_type = fieldIndex(QStringLiteral("CustTypeId"));
     int newRows = 0;
     for (const Parsed& p : rows)
         if (!byName.contains(p.values[f_name].toString()))
@@ -567,7 +587,8 @@ bool SheetImport::writePartners(const QList<Parsed>& rows, Existing existing, Su
             ++summary.updated;
         }
         const QString categoryName = p.values[f_type].toString();
-        const int typeId = categoryName.isEmpty() ? (added ? m_defaultCategory : 0) : categories.value(categoryName);
+        const int typeId =
+            categoryName.isEmpty() ? (added ? m_defaultCategory : 0) : categories.value(categoryName);
         if (typeId != 0)
             cust.setInteger(QStringLiteral("CustTypeId"), typeId, row);
         for (int f = 0; f < m_fields.size(); ++f)

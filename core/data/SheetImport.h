@@ -18,8 +18,9 @@ class ca;
 // row (changeable per column), every row checked before anything is written, and the import written in one
 // unit of work — every row or none. Ids are drawn as runs, pinyin initials computed, unknown categories
 // created by name; a new goods with an opening quantity gets its initial-stock document through StockPosting.
-// A row naming a stored goods by its item number (a partner by its name) is skipped or updates that row,
-// never its stock or cost.
+// A row naming a stored goods by its item number (a partner by its name within its direction) is skipped or
+// updates that row: the fields the sheet maps are overwritten (a blank cell blanks its field), the category
+// only where the row names one, never the stock or the cost.
 class SheetImport
 {
 public:
@@ -45,7 +46,7 @@ public:
 
     struct Check
     {
-        int rows = 0;          // data rows below the header
+        int rows = 0; // data rows below the header
         QList<Problem> problems;
         QSet<int> rowsInError; // by row number
         QStringList newCategories;
@@ -103,14 +104,14 @@ private:
     QString caption(int row, int column) const;
 
     // The rows written in the open unit; `types` is the cursor of the categories it creates.
-    bool writeGoods(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit, ca& types,
-                    const std::function<void(int)>& stepped);
+    bool writeGoods(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
+                    ca& types, const std::function<void(int)>& stepped);
     bool writePartners(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
                        ca& types, const std::function<void(int)>& stepped);
     // The categories the rows name that are not stored, created in the open unit; the name to id of every
     // category of the target after.
-    bool createCategories(const QList<Parsed>& rows, QHash<QString, int>* ids, Summary& summary, UnitOfWork& unit,
-                          ca& types);
+    bool createCategories(const QList<Parsed>& rows, QHash<QString, int>* ids, Summary& summary,
+                          UnitOfWork& unit, ca& types);
 
     Target m_target;
     const SheetTable& m_sheet;

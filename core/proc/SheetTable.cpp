@@ -43,7 +43,8 @@ QString SheetTable::text(const QVariant& cell)
         if (size == 0 || (size >= 1e-4 && size < 1e15))
             return QString::number(d, 'g', 15);
         QString fixed = QString::number(d, 'f', 4);
-        while (fixed.contains(QLatin1Char('.')) && (fixed.endsWith(QLatin1Char('0')) || fixed.endsWith(QLatin1Char('.'))))
+        while (fixed.contains(QLatin1Char('.')) &&
+               (fixed.endsWith(QLatin1Char('0')) || fixed.endsWith(QLatin1Char('.'))))
             fixed.chop(1);
         return fixed == QLatin1String("-0") ? QStringLiteral("0") : fixed;
     }

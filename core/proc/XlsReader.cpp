@@ -23,7 +23,8 @@ QVariant cellValue(const FreeXL_CellValue& cell)
         return QString::fromUtf8(cell.value.text_value);
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME: // the day is what a goods or partner field can hold
-        return QDate::fromString(QString::fromLatin1(cell.value.text_value).left(10), QStringLiteral("yyyy-MM-dd"));
+        return QDate::fromString(QString::fromLatin1(cell.value.text_value).left(10),
+                                 QStringLiteral("yyyy-MM-dd"));
     default:
         return QVariant();
     }
@@ -56,7 +57,8 @@ bool read(const QString& path, SheetTable& table, QString* error)
         cells.reserve(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
-            cells.append(freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK ? cellValue(cell) : QVariant());
+            cells.append(freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK ? cellValue(cell)
+                                                                                 : QVariant());
         }
         table.append(int(r) + 1, std::move(cells));
     }

@@ -185,7 +185,8 @@ QString firstSheet(const Archive& zip, bool* date1904)
     }
     QXmlStreamReader rels(zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels")));
     while (!relId.isEmpty() && !rels.atEnd()) {
-        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship") &&
+        if (rels.readNext() == QXmlStreamReader::StartElement &&
+            rels.name() == QLatin1String("Relationship") &&
             rels.attributes().value(QLatin1String("Id")) == relId) {
             QString target = rels.attributes().value(QLatin1String("Target")).toString();
             if (target.startsWith(QLatin1Char('/')))
@@ -260,7 +261,8 @@ Part readRows(const QByteArray& xmlText, const Context& context)
         } else if (name == QLatin1String("c") && row) {
             const QXmlStreamAttributes a = xml.attributes();
             int column = nextColumn, r = rowNumber;
-            if (a.hasAttribute(QLatin1String("r")) && !cellReference(a.value(QLatin1String("r")), &column, &r))
+            if (a.hasAttribute(QLatin1String("r")) &&
+                !cellReference(a.value(QLatin1String("r")), &column, &r))
                 column = nextColumn;
             nextColumn = column + 1;
             const QString type = a.value(QLatin1String("t")).toString();
@@ -311,8 +313,8 @@ QList<QByteArray> parts(const QByteArray& sheet, qsizetype begin, qsizetype end,
 }
 
 // Every row, read on several threads when the sheet is long; false with the reader's complaint.
-bool readSheetData(const QByteArray& sheet, const Context& context, QMap<int, QVariantList>* rows, int* widest,
-                   QString* error)
+bool readSheetData(const QByteArray& sheet, const Context& context, QMap<int, QVariantList>* rows,
+                   int* widest, QString* error)
 {
     const qsizetype open = sheet.indexOf("sheetData");
     const qsizetype begin = open < 0 ? -1 : sheet.indexOf('>', open);
@@ -321,8 +323,8 @@ bool readSheetData(const QByteArray& sheet, const Context& context, QMap<int, QV
     if (begin < 0 || end < 0 || end < begin)
         return true; // no rows, or a self-closed <sheetData/>
     constexpr qsizetype PartBytes = 1 << 20;
-    const int count = int(std::clamp<qsizetype>((end - begin) / PartBytes, 1,
-                                                 std::max(1, QThread::idealThreadCount())));
+    const int count =
+        int(std::clamp<qsizetype>((end - begin) / PartBytes, 1, std::max(1, QThread::idealThreadCount())));
     const QList<QByteArray> texts = parts(sheet, begin + 1, end, count);
     QList<Part> read(texts.size());
     std::vector<std::thread> workers;
@@ -332,7 +334,8 @@ bool readSheetData(const QByteArray& sheet, const Context& context, QMap<int, QV
         read[0] = readRows(texts[0], context);
     for (std::thread& w : workers)
         w.join();
-    const bool numbered = std::none_of(read.cbegin(), read.cend(), [](const Part& p) { return p.unnumbered; });
+    const bool numbered =
+        std::none_of(read.cbegin(), read.cend(), [](const Part& p) { return p.unnumbered; });
     if (read.size() > 1 && !numbered)
         read = {readRows("<sheetData>" + sheet.mid(begin + 1, end - begin - 1) + "</sheetData>", context)};
     for (Part& p : read) {
@@ -364,7 +367,8 @@ QList<Merge> merges(const QByteArray& sheet)
             break;
         if (xml.tokenType() != QXmlStreamReader::StartElement || local(xml) != QLatin1String("mergeCell"))
             continue;
-        const QStringList ends = xml.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
+        const QStringList ends =
+            xml.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
         Merge m;
         if (ends.size() == 2 && cellReference(ends[0], &m.firstColumn, &m.firstRow) &&
             cellReference(ends[1], &m.lastColumn, &m.lastRow))

@@ -103,7 +103,8 @@ void XlsxWorkbook::addRow(const QVariantList& cells)
                 break;
             if (d.year() < 1900 || d.year() > 9999) {
                 e = worksheet_write_string(m_sheet, row, col,
-                                           d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), nullptr);
+                                           d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
+                                           nullptr);
                 break;
             }
             lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};

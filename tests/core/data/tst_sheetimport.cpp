@@ -45,7 +45,8 @@ namespace {
 
 using Outcome = SheetImport::Summary::Outcome;
 
-const QStringList GoodsHeader = {"品名规格", "单位", "编号", "货品类别", "参考入库价", "初始库存", "成本价", "备注"};
+const QStringList GoodsHeader = {"品名规格",   "单位",     "编号",   "货品类别",
+                                 "参考入库价", "初始库存", "成本价", "备注"};
 
 SheetTable sheet(const QStringList& header, const QList<QStringList>& rows)
 {
@@ -115,15 +116,18 @@ void tst_SheetImport::faultyRows_data()
     QTest::newRow("no category, none by default") << QStringList{"铅笔", "支"} << "请选择货品类别！";
     QTest::newRow("name wider than 50 bytes")
         << QStringList{name26, "支", "", "笔类"} << "“品名规格”最多50个字节（一个汉字两个字节）";
-    QTest::newRow("unit wider than 20 bytes")
-        << QStringList{"铅笔", "一二三四五六七八九十一", "", "笔类"} << "“单位”最多20个字节（一个汉字两个字节）";
+    QTest::newRow("unit wider than 20 bytes") << QStringList{"铅笔", "一二三四五六七八九十一", "", "笔类"}
+                                              << "“单位”最多20个字节（一个汉字两个字节）";
     QTest::newRow("category name wider than a category holds")
-        << QStringList{"铅笔", "支", "", "一二三四五六七八九十一"} << "“货品类别”最多20个字节（一个汉字两个字节）";
-    QTest::newRow("price not a number") << QStringList{"铅笔", "支", "", "笔类", "两元"} << "“参考入库价”不是数字：两元";
-    QTest::newRow("price beyond the price mask")
-        << QStringList{"铅笔", "支", "", "笔类", "1000000000000"} << "“参考入库价”超出了可以保存的范围：1000000000000";
+        << QStringList{"铅笔", "支", "", "一二三四五六七八九十一"}
+        << "“货品类别”最多20个字节（一个汉字两个字节）";
+    QTest::newRow("price not a number")
+        << QStringList{"铅笔", "支", "", "笔类", "两元"} << "“参考入库价”不是数字：两元";
+    QTest::newRow("price beyond the price mask") << QStringList{"铅笔", "支", "", "笔类", "1000000000000"}
+                                                 << "“参考入库价”超出了可以保存的范围：1000000000000";
     QTest::newRow("stock beyond the quantity mask")
-        << QStringList{"铅笔", "支", "", "笔类", "", "1000000000000000"} << "“初始库存”超出了可以保存的范围：1000000000000000";
+        << QStringList{"铅笔", "支", "", "笔类", "", "1000000000000000"}
+        << "“初始库存”超出了可以保存的范围：1000000000000000";
     QTest::newRow("opening amount beyond a Currency")
         << QStringList{"铅笔", "支", "", "笔类", "", "99999999999999", "999999999999"}
         << "数量或金额超出了可以保存的范围，不能保存！";
@@ -164,7 +168,8 @@ void tst_SheetImport::rowsInErrorStopOrAreSkipped()
     QCOMPARE(s.added, 2);
     QCOMPARE(s.rejected, 1);
     QCOMPARE(s.categories, 1);
-    QCOMPARE(stored(QStringLiteral("SELECT group_concat(GoodsKey) FROM (SELECT GoodsKey FROM Goods ORDER BY GoodsId)"))
+    QCOMPARE(stored(QStringLiteral(
+                        "SELECT group_concat(GoodsKey) FROM (SELECT GoodsKey FROM Goods ORDER BY GoodsId)"))
                  .toString(),
              QStringLiteral("G1,G3"));
 }
@@ -179,7 +184,8 @@ void tst_SheetImport::goodsFromAnotherProgramsWorkbook()
     QVERIFY(q.exec(QStringLiteral("INSERT INTO GoodsType (GoodsTypeId, GoodsTypeName, GoodsTypeUnits, "
                                   "GoodsTypeUpStorage, GoodsTypeDownStorage, GoodsTypeParentId) "
                                   "VALUES (1, '文具', '个', 1000000, 20000, 0)")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES ('GoodsType', '1')")));
+    QVERIFY(
+        q.exec(QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES ('GoodsType', '1')")));
     const QString path = writePython(QStringLiteral("goods.xls"), QStringLiteral(R"(
 import datetime, sys, xlwt
 book = xlwt.Workbook(encoding='utf-8')
@@ -220,13 +226,17 @@ book.save(sys.argv[1])
             cells << goods.value(c).toString();
         rows << cells.join(QLatin1Char('|'));
     }
-    // The new category has no reference values; the stored one gives unit and limits where the sheet has none.
-    QCOMPARE(rows, (QStringList{"得力中性笔 0.5mm|DLZXB 0.5mm|支|1001|6921734900012|笔类|12500|12500|400000|0|0|",
-                                "订书机|DSH|个|D-2||文具|180000|180000|0|1000000|20000|2026-12-01"}));
-    QCOMPARE(stored(QStringLiteral("SELECT GoodsTypeId FROM GoodsType WHERE GoodsTypeName = '笔类'")).toInt(), 2);
-    QCOMPARE(stored(QStringLiteral("SELECT TransCode || '|' || TransTypeId || '|' || CustId || '|' || TransMemo || "
-                                   "'|' || ListCount || '|' || ListPrice || '|' || ListTotal FROM Trans JOIN List "
-                                   "USING (TransId)"))
+    // The new category has no reference values; the stored one gives unit and limits where the sheet has
+    // none.
+    QCOMPARE(rows,
+             (QStringList{"得力中性笔 0.5mm|DLZXB 0.5mm|支|1001|6921734900012|笔类|12500|12500|400000|0|0|",
+                          "订书机|DSH|个|D-2||文具|180000|180000|0|1000000|20000|2026-12-01"}));
+    QCOMPARE(stored(QStringLiteral("SELECT GoodsTypeId FROM GoodsType WHERE GoodsTypeName = '笔类'")).toInt(),
+             2);
+    QCOMPARE(stored(QStringLiteral(
+                        "SELECT TransCode || '|' || TransTypeId || '|' || CustId || '|' || TransMemo || "
+                        "'|' || ListCount || '|' || ListPrice || '|' || ListTotal FROM Trans JOIN List "
+                        "USING (TransId)"))
                  .toString(),
              QStringLiteral("QC20261225001|-3|-1|系统-初始库存|400000|12500|500000"));
     QCOMPARE(brokenStockInvariants(m_folder->databasePath()), QStringList());
@@ -236,8 +246,10 @@ void tst_SheetImport::headerOverTwoRows_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("module");
-    QTest::newRow("xls: a merged cell's text in its first cell only") << "two.xls" << "xlwt";
-    QTest::newRow("xlsx: merged ranges filled") << "two.xlsx" << "xlsxwriter";
+    QTest::newRow("xls: a merged cell's text in its first cell only") << "two.xls"
+                                                                      << "xlwt";
+    QTest::newRow("xlsx: merged ranges filled") << "two.xlsx"
+                                                << "xlsxwriter";
 }
 
 void tst_SheetImport::headerOverTwoRows()
@@ -288,8 +300,8 @@ void tst_SheetImport::storedItemNumbers_data()
     QTest::addColumn<int>("existing");
     QTest::addColumn<QString>("goods");
     QTest::newRow("skipped") << int(SheetImport::Existing::Skip) << "笔记本|本|70000|30000|旧";
-    QTest::newRow("updated, never its stock or cost") << int(SheetImport::Existing::Update)
-                                                      << "笔记本 A5|册|70000|30000|";
+    QTest::newRow("updated, never its stock or cost")
+        << int(SheetImport::Existing::Update) << "笔记本 A5|册|70000|30000|";
 }
 
 void tst_SheetImport::storedItemNumbers()
@@ -297,7 +309,8 @@ void tst_SheetImport::storedItemNumbers()
     QFETCH(int, existing);
     QFETCH(QString, goods);
     const SheetTable first = sheet(GoodsHeader, {{"笔记本", "本", "N-1", "本册", "3", "7", "", "旧"}});
-    QCOMPARE(SheetImport(SheetImport::Target::Goods, first).write(SheetImport::Existing::Skip, false).added, 1);
+    QCOMPARE(SheetImport(SheetImport::Target::Goods, first).write(SheetImport::Existing::Skip, false).added,
+             1);
 
     const SheetTable second = sheet(GoodsHeader, {{"笔记本 A5", "册", " N-1 ", "本册", "4", "100", "9"},
                                                   {"便签", "本", "N-2", "本册", "1", "5"}});
@@ -328,17 +341,21 @@ void tst_SheetImport::failedWriteLeavesNothing_data()
 void tst_SheetImport::failedWriteLeavesNothing()
 {
     QFETCH(QString, trigger);
-    QCOMPARE(SheetImport(SheetImport::Target::Goods, sheet(GoodsHeader, {{"旧货品", "个", "K1", "旧类", "1", "2"}}))
+    QCOMPARE(SheetImport(SheetImport::Target::Goods,
+                         sheet(GoodsHeader, {{"旧货品", "个", "K1", "旧类", "1", "2"}}))
                  .write(SheetImport::Existing::Skip, false)
                  .outcome,
              Outcome::Imported);
-    const QString counters = stored(QStringLiteral("SELECT group_concat(SettingId || '=' || SettingValue) FROM Setting")).toString();
+    const QString counters =
+        stored(QStringLiteral("SELECT group_concat(SettingId || '=' || SettingValue) FROM Setting"))
+            .toString();
     QList<QStringList> rows;
     for (int i = 1; i <= 1000; ++i)
         rows << QStringList{QStringLiteral("货品%1").arg(i), "个", QStringLiteral("K%1").arg(i),
-                            i % 2 ? "新类一" : "新类二", "2", "3"};
+                            i % 2 ? "新类一" : "新类二",     "2",  "3"};
     QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(FAIL, 'disk full'); END").arg(trigger)));
+    QVERIFY(q.exec(
+        QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(FAIL, 'disk full'); END").arg(trigger)));
 
     const SheetTable t = sheet(GoodsHeader, rows);
     SheetImport import(SheetImport::Target::Goods, t);
@@ -348,7 +365,9 @@ void tst_SheetImport::failedWriteLeavesNothing()
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM GoodsType")).toInt(), 1);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), 1);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM List")).toInt(), 1);
-    QCOMPARE(stored(QStringLiteral("SELECT group_concat(SettingId || '=' || SettingValue) FROM Setting")).toString(), counters);
+    QCOMPARE(stored(QStringLiteral("SELECT group_concat(SettingId || '=' || SettingValue) FROM Setting"))
+                 .toString(),
+             counters);
     QVERIFY(!app().Goods->hasChanges());
     QVERIFY(!app().Trans->hasChanges());
     QVERIFY(!app().List->hasChanges());
@@ -368,9 +387,12 @@ void tst_SheetImport::partnersOfTheirDirection()
 {
     // A GBK file as older spreadsheet programs save it; 供货 is a recipient category as well.
     QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO CustType (CustTypeId, CustTypeName, CustType) VALUES (1, '供货', -1)")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO Cust (CustId, CustName, CustTypeId) VALUES (1, '晨光文具', 1)")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES ('CustType', '1'), ('Cust', '1')")));
+    QVERIFY(q.exec(
+        QStringLiteral("INSERT INTO CustType (CustTypeId, CustTypeName, CustType) VALUES (1, '供货', -1)")));
+    QVERIFY(
+        q.exec(QStringLiteral("INSERT INTO Cust (CustId, CustName, CustTypeId) VALUES (1, '晨光文具', 1)")));
+    QVERIFY(q.exec(QStringLiteral(
+        "INSERT INTO Setting (SettingId, SettingValue) VALUES ('CustType', '1'), ('Cust', '1')")));
     const QString path = writePython(QStringLiteral("suppliers.csv"), QStringLiteral(R"(
 import csv, sys
 with open(sys.argv[1], 'w', newline='', encoding='gbk') as f:
@@ -400,11 +422,12 @@ with open(sys.argv[1], 'w', newline='', encoding='gbk') as f:
     QCOMPARE(s.outcome, Outcome::Imported);
     QCOMPARE(s.added, 1);
     QCOMPARE(s.rejected, 2);
-    QCOMPARE(stored(QStringLiteral("SELECT CustName || '|' || CustPinYin || '|' || CustContName || '|' || "
-                                   "CustPostCode || '|' || CustWeb || '|' || CustBank || '|' || t.CustType FROM "
-                                   "Cust c JOIN CustType t USING (CustTypeId) WHERE CustId = 2"))
-                 .toString(),
-             QStringLiteral("晨光文具|CGWJ|王芳|200001|www.mg-pen.com|中国银行, 上海分行|-2"));
+    QCOMPARE(
+        stored(QStringLiteral("SELECT CustName || '|' || CustPinYin || '|' || CustContName || '|' || "
+                              "CustPostCode || '|' || CustWeb || '|' || CustBank || '|' || t.CustType FROM "
+                              "Cust c JOIN CustType t USING (CustTypeId) WHERE CustId = 2"))
+            .toString(),
+        QStringLiteral("晨光文具|CGWJ|王芳|200001|www.mg-pen.com|中国银行, 上海分行|-2"));
     QCOMPARE(stored(QStringLiteral("SELECT CustContName FROM Cust WHERE CustId = 1")).toString(), QString());
 }
 
@@ -429,8 +452,8 @@ book.close()
     QVERIFY2(t.read(path, &error), qPrintable(error));
     SheetImport import(SheetImport::Target::Goods, t);
     int reported = 0;
-    const SheetImport::Summary s =
-        import.write(SheetImport::Existing::Skip, false, [&](int done, int total) { reported = done * 100 / total; });
+    const SheetImport::Summary s = import.write(SheetImport::Existing::Skip, false,
+                                                [&](int done, int total) { reported = done * 100 / total; });
     qInfo("read, checked and imported 20,000 rows in %lld ms", timer.elapsed());
     QCOMPARE(s.outcome, Outcome::Imported);
     QCOMPARE(s.added, 20000);

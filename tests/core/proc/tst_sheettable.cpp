@@ -100,12 +100,18 @@ void tst_SheetTable::sameRowsFromEveryFormat_data()
     QTest::addColumn<QString>("title"); // how the merged title row reads
     const QString spread = QStringLiteral("1:办公用品清单|办公用品清单|办公用品清单|办公用品清单");
     const QString alone = QStringLiteral("1:办公用品清单");
-    QTest::newRow("xls by xlwt, merged title in its first cell") << "xls" << "xls" << alone;
-    QTest::newRow("xlsx by xlsxwriter, shared strings") << "xlsxwriter" << "xlsx" << spread;
-    QTest::newRow("xlsx by xlsxwriter, inline strings") << "xlsxwriter-inline" << "xlsx" << spread;
-    QTest::newRow("xlsx by openpyxl") << "openpyxl" << "xlsx" << spread;
-    QTest::newRow("csv in UTF-8 with byte-order mark") << "csv:utf-8-sig" << "csv" << alone;
-    QTest::newRow("csv in GBK") << "csv:gbk" << "csv" << alone;
+    QTest::newRow("xls by xlwt, merged title in its first cell") << "xls"
+                                                                 << "xls" << alone;
+    QTest::newRow("xlsx by xlsxwriter, shared strings") << "xlsxwriter"
+                                                        << "xlsx" << spread;
+    QTest::newRow("xlsx by xlsxwriter, inline strings") << "xlsxwriter-inline"
+                                                        << "xlsx" << spread;
+    QTest::newRow("xlsx by openpyxl") << "openpyxl"
+                                      << "xlsx" << spread;
+    QTest::newRow("csv in UTF-8 with byte-order mark") << "csv:utf-8-sig"
+                                                       << "csv" << alone;
+    QTest::newRow("csv in GBK") << "csv:gbk"
+                                << "csv" << alone;
 }
 
 void tst_SheetTable::sameRowsFromEveryFormat()
@@ -114,11 +120,12 @@ void tst_SheetTable::sameRowsFromEveryFormat()
     QFETCH(QString, suffix);
     QFETCH(QString, title);
     const QString module = kind.startsWith(QLatin1String("csv")) ? QStringLiteral("csv")
-                           : kind == QLatin1String("xls")       ? QStringLiteral("xlwt")
-                                                                : kind.section(QLatin1Char('-'), 0, 0);
+                           : kind == QLatin1String("xls")        ? QStringLiteral("xlwt")
+                                                                 : kind.section(QLatin1Char('-'), 0, 0);
     if (!PythonReader::hasModule(module))
         QSKIP("the Python writer is not installed (tools/ensure-packages)");
-    const QString path = m_dir.filePath(QStringLiteral("%1.%2").arg(QString(kind).replace(QLatin1Char(':'), QLatin1Char('-')), suffix));
+    const QString path = m_dir.filePath(
+        QStringLiteral("%1.%2").arg(QString(kind).replace(QLatin1Char(':'), QLatin1Char('-')), suffix));
     QString error;
     PythonReader::run(Writers, {kind, path}, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));

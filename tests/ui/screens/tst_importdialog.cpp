@@ -1,3 +1,8 @@
+#include "core/data/AppState.h"
+#include "core/proc/Clock.h"
+#include "support/ScriptedPresenter.h"
+#include "support/StockInvariants.h"
+#include "support/TestFolder.h"
 #include "ui/classlib/MainWindow.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/import_.h"
@@ -7,14 +12,9 @@
 #include "ui/screens/cust/cust.h"
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/importdialog/importdialog.h"
-#include "core/data/AppState.h"
-#include "core/proc/Clock.h"
-#include "support/ScriptedPresenter.h"
-#include "support/StockInvariants.h"
-#include "support/TestFolder.h"
 
-#include "core/proc/PythonReader.h"
 #include "ListScreenSupport.h"
+#include "core/proc/PythonReader.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -51,20 +51,24 @@ namespace {
 // Every goods as its row in the list shows it, in name order.
 QStringList storedGoods()
 {
-    return ListScreenSupport::stored(QStringLiteral(
-        "SELECT GoodsName || '|' || GoodsUnits || '|' || GoodsStorage || '|' || GoodsKey || '|' || GoodsCode || "
-        "'|' || GoodsPinYin || '|' || GoodsInPrice || '|' || GoodsOutPrice || '|' || GoodsUpStorage || '|' || "
-        "GoodsDownStorage || '|' || GoodsCost || '|' || GoodsMemo FROM Goods ORDER BY GoodsName, GoodsKey, GoodsId"));
+    return ListScreenSupport::stored(
+        QStringLiteral("SELECT GoodsName || '|' || GoodsUnits || '|' || GoodsStorage || '|' || GoodsKey || "
+                       "'|' || GoodsCode || "
+                       "'|' || GoodsPinYin || '|' || GoodsInPrice || '|' || GoodsOutPrice || '|' || "
+                       "GoodsUpStorage || '|' || "
+                       "GoodsDownStorage || '|' || GoodsCost || '|' || GoodsMemo FROM Goods ORDER BY "
+                       "GoodsName, GoodsKey, GoodsId"));
 }
 
 SheetTable faultySheet()
 {
     SheetTable t;
-    t.append(1, {QStringLiteral("名称"), QStringLiteral("单位"), QStringLiteral("类别"), QStringLiteral("单价"),
-                 QStringLiteral("数量")});
+    t.append(1, {QStringLiteral("名称"), QStringLiteral("单位"), QStringLiteral("类别"),
+                 QStringLiteral("单价"), QStringLiteral("数量")});
     t.append(2, {QStringLiteral("得力订书机"), QStringLiteral("个"), QStringLiteral("文具"), 18.5, 3.0});
     t.append(3, {QVariant(), QStringLiteral("包"), QStringLiteral("纸张"), 23.0, 10.0});
-    t.append(4, {QStringLiteral("晨光中性笔"), QStringLiteral("支"), QStringLiteral("笔类"), QStringLiteral("一元五"), 100.0});
+    t.append(4, {QStringLiteral("晨光中性笔"), QStringLiteral("支"), QStringLiteral("笔类"),
+                 QStringLiteral("一元五"), 100.0});
     t.append(6, {QStringLiteral("回形针"), QStringLiteral("盒"), QStringLiteral("文具"), 2.0, QVariant()});
     return t;
 }
@@ -123,15 +127,18 @@ void tst_importdialog::ownExportGivesBackTheGoods()
         QVERIFY(list);
         messages.answerFile(path);
         list->Excel->click();
-        QVERIFY2(messages.lastText().startsWith(QStringLiteral("当前内容已保存")), qPrintable(messages.lastText()));
+        QVERIFY2(messages.lastText().startsWith(QStringLiteral("当前内容已保存")),
+                 qPrintable(messages.lastText()));
         list->close();
     }
 
     // Into a new program folder, under the one category the export does not carry.
     start(TestFolder::Content::Empty);
     QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO GoodsType (GoodsTypeId, GoodsTypeName, GoodsTypeParentId) VALUES (1, '办公用品', 0)")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES ('GoodsType', '1')")));
+    QVERIFY(q.exec(QStringLiteral(
+        "INSERT INTO GoodsType (GoodsTypeId, GoodsTypeName, GoodsTypeParentId) VALUES (1, '办公用品', 0)")));
+    QVERIFY(
+        q.exec(QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES ('GoodsType', '1')")));
     ScriptedPresenter messages;
     goods* list = xpform::open<goods>();
     QVERIFY(list);
@@ -145,7 +152,8 @@ void tst_importdialog::ownExportGivesBackTheGoods()
         d.Over->click();
     });
     list->Import->click();
-    QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！")), qPrintable(messages.texts().join('\n')));
+    QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！")),
+             qPrintable(messages.texts().join('\n')));
     QCOMPARE(storedGoods(), exported);
     QCOMPARE(list->list()->count(), exported.size()); // the list refreshed
     QCOMPARE(brokenStockInvariants(m_folder->databasePath()), QStringList());
@@ -165,7 +173,8 @@ void tst_importdialog::errorsListedAndSkippedOnlyWhenChosen()
     auto* countColumn = qobject_cast<QComboBox*>(d.Preview->cellWidget(0, 4));
     QVERIFY(nameColumn && priceColumn && countColumn);
     QCOMPARE(nameColumn->currentText(), QStringLiteral("（不导入）"));
-    QCOMPARE(qobject_cast<QComboBox*>(d.Preview->cellWidget(0, 2))->currentText(), QStringLiteral("货品类别"));
+    QCOMPARE(qobject_cast<QComboBox*>(d.Preview->cellWidget(0, 2))->currentText(),
+             QStringLiteral("货品类别"));
     QCOMPARE(d.Errors->rowCount(), 4);
     nameColumn->setCurrentIndex(nameColumn->findText(QStringLiteral("品名规格")));
     priceColumn->setCurrentIndex(priceColumn->findText(QStringLiteral("参考入库价")));
@@ -182,8 +191,9 @@ void tst_importdialog::errorsListedAndSkippedOnlyWhenChosen()
 
     // Every control is named for a screen reader, and the field choices are reached by keyboard.
     for (QWidget* w : d.findChildren<QWidget*>())
-        if ((qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QTableWidget*>(w) ||
-             qobject_cast<QProgressBar*>(w)) && w->isVisible() && (w->focusPolicy() != Qt::NoFocus || qobject_cast<QProgressBar*>(w)))
+        if ((qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w) ||
+             qobject_cast<QTableWidget*>(w) || qobject_cast<QProgressBar*>(w)) &&
+            w->isVisible() && (w->focusPolicy() != Qt::NoFocus || qobject_cast<QProgressBar*>(w)))
             QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
     QVERIFY(ListScreenSupport::screenshot(d, QStringLiteral("importdialog")));
     nameColumn->setFocus();
@@ -199,10 +209,12 @@ void tst_importdialog::errorsListedAndSkippedOnlyWhenChosen()
     QVERIFY(d.SkipErrors->isChecked());
     d.Over->click();
     QCOMPARE(messages.lastText(),
-             QStringLiteral("导入完成！\n新增 2 条，更新 0 条，跳过已存在的 0 条，跳过有错误的 2 条，新建类别 1 个，初始库存单据 1 张。"));
+             QStringLiteral("导入完成！\n新增 2 条，更新 0 条，跳过已存在的 0 条，跳过有错误的 2 "
+                            "条，新建类别 1 个，初始库存单据 1 张。"));
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(d.Progress->value(), d.Progress->maximum());
-    QCOMPARE(ListScreenSupport::stored(QStringLiteral("SELECT GoodsName || ':' || GoodsStorage FROM Goods ORDER BY GoodsId")),
+    QCOMPARE(ListScreenSupport::stored(
+                 QStringLiteral("SELECT GoodsName || ':' || GoodsStorage FROM Goods ORDER BY GoodsId")),
              (QStringList{"得力订书机:30000", "回形针:0"}));
 }
 
@@ -235,12 +247,14 @@ print('{}')
         d.Over->click();
     });
     list->Import->click();
-    QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！\n新增 2 条")), qPrintable(messages.lastText()));
+    QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！\n新增 2 条")),
+             qPrintable(messages.lastText()));
     QCOMPARE(list->list()->count(), 2); // the list refreshed
-    QCOMPARE(ListScreenSupport::stored(QStringLiteral(
-                 "SELECT CustName || '|' || CustPhone || '|' || CustPinYin || '|' || t.CustTypeName || '|' || "
-                 "t.CustType FROM Cust JOIN CustType t USING (CustTypeId) ORDER BY CustId")),
-             (QStringList{"上海晨光文具|021-57475621|SHCGWJ|文具厂家|-2", "宁波得力集团|574|NBDLJT|文具厂家|-2"}));
+    QCOMPARE(
+        ListScreenSupport::stored(QStringLiteral(
+            "SELECT CustName || '|' || CustPhone || '|' || CustPinYin || '|' || t.CustTypeName || '|' || "
+            "t.CustType FROM Cust JOIN CustType t USING (CustTypeId) ORDER BY CustId")),
+        (QStringList{"上海晨光文具|021-57475621|SHCGWJ|文具厂家|-2", "宁波得力集团|574|NBDLJT|文具厂家|-2"}));
     list->close();
 }
 

@@ -1,11 +1,11 @@
 #include "ui/screens/importdialog/importdialog.h"
 
+#include "core/data/AppState.h"
+#include "core/proc/MessageLayer.h"
 #include "ui/classlib/xpcheckbox.h"
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpcommand.h"
 #include "ui/classlib/xplabel.h"
-#include "core/data/AppState.h"
-#include "core/proc/MessageLayer.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -49,7 +49,8 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
 
     auto* file = new xplabel(QStringLiteral("文件：") + QDir::toNativeSeparators(path), this);
     file->setObjectName(QStringLiteral("FileName"));
-    auto* previewLabel = new xplabel(QStringLiteral("对应字段（第一行为文件的标题行，可以逐列修改）："), this);
+    auto* previewLabel =
+        new xplabel(QStringLiteral("对应字段（第一行为文件的标题行，可以逐列修改）："), this);
     previewLabel->setBuddy(Preview);
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setAccessibleName(QStringLiteral("对应字段"));
@@ -58,7 +59,8 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     Preview->setTabKeyNavigation(false);
     Preview->verticalHeader()->setDefaultSectionSize(24);
 
-    auto* typeLabel = new xplabel(goods ? QStringLiteral("未填类别的货品归入：") : QStringLiteral("未填类别的归入："), this);
+    auto* typeLabel = new xplabel(
+        goods ? QStringLiteral("未填类别的货品归入：") : QStringLiteral("未填类别的归入："), this);
     typeLabel->setBuddy(DefaultType);
     DefaultType->setObjectName(QStringLiteral("DefaultType"));
     DefaultType->setAccessibleName(typeLabel->text().chopped(1));
@@ -70,7 +72,8 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
         if (goods) {
             q.exec(QStringLiteral("SELECT GoodsTypeName, GoodsTypeId FROM GoodsType ORDER BY GoodsTypeId"));
         } else {
-            q.prepare(QStringLiteral("SELECT CustTypeName, CustTypeId FROM CustType WHERE CustType = ? ORDER BY CustTypeId"));
+            q.prepare(QStringLiteral(
+                "SELECT CustTypeName, CustTypeId FROM CustType WHERE CustType = ? ORDER BY CustTypeId"));
             q.addBindValue(target == SheetImport::Target::Suppliers ? AppState::_CustIn : AppState::_CustOut);
             q.exec();
         }
@@ -78,14 +81,16 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
             DefaultType->addItem(q.value(0).toString(), q.value(1).toInt());
     }
 
-    auto* existingLabel = new xplabel(goods ? QStringLiteral("编号已存在的货品：") : QStringLiteral("名称已存在的记录："), this);
+    auto* existingLabel = new xplabel(
+        goods ? QStringLiteral("编号已存在的货品：") : QStringLiteral("名称已存在的记录："), this);
     existingLabel->setBuddy(Existing);
     Existing->setObjectName(QStringLiteral("Existing"));
     Existing->setAccessibleName(existingLabel->text().chopped(1));
     Existing->setEditable(false);
     Existing->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Existing->addItem(QStringLiteral("跳过"), int(SheetImport::Existing::Skip));
-    Existing->addItem(goods ? QStringLiteral("更新（库存不变）") : QStringLiteral("更新"), int(SheetImport::Existing::Update));
+    Existing->addItem(goods ? QStringLiteral("更新（库存不变）") : QStringLiteral("更新"),
+                      int(SheetImport::Existing::Update));
     SkipErrors->setObjectName(QStringLiteral("SkipErrors"));
     SkipErrors->setAccessibleName(SkipErrors->text());
 
@@ -196,10 +201,13 @@ void importdialog::recheck()
 {
     m_import->setDefaultCategory(DefaultType->currentData().toInt());
     m_check = m_import->check();
-    QString text = QStringLiteral("共 %1 行数据，%2 行有错误").arg(m_check.rows).arg(m_check.rowsInError.size());
+    QString text =
+        QStringLiteral("共 %1 行数据，%2 行有错误").arg(m_check.rows).arg(m_check.rowsInError.size());
     if (m_check.existing > 0)
-        text += QStringLiteral("，%1 行%2已存在").arg(m_check.existing).arg(
-            m_target == SheetImport::Target::Goods ? QStringLiteral("的编号") : QStringLiteral("的名称"));
+        text += QStringLiteral("，%1 行%2已存在")
+                    .arg(m_check.existing)
+                    .arg(m_target == SheetImport::Target::Goods ? QStringLiteral("的编号")
+                                                                : QStringLiteral("的名称"));
     if (!m_check.newCategories.isEmpty())
         text += QStringLiteral("；将新建类别：") + m_check.newCategories.join(QStringLiteral("、"));
     Totals->setText(text + QStringLiteral("。"));
@@ -219,12 +227,13 @@ void importdialog::OverClick()
         return;
     }
     if (!m_check.rowsInError.isEmpty() && !SkipErrors->isChecked()) {
-        Msg::error(QStringLiteral("有 %1 行数据有错误，请修改文件，或选择“跳过有错误的行”！").arg(m_check.rowsInError.size()));
+        Msg::error(QStringLiteral("有 %1 行数据有错误，请修改文件，或选择“跳过有错误的行”！")
+                       .arg(m_check.rowsInError.size()));
         return;
     }
     Over->setEnabled(false);
-    m_summary = m_import->write(SheetImport::Existing(Existing->currentData().toInt()), SkipErrors->isChecked(),
-                                [this](int done, int total) {
+    m_summary = m_import->write(SheetImport::Existing(Existing->currentData().toInt()),
+                                SkipErrors->isChecked(), [this](int done, int total) {
                                     Progress->setRange(0, total);
                                     Progress->setValue(done);
                                     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -237,7 +246,8 @@ void importdialog::OverClick()
     }
     if (m_summary.outcome == Outcome::RowsInError) {
         recheck();
-        Msg::error(QStringLiteral("有 %1 行数据有错误，请修改文件，或选择“跳过有错误的行”！").arg(m_summary.rejected));
+        Msg::error(QStringLiteral("有 %1 行数据有错误，请修改文件，或选择“跳过有错误的行”！")
+                       .arg(m_summary.rejected));
         return;
     }
     QString done = QStringLiteral("导入完成！\n新增 %1 条，更新 %2 条，跳过已存在的 %3 条")
@@ -260,7 +270,8 @@ bool importdialog::run(SheetImport::Target target, QWidget* parent)
     request.kind = Msg::FileRequest::Kind::Open;
     request.title = QStringLiteral("导入");
     request.prompt = QStringLiteral("文件名：");
-    request.filter = QStringLiteral("电子表格 (*.xls *.xlsx *.csv);;Excel 5.0 文件 (*.xls);;Excel 文件 (*.xlsx);;CSV 文件 (*.csv)");
+    request.filter = QStringLiteral(
+        "电子表格 (*.xls *.xlsx *.csv);;Excel 5.0 文件 (*.xls);;Excel 文件 (*.xlsx);;CSV 文件 (*.csv)");
     const QString path = Msg::presenter().file(request);
     if (path.isEmpty())
         return false;

@@ -23,7 +23,8 @@ class importdialog : public QDialog
 public:
     static constexpr int PreviewRows = 20;
 
-    importdialog(SheetImport::Target target, SheetTable sheet, const QString& path, QWidget* parent = nullptr);
+    importdialog(SheetImport::Target target, SheetTable sheet, const QString& path,
+                 QWidget* parent = nullptr);
     ~importdialog() override;
 
     // Asks for the file, reads it and runs the dialog; true when something was imported.
