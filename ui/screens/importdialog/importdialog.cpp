@@ -2,6 +2,7 @@
 
 #include "core/data/AppState.h"
 #include "core/proc/MessageLayer.h"
+#include "core/proc/ShowWait.h"
 #include "ui/classlib/xpcheckbox.h"
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpcommand.h"
@@ -200,7 +201,13 @@ void importdialog::fillPreview()
 void importdialog::recheck()
 {
     m_import->setDefaultCategory(DefaultType->currentData().toInt());
+    // A long sheet takes a moment to check again after every change.
+    const bool longSheet = m_sheet.rows().size() > LongSheetRows;
+    if (longSheet)
+        ShowWait(QStringLiteral("正在检查数据，请稍候..."));
     m_check = m_import->check();
+    if (longSheet)
+        ClearWait();
     QString text =
         QStringLiteral("共 %1 行数据，%2 行有错误").arg(m_check.rows).arg(m_check.rowsInError.size());
     if (m_check.existing > 0)

@@ -22,6 +22,7 @@ class importdialog : public QDialog
     Q_OBJECT
 public:
     static constexpr int PreviewRows = 20;
+    static constexpr int LongSheetRows = 10000; // checked under the wait message
 
     importdialog(SheetImport::Target target, SheetTable sheet, const QString& path,
                  QWidget* parent = nullptr);
