@@ -1,6 +1,6 @@
 // Times the export of a list screen's grid: 100,000 goods in a real xpgrid written to an .xls file by
 // toExcel, in the natural order, sorted by a header, with the header's order dropped from the cursor (the
-// rows are then sorted again for the file), and under a quick filter.
+// rows are then sorted again for the file), and under a quick filter; then the same rows as .xlsx and .csv.
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/classlib/xpgrid.h"
@@ -28,6 +28,7 @@ class Answering : public Msg::Presenter
 {
 public:
     explicit Answering(QString path) : m_path(std::move(path)) {}
+    void setPath(QString path) { m_path = std::move(path); }
     int message(const QString&, const QString&, Msg::Icon, int, int defaultButton) override
     {
         return defaultButton;
@@ -142,6 +143,13 @@ int main(int argc, char** argv)
     box->setText(QStringLiteral("办公"));
     run("quick filter 办公");
     std::printf("file of the last export: %.1f MB\n", double(QFileInfo(path).size()) / (1024.0 * 1024.0));
+    box->clear();
+    for (const char* suffix : {"xlsx", "csv"}) {
+        const QString other = folder.filePath(QStringLiteral("货品资料.") + QLatin1String(suffix));
+        answers.setPath(other);
+        run(suffix);
+        std::printf("file: %.1f MB\n", double(QFileInfo(other).size()) / (1024.0 * 1024.0));
+    }
     Msg::setPresenter(nullptr);
     return 0;
 }

@@ -149,9 +149,17 @@ int GetNextId(const QString& key, ODBCConn* conn, int count)
     return int(last) - count + 1;
 }
 
-QString DocumentNumber(const QString& prefix, ODBCConn* conn)
+QStringList DocumentNumbers(const QString& prefix, int count, ODBCConn* conn)
 {
     const QString day = Clock::today().toString(QStringLiteral("yyyyMMdd"));
-    const int n = GetNextId(prefix + day, conn);
-    return n > 0 ? prefix + day + QString::number(n).rightJustified(3, QLatin1Char('0')) : QString();
+    const int first = GetNextId(prefix + day, conn, count);
+    QStringList numbers;
+    for (int n = first; first > 0 && n < first + count; ++n)
+        numbers << prefix + day + QString::number(n).rightJustified(3, QLatin1Char('0'));
+    return numbers;
+}
+
+QString DocumentNumber(const QString& prefix, ODBCConn* conn)
+{
+    return DocumentNumbers(prefix, 1, conn).value(0);
 }

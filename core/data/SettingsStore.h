@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class ODBCConn;
 
@@ -21,6 +22,8 @@ int GetNextId(const QString& key, ODBCConn* conn = nullptr, int count = 1);
 // digits (a thousandth document of a day gets four, so numbers never repeat). The empty text when the draw
 // failed: a failed draw never becomes a number.
 QString DocumentNumber(const QString& prefix, ODBCConn* conn = nullptr);
+// `count` consecutive document numbers of the prefix, drawn together; empty when the draw failed.
+QStringList DocumentNumbers(const QString& prefix, int count, ODBCConn* conn = nullptr);
 
 // The integer part of the leading number of a text: " 12.7abc" gives 12, text that is not a number 0.
 int leadingInteger(const QString& text);

@@ -277,6 +277,33 @@ bool StockPosting::writeNewGoods()
     return unit.commit();
 }
 
+bool StockPosting::writeImportedGoods(const QList<Line>& openings)
+{
+    UnitOfWork unit(connection(), m_state.Events);
+    if (!begin(unit))
+        return false;
+    unit.announceMasterData(QStringLiteral("Goods"));
+    if (!openings.isEmpty()) {
+        const int count = int(openings.size());
+        const int firstTrans = GetNextId(QStringLiteral("trans"), connection(), count);
+        const QStringList numbers =
+            firstTrans == 0 ? QStringList() : DocumentNumbers(QStringLiteral("QC"), count, connection());
+        const int firstList = numbers.isEmpty() ? 0 : drawLineIds(count);
+        if (firstList == 0)
+            return false;
+        const QDate today = Clock::today();
+        for (int i = 0; i < count; ++i) {
+            const Line& line = openings[i];
+            addHeader(firstTrans + i, AppState::_TransInitialize, -1, numbers[i], today,
+                      QStringLiteral("系统-初始库存"));
+            addLine(firstList + i, firstTrans + i, line.goodsId, line.quantity, line.price, line.amount);
+        }
+        unit.announce(DataEvents::StockChange::InitialStock);
+    }
+    return m_state.Goods->write(Scope::AllRows, Mode::Forced) && m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
+           m_state.List->write(Scope::AllRows, Mode::Forced) && unit.commit();
+}
+
 StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
 {
     UnitOfWork unit(connection(), m_state.Events);

@@ -73,6 +73,12 @@ public:
     // and List.
     bool writeNewGoods();
 
+    // An import's goods, added and changed in the Goods cursor inside the importer's unit of work: every new
+    // goods with an opening quantity gets its initial-stock document as the editor writes it (the line's
+    // goods, quantity, cost price and amount given), then goods, documents and lines are written. Ids and
+    // document numbers are drawn as runs. False on the first failure, which rolls the whole import back.
+    bool writeImportedGoods(const QList<Line>& openings);
+
     // Single-goods stock-taking: sets the goods' stock to the counted figure and records the difference.
     // Shows nothing; the screen updates its grid and the desktop figures on Saved and tells OutOfRange.
     Outcome countOne(int goodsId, Currency counted);

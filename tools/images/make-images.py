@@ -478,6 +478,23 @@ def ic_excel():
     return p.result()
 
 
+def ic_import():
+    # The sheet of 导出 with the arrow pointing into it.
+    p = Pic(24, 24)
+    p.rect(3, 3, 18, 21, GREEN_D, r=1.5)
+    p.rect(4, 4, 17, 20, PAPER, r=0.6)
+    p.rect(4, 4, 17, 8, p.vgrad(GREEN_L, GREEN, 4, 8))
+    for y in (11, 14, 17):
+        p.rect(4, y, 17, y + 1, (170, 214, 188))
+    p.rect(9, 8, 10, 20, (170, 214, 188))
+    m = p.m_ellipse(p.mask(), 17.5, 16.5, 5.5)
+    p.erase(dilate(m, 1.0 * SS))
+    p.paint(m, p.vgrad(BLUE_L, BLUE_D, 11, 22))
+    p.rect(16.5, 15.7, 20.5, 17.3, WHITE)
+    p.poly([(14, 16.5), (17.2, 13.3), (17.2, 19.7)], WHITE)
+    return p.result()
+
+
 def ic_type():
     p = Pic(24, 24)
     p.rect(7, 8, 8.5, 19.5, SLATE_L)
@@ -876,7 +893,7 @@ def main():
     buttons = {
         "add.bmp": ic_add, "delete.bmp": ic_delete, "edit.bmp": ic_edit,
         "undo.bmp": ic_undo, "redo.bmp": ic_redo, "ok.bmp": ic_ok, "exit.bmp": ic_exit,
-        "refresh.bmp": ic_refresh, "excel.bmp": ic_excel, "type.bmp": ic_type,
+        "refresh.bmp": ic_refresh, "excel.bmp": ic_excel, "import.bmp": ic_import, "type.bmp": ic_type,
         "preview.bmp": ic_preview, "print.bmp": ic_print, "save.bmp": ic_save,
         "new.bmp": ic_new, "Cut.bmp": ic_cut, "Copy.bmp": ic_copy, "Paste.bmp": ic_paste,
     }

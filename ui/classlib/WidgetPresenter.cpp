@@ -133,6 +133,9 @@ QString WidgetPresenter::file(const Msg::FileRequest& request)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(firstSuffix(request.filter));
+        // A name typed without a suffix takes the one of the file type chosen.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& type) { dialog.setDefaultSuffix(firstSuffix(type)); });
         dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
         break;
     case Kind::Open:

@@ -1,7 +1,9 @@
 #include "ui/classlib/toExcel.h"
 
 #include "ui/classlib/xpgrid.h"
+#include "core/proc/CsvWorkbook.h"
 #include "core/proc/ExcelWorkbook.h"
+#include "core/proc/XlsxWorkbook.h"
 #include "core/proc/MessageLayer.h"
 
 #include <QDir>
@@ -21,7 +23,7 @@ std::optional<bool> toExcel(xpgrid* ogrid, const QString& cfilename)
     request.title = QStringLiteral("导出");
     request.prompt = QStringLiteral("文件名：");
     request.proposedPath = cfilename + QStringLiteral(".xls");
-    request.filter = QStringLiteral("Excel 文件 (*.xls)");
+    request.filter = QStringLiteral("Excel 5.0 文件 (*.xls);;Excel 文件 (*.xlsx);;CSV 文件 (*.csv)");
     const QString chosen = Msg::presenter().file(request);
     if (chosen.isEmpty())
         return false;
@@ -30,27 +32,47 @@ std::optional<bool> toExcel(xpgrid* ogrid, const QString& cfilename)
     QStringList header;
     for (const GridSnapshot::Column& c : grid.columns())
         header << c.caption;
-    ExcelWorkbook book(header, QFileInfo(path).completeBaseName());
-    book.reserve(grid.rowCount());
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString sheet = QFileInfo(path).completeBaseName();
     QVariantList cells(grid.columns().size());
-    for (int row = 0; row < grid.rowCount(); ++row) {
-        for (qsizetype k = 0; k < cells.size(); ++k)
-            cells[k] = grid.value(row, int(k));
-        book.addRow(cells);
-    }
+    auto fill = [&](auto& book) {
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            for (qsizetype k = 0; k < cells.size(); ++k)
+                cells[k] = grid.value(row, int(k));
+            book.addRow(cells);
+        }
+    };
 
     // The new file replaces the old one only when it is complete; the old one is never deleted first.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !book.write(&file) || !file.commit()) {
+    bool written = file.open(QIODevice::WriteOnly);
+    int sheets = 1, sheetRows = 0;
+    if (written && suffix == QLatin1String("xlsx")) {
+        XlsxWorkbook book(header, sheet);
+        fill(book);
+        written = book.write(&file);
+        sheets = book.sheetCount();
+        sheetRows = XlsxWorkbook::MaxSheetRows;
+    } else if (written && suffix == QLatin1String("csv")) {
+        CsvWorkbook book(header);
+        fill(book);
+        written = book.write(&file);
+    } else if (written) {
+        ExcelWorkbook book(header, sheet);
+        book.reserve(grid.rowCount());
+        fill(book);
+        written = book.write(&file);
+        sheets = book.sheetCount();
+        sheetRows = ExcelWorkbook::MaxSheetRows;
+    }
+    if (!written || !file.commit()) {
         Msg::error(QStringLiteral("无法覆盖指定文件，请关闭相关程序再试！"));
         return false;
     }
     QString done = QStringLiteral("当前内容已保存为Excel格式文件，文件存放位置及文件名为 ") +
                    QLatin1Char('\n') + QDir::toNativeSeparators(path);
-    if (book.sheetCount() > 1)
-        done += QStringLiteral("\n共 %1 个工作表，每个工作表最多 %2 行。")
-                    .arg(book.sheetCount())
-                    .arg(ExcelWorkbook::MaxSheetRows);
+    if (sheets > 1)
+        done += QStringLiteral("\n共 %1 个工作表，每个工作表最多 %2 行。").arg(sheets).arg(sheetRows);
     Msg::info(done);
     return true;
 }

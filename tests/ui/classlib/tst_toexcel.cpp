@@ -8,6 +8,7 @@
 #include "ui/classlib/ExportReader.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -31,6 +32,8 @@ private slots:
     void replacesAnExistingFile();
     void unreplaceableFileStays_data();
     void unreplaceableFileStays();
+    void otherFormats_data();
+    void otherFormats();
 
 private:
     QString exportTo(const QString& name, std::optional<bool>* result = nullptr);
@@ -301,6 +304,71 @@ void tst_toExcel::unreplaceableFileStays()
     QCOMPARE(old.readAll(), QByteArray("old content"));
     // No temporary file is left beside it.
     QCOMPARE(QDir(place.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"货品.xls"});
+}
+
+void tst_toExcel::otherFormats_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<QStringList>>("rows");
+    // openpyxl gives numbers and dates as values, the CSV reader every field as its text.
+    QTest::newRow("xlsx") << "货品.xlsx"
+                          << QList<QStringList>{{"品名", "编号", "库存量", "日期", "状态", "备注"},
+                                                {"铅笔", "A3", "5.25", "2024-03-15", "有货", "黑色"},
+                                                {"文件夹", "A1", "-2.0", "2024-01-02", "缺货", ""},
+                                                {"铅笔", "A2", "0.0", "2023-12-31", "缺货", "红色"},
+                                                {"便签", "B1", "1.0001", "2024-02-29", "有货", "100张"},
+                                                {"中性笔", "C1", "123.0", "2024-03-01", "有货", "0.5mm"}};
+    QTest::newRow("csv") << "货品.csv"
+                         << QList<QStringList>{{"品名", "编号", "库存量", "日期", "状态", "备注"},
+                                               {"铅笔", "A3", "5.25", "2024-03-15", "有货", "黑色"},
+                                               {"文件夹", "A1", "-2", "2024-01-02", "缺货", ""},
+                                               {"铅笔", "A2", "0", "2023-12-31", "缺货", "红色"},
+                                               {"便签", "B1", "1.0001", "2024-02-29", "有货", "100张"},
+                                               {"中性笔", "C1", "123", "2024-03-01", "有货", "0.5mm"}};
+}
+
+void tst_toExcel::otherFormats()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<QStringList>, rows);
+    if (!PythonReader::hasModule(QStringLiteral("openpyxl")))
+        QSKIP("python3-openpyxl is not installed");
+    std::optional<bool> result;
+    const QString path = exportTo(name, &result);
+    QCOMPARE(result, std::optional<bool>(true));
+    QCOMPARE(m_messages->texts(), QStringList{Saved + QLatin1Char('\n') + QDir::toNativeSeparators(path)});
+
+    QString error;
+    const QJsonObject read = PythonReader::run(QStringLiteral(R"(
+import csv, datetime, json, sys
+path = sys.argv[1]
+def text(v):
+    if v is None: return ''
+    if isinstance(v, datetime.datetime): return v.date().isoformat()
+    if isinstance(v, (int, float)): return repr(float(v))
+    return str(v)
+if path.endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    rows = [[text(c) for c in r] for r in ws.iter_rows(values_only=True)]
+    bom = False
+else:
+    bom = open(path, 'rb').read(3) == b'\xef\xbb\xbf'
+    with open(path, newline='', encoding='utf-8-sig') as f:
+        rows = list(csv.reader(f))
+print(json.dumps({'rows': rows, 'bom': bom}))
+)"),
+                                                   {path}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QList<QStringList> found;
+    for (const QJsonValue& r : read[QStringLiteral("rows")].toArray()) {
+        QStringList cells;
+        for (const QJsonValue& c : r.toArray())
+            cells << c.toString();
+        found << cells;
+    }
+    QCOMPARE(found, rows);
+    QCOMPARE(read[QStringLiteral("bom")].toBool(), name.endsWith(QLatin1String(".csv")));
 }
 
 QTEST_MAIN(tst_toExcel)

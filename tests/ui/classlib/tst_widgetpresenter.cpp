@@ -3,6 +3,7 @@
 #include "ui/classlib/WidgetPresenter.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -29,6 +30,7 @@ private slots:
     void inputBox();
     void fileDialogs_data();
     void fileDialogs();
+    void savedNameTakesTheChosenTypesSuffix();
     void waitWindowOverMainWindow();
     void waitWindowWithoutMainWindow();
 };
@@ -225,6 +227,29 @@ void tst_WidgetPresenter::fileDialogs()
     QVERIFY2(foreignTexts.isEmpty(), qPrintable(foreignTexts.join(QLatin1String(" | "))));
     QCOMPARE(chosen,
              result.isEmpty() ? QString() : QDir::toNativeSeparators(QDir(dir.path()).filePath(result)));
+}
+
+void tst_WidgetPresenter::savedNameTakesTheChosenTypesSuffix()
+{
+    QTemporaryDir dir;
+    WidgetPresenter presenter;
+    Msg::FileRequest request;
+    request.kind = Msg::FileRequest::Kind::Save;
+    request.proposedPath = dir.path();
+    request.filter = QStringLiteral("Excel 5.0 文件 (*.xls);;Excel 文件 (*.xlsx);;CSV 文件 (*.csv)");
+    onDialog<QFileDialog>([&](QFileDialog* d) {
+        auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        types->setCurrentIndex(2);
+        // As the operator's choice in the list.
+        emit types->activated(2);
+        emit types->textActivated(types->itemText(2));
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("库存"));
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            if (b->text() == d->labelText(QFileDialog::Accept))
+                b->click();
+    });
+    QCOMPARE(presenter.file(request), QDir::toNativeSeparators(dir.filePath(QStringLiteral("库存.csv"))));
 }
 
 void tst_WidgetPresenter::waitWindowOverMainWindow()

@@ -2,7 +2,9 @@
 
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/deletable.h"
+#include "ui/classlib/import_.h"
 #include "ui/classlib/toExcel.h"
+#include "ui/screens/importdialog/importdialog.h"
 #include "ui/classlib/type.h"
 #include "ui/classlib/xplist.h"
 #include "ui/classlib/xptextbox.h"
@@ -118,6 +120,14 @@ cust::cust(int direction, QWidget* parent)
     connect(Ref, &QPushButton::clicked, this, [this] { RefClick(); });
     connect(Type1, &QPushButton::clicked, this, [this] { TypeClick(); });
     connect(Excel, &QPushButton::clicked, this, [this] { ExcelClick(); });
+    Import = new import_(Xpshape1);
+    buttonLayout->insertWidget(buttonLayout->indexOf(Excel) + 1, Import);
+    connect(Import, &QPushButton::clicked, this, [this] {
+        if (importdialog::run(m_direction == AppState::_CustIn ? SheetImport::Target::Suppliers
+                                                               : SheetImport::Target::Recipients,
+                              this))
+            RefClick();
+    });
     // A click, also on the category already selected after the quick filter replaced it, and a move with the
     // keys; the first item made current when the list takes the focus selects nothing and filters nothing.
     connect(Xplist1, &QListWidget::itemClicked, this, [this] { ListClick(); });

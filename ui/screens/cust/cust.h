@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class MemoryCursor;
+class import_;
 class type;
 class xplist;
 class xptextbox;
@@ -29,6 +30,7 @@ public:
     xplabel* const Label1;
     xptextbox* const cFilter;
     type* const Type1;
+    import_* Import; // 导入: partners of the direction from a spreadsheet
 
     int direction() const { return m_direction; }
     // The partners shown and the categories listed: rebuilt by every refresh, released with the window.

@@ -2,6 +2,7 @@
 
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/deletable.h"
+#include "ui/classlib/import_.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xptextbox.h"
@@ -13,6 +14,7 @@
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
 #include "ui/screens/goodsedit/goodsedit.h"
+#include "ui/screens/importdialog/importdialog.h"
 
 #include <QBoxLayout>
 
@@ -109,6 +111,12 @@ goods::goods(QWidget* parent)
 
     connect(Ref, &QPushButton::clicked, this, [this] { RefClick(); });
     connect(Excel, &QPushButton::clicked, this, [this] { ExcelClick(); });
+    Import = new import_(Xpshape1);
+    buttonLayout->insertWidget(buttonLayout->indexOf(Excel) + 1, Import);
+    connect(Import, &QPushButton::clicked, this, [this] {
+        if (importdialog::run(SheetImport::Target::Goods, this))
+            RefClick();
+    });
     connect(Tree1, &tree::Click, this, [this](const QString& key) { TreeClick(key); });
     connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.row() < m_list->count())

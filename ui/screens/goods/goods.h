@@ -7,6 +7,7 @@
 
 
 class tree;
+class import_;
 class xptextbox;
 
 // 货品资料: every stored goods in a result set of the window's own, with the category tree beside the grid
@@ -24,6 +25,7 @@ public:
     tree* const Tree1;
     xplabel* const Label1;
     xptextbox* const cFilter;
+    import_* Import; // 导入: goods from a spreadsheet
 
     // The rows shown: rebuilt by every refresh, released with the window.
     ResultSet* list() const { return m_list; }
