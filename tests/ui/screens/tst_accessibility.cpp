@@ -18,6 +18,11 @@
 #include "ui/screens/goodsedit/goodsedit.h"
 #include "ui/screens/login/login.h"
 #include "ui/screens/sysuseredit/sysuseredit.h"
+#include "ui/screens/importdialog/importdialog.h"
+#include "ui/report/PrinterSettings.h"
+#include "ui/report/ReportLayout.h"
+#include "ui/report/ReportPreview.h"
+#include "ui/report/print90.h"
 #include "ui/screens/shutdown/shutdown.h"
 #include "ui/screens/transin/transin.h"
 
@@ -192,6 +197,31 @@ void tst_accessibility::everyWindowIsUsable()
         [] { custedit(-1).exec(); },
         [] { custedit(-2).exec(); },
         [] { sysuseredit().exec(); },
+        [] { importdialog(SheetImport::Target::Goods, SheetTable{}, QStringLiteral("货品.csv")).exec(); },
+        [] {
+            // The grid print dialog as a report window's 打印 opens it.
+            QVERIFY(ScreenTable::open(QStringLiteral("storagecount")));
+            QTest::qWait(50);
+            if (auto* print = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Printer1")))
+                print->click();
+        },
+        [] {
+            struct NoRows : report::ReportData
+            {
+                int rowCount() const override { return 0; }
+                QVariant field(int, const QString&) const override { return {}; }
+                QStringList fieldNames() const override { return {}; }
+            } rows;
+            report::ReportDefinition definition;
+            definition.addBand(report::BandKind::Detail, 2500);
+            const report::ReportLayout layout(definition, rows);
+            ReportPreview(layout).exec();
+        },
+        [] {
+            print90 dialog;
+            if (dialog.start())
+                dialog.exec();
+        },
         [] { bugform(ErrorReport{}).exec(); },
         [] { ProgramHelp::open(); },
         [] { (new beginview)->show(); },
@@ -201,6 +231,7 @@ void tst_accessibility::everyWindowIsUsable()
             wait->showText(QStringLiteral("正在备份数据，请稍候..."));
         },
     };
+    PrinterSettings::setOutputFile(QDir::temp().filePath(QStringLiteral("tst_accessibility.pdf")));
     for (const auto& open : others) {
         const qsizetype before = watch.walked.size();
         open();
@@ -208,8 +239,10 @@ void tst_accessibility::everyWindowIsUsable()
         settleAndClose(main);
         QVERIFY(watch.walked.size() > before);
     }
+    PrinterSettings::setOutputFile({});
     QVERIFY2(watch.findings.isEmpty(), qPrintable(watch.findings.join(QLatin1Char('\n'))));
-    for (const char* screen : {"transin", "selectgoods", "selectcust", "goods", "about", "HelpWindow"})
+    for (const char* screen : {"transin", "selectgoods", "selectcust", "goods", "about", "HelpWindow", "print80",
+                               "ReportPreview", "print90", "importdialog"})
         QVERIFY2(watch.walked.contains(QLatin1String(screen)), screen);
 }
 
