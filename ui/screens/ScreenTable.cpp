@@ -6,6 +6,7 @@
 #include "ui/screens/storagecount/storagecount.h"
 #include "ui/screens/storagecountdynamic/storagecountdynamic.h"
 #include "ui/screens/inoutreport/inoutreport.h"
+#include "ui/screens/reportedit/reportedit.h"
 #include "ui/screens/storagerecount/storagerecount.h"
 #include "ui/screens/storagewarning/storagewarning.h"
 #include "ui/screens/sysuserchangepwd/sysuserchangepwd.h"
@@ -39,6 +40,7 @@ const Entry entries[] = {
     {"custoutreport", [](const QStringList&) { inoutreport::openScreen("custoutreport"); }},
     {"custtypeoutreport", [](const QStringList&) { inoutreport::openScreen("custtypeoutreport"); }},
     {"translistreport", &translistreport::openScreen},
+    {"reportedit", &reportedit::openScreen},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)
