@@ -2,14 +2,17 @@
 #include "ListScreenSupport.h"
 
 #include "core/data/LocalTable.h"
+#include "support/PreviewPdf.h"
 #include "ui/classlib/edit.h"
 #include "ui/classlib/exit_.h"
+#include "ui/classlib/printer.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/report/DesignPage.h"
 #include "ui/report/ReportDesigner.h"
 #include "ui/report/TemplateFile.h"
 #include "ui/screens/desktop/Desktop.h"
 #include "ui/screens/reportedit/reportedit.h"
+#include "ui/screens/transin/transin.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -304,6 +307,24 @@ void tst_reportedit::designByKeyboard()
     const auto& moved = d->definition().bands[band].objects[object];
     QCOMPARE(moved.left, start.left + 3 * step);
     QCOMPARE(moved.font.pointSize, 14);
+    d->close();
+
+    // The next stock-in document prints through the template as saved.
+    const int stationery = addCategory("文具", "个", 100, 1);
+    const int goods = addGoods("订书机", stationery, "A10", "6901001", "", 10, "2");
+    QVERIFY(goods);
+    transin* in = xpform::open<transin>();
+    QVERIFY(in && QTest::qWaitForWindowExposed(in));
+    QVERIFY(in->showGoods(goods));
+    in->AddClick();
+    QCOMPARE(in->lines()->count(), 1);
+    QTest::mouseClick(in->Printer, Qt::LeftButton);
+    QTemporaryDir dir;
+    const QString text = PdfReader::ideographs(PreviewPdf::text(dir));
+    QVERIFY2(text.contains(QStringLiteral("本单一式三联")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("订书机")) && text.contains(QStringLiteral("6901001")));
+    QVERIFY(!text.contains(QStringLiteral("条码")));
+    in->close();
 }
 
 void tst_reportedit::mouseMovesAndResizes()
