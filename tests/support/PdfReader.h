@@ -19,16 +19,16 @@ inline QString run(const QString& program, const QStringList& args)
 }
 
 // Qt names a glyph that a CJK face shares between a radical and an ideograph by the radical's code (页 comes
-// back as ⻚, 日 as ⽇); read as the ideograph, which is what was printed. Kangxi radicals decompose to their
-// ideographs; the supplement's radicals do not, so those seen are listed.
+// back as ⻚); read as the ideograph, which is what was printed.
 inline QString ideographs(QString text)
 {
     static const QList<std::pair<char16_t, char16_t>> shared{{u'\u2EDA', u'页'}, {u'\u2ED3', u'长'}, {u'\u2EC5', u'见'},
                                                              {u'\u2EE2', u'马'}, {u'\u2ED4', u'门'}, {u'\u2EC6', u'角'}};
     for (const auto& [radical, ideograph] : shared)
         text.replace(QChar(radical), QChar(ideograph));
+    // The Kangxi radicals (入 comes back as ⼊) decompose to their ideographs.
     for (QChar& c : text)
-        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FD5)
+        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)
             c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
     return text;
 }

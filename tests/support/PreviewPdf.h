@@ -1,46 +1,51 @@
 #pragma once
 
 #include "support/PdfReader.h"
+#include "ui/report/PrinterSettings.h"
+#include "ui/report/ReportPreview.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
-#include <QWidget>
+#include <QTest>
+#include <QTimer>
 
-// What a print button put into the preview window, read back as a person would see it on paper: the window
-// paints once more into a PDF file, which poppler turns into text. The windows are closed on reading.
+// A print button driven to the end: the preview window it opens, printed from there into a PDF file standing
+// in for the printer, and what that file shows as a person reads it.
 namespace PreviewPdf {
 
-inline QList<QPrintPreviewDialog*> windows()
+struct Printed
 {
-    QList<QPrintPreviewDialog*> found;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible())
-            found << d;
-    return found;
-}
+    bool opened = false; // the preview window was shown
+    QString text;        // the printed pages, form feeds between them
+};
 
-// The PDF file of the one preview window open, or an empty path when none or more are open.
-inline QString write(const QString& path)
+// keepAs: where the PDF file stays (for the gallery); by default it is removed.
+inline Printed printThrough(QAbstractButton* button, const QString& keepAs = {})
 {
-    const QList<QPrintPreviewDialog*> open = windows();
-    if (open.size() != 1)
-        return {};
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    emit open.first()->paintRequested(&printer);
-    open.first()->close();
-    QApplication::processEvents();
-    return path;
-}
-
-// The text of what the open preview window shows; empty when no single one is open.
-inline QString text(const QTemporaryDir& dir, const QString& name = QStringLiteral("print.pdf"))
-{
-    const QString pdf = write(dir.filePath(name));
-    return pdf.isEmpty() ? QString() : PdfReader::text(pdf);
+    QTemporaryDir dir;
+    const QString pdf = keepAs.isEmpty() ? dir.filePath(QStringLiteral("printed.pdf")) : keepAs;
+    QFile::remove(pdf);
+    PrinterSettings::setOutputFile(pdf);
+    Printed printed;
+    QTimer::singleShot(0, [&printed] {
+        auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        printed.opened = true;
+        QTest::mouseClick(preview->Print, Qt::LeftButton);
+        preview->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (QFile::exists(pdf))
+        printed.text = PdfReader::ideographs(PdfReader::text(pdf));
+    PrinterSettings::setOutputFile({});
+    // The screen takes the keyboard back, as it does when a real preview closes.
+    button->window()->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(button->window());
+    return printed;
 }
 
 } // namespace PreviewPdf

@@ -256,7 +256,7 @@ bool ReportDesigner::save()
 void ReportDesigner::preview()
 {
     if (m_sample)
-        TemplatePrint::preview(m_definition, m_sample, this);
+        TemplatePrint::preview(m_definition, *m_sample, this);
 }
 
 void ReportDesigner::closeEvent(QCloseEvent* event)

@@ -4,6 +4,8 @@
 #include "ui/report/ReportDefinition.h"
 #include "ui/report/ReportExpression.h"
 
+#include "core/proc/Clock.h"
+
 #include <QDateTime>
 #include <QPageLayout>
 #include <QSize>
@@ -57,7 +59,7 @@ private:
     ReportDefinition m_definition;
     const ReportData& m_data;
     QSize m_paper;
-    QDateTime m_printTime = QDateTime::currentDateTime();
+    QDateTime m_printTime = Clock::now();
     int m_detailTop = 0;
     int m_footerTop = 0;
     int m_detailHeight = 0;

@@ -4,12 +4,14 @@
 #include "core/proc/MessageLayer.h"
 #include "core/proc/NumberMask.h"
 #include "core/proc/WithoutBlanks.h"
+#include "ui/report/PrinterSettings.h"
 #include "ui/report/ReportLayout.h"
 #include "ui/report/ReportPainter.h"
+#include "ui/report/ReportPreview.h"
+
+#include <QPrinter>
 
 #include "ui/report/TemplateFile.h"
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 namespace report {
 
@@ -29,14 +31,14 @@ std::optional<ReportDefinition> TemplatePrint::load(const QString& reportFile)
     return definition;
 }
 
-bool TemplatePrint::print(const QString& reportFile, std::shared_ptr<const ReportData> data, QWidget* parent)
+bool TemplatePrint::print(const QString& reportFile, const ReportData& data, QWidget* parent)
 {
-    if (!data || data->rowCount() == 0)
+    if (data.rowCount() == 0)
         return false;
     const std::optional<ReportDefinition> definition = load(reportFile);
     if (!definition)
         return false;
-    preview(*definition, std::move(data), parent);
+    preview(*definition, data, parent);
     return true;
 }
 
@@ -54,18 +56,18 @@ ReportDefinition TemplatePrint::prepared(ReportDefinition definition)
     return definition;
 }
 
-void TemplatePrint::preview(const ReportDefinition& definition, std::shared_ptr<const ReportData> data,
-                            QWidget* parent)
+void TemplatePrint::preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent)
 {
-    auto layout = std::make_shared<ReportLayout>(prepared(definition), *data);
-    auto* dialog = new QPrintPreviewDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(definition.title);
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [layout, data](QPrinter* printer) {
-        printer->setFullPage(true);
-        ReportPainter(*layout).print(*printer);
-    });
-    dialog->show();
+    const ReportLayout layout(prepared(definition), data);
+    ReportPreview window(
+        layout,
+        [&layout] {
+            PrinterSettings::prepareForReport(layout.definition().title);
+            if (!ReportPainter(layout).print(PrinterSettings::printer()))
+                Msg::error(QStringLiteral("打印失败，请检查打印机后再试！"));
+        },
+        parent);
+    window.exec();
 }
 
 } // namespace report

@@ -4,7 +4,6 @@
 #include "ui/report/ReportDefinition.h"
 
 #include <QString>
-#include <memory>
 #include <optional>
 
 class QWidget;
@@ -23,9 +22,9 @@ public:
     static std::optional<ReportDefinition> load(const QString& reportFile);
     // Shows the template over the data in the preview window; false when nothing was shown (no rows, or a
     // template that cannot be read).
-    static bool print(const QString& reportFile, std::shared_ptr<const ReportData> data, QWidget* parent);
-    static void preview(const ReportDefinition& definition, std::shared_ptr<const ReportData> data,
-                        QWidget* parent);
+    static bool print(const QString& reportFile, const ReportData& data, QWidget* parent);
+    // The preview window over the template's own paper, modal; its 打印 goes to the program's printer.
+    static void preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent);
     // The definition as it runs here: the number masks "amount" and "price" become the masks of the quantity
     // and price decimals set for this office, as the grids show them.
     static ReportDefinition prepared(ReportDefinition definition);

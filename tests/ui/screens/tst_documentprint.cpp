@@ -32,6 +32,18 @@ transbase* openScreen(Screen screen)
     return nullptr;
 }
 
+// With VEMORA_SCREENSHOT_DIR set, the printed documents stay there for the gallery.
+QString galleryFile(int screen)
+{
+    const QString dir = qEnvironmentVariable("VEMORA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return {};
+    QDir().mkpath(dir);
+    const char* names[] = {"Trans2", "Trans1", "Trans3"};
+    return QDir(dir).filePath(QLatin1String(screen < 0 ? "StorageRecount" : names[screen]) +
+                              QStringLiteral(".pdf"));
+}
+
 // A printed line holds these texts in this order, with blanks between them.
 bool printedInOrder(const QString& text, const QStringList& cells)
 {
@@ -65,7 +77,6 @@ private slots:
 private:
     std::unique_ptr<Office> m_office;
     std::unique_ptr<ScriptedPresenter> m_presenter;
-    QTemporaryDir m_dir;
 };
 
 void tst_documentprint::init()
@@ -78,8 +89,6 @@ void tst_documentprint::init()
 
 void tst_documentprint::cleanup()
 {
-    for (QPrintPreviewDialog* d : PreviewPdf::windows())
-        delete d;
     m_presenter.reset();
     m_office.reset();
 }
@@ -89,7 +98,7 @@ void tst_documentprint::documents_data()
     QTest::addColumn<int>("screen");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("choice");
-    QTest::addColumn<QStringList>("printed"); // the texts of the header beside number, date and remark
+    QTest::addColumn<QStringList>("header"); // the texts of the header beside number, date and remark
     QTest::newRow("stock-in") << int(In) << "入  库  单"
                               << "得力文具店"
                               << QStringList{"供货单位：", "得力文具店", "部门：", "供应商", "供货人："};
@@ -104,7 +113,7 @@ void tst_documentprint::documents()
     QFETCH(int, screen);
     QFETCH(QString, title);
     QFETCH(QString, choice);
-    QFETCH(QStringList, printed);
+    QFETCH(QStringList, header);
     transbase* w = openScreen(Screen(screen));
     QVERIFY(w);
     QVERIFY(choose(w->Choice, choice));
@@ -116,9 +125,9 @@ void tst_documentprint::documents()
     const QString number = w->TransCode->text().trimmed();
     QVERIFY(!number.isEmpty());
 
-    QTest::mouseClick(w->Printer, Qt::LeftButton);
-    const QString text = PdfReader::ideographs(PreviewPdf::text(m_dir));
-    QVERIFY2(!text.isEmpty(), "no preview window was opened");
+    const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, galleryFile(screen));
+    QVERIFY2(printed.opened, "no preview window was opened");
+    const QString& text = printed.text;
     QVERIFY(m_presenter->shown.isEmpty());
     QVERIFY2(
         QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QString(title).remove(u' ')),
@@ -126,7 +135,7 @@ void tst_documentprint::documents()
     QVERIFY(printedInOrder(text, {QStringLiteral("单号："), number}));
     QVERIFY(printedInOrder(text, {QStringLiteral("日期："), QStringLiteral("2024-03-14")}));
     QVERIFY(printedInOrder(text, {QStringLiteral("备注："), QStringLiteral("三月办公用品")}));
-    for (const QString& p : printed)
+    for (const QString& p : header)
         QVERIFY2(text.contains(p), qPrintable(p));
     // Every line in the order of entry, with every field a clerk needs.
     QVERIFY2(printedInOrder(text, {"文具", "订书机", "个", "2", "3.50", "7.00", "A10", "6901001"}),
@@ -180,14 +189,13 @@ void tst_documentprint::emptyListPrintsNothing()
     transbase* w = openScreen(In);
     QVERIFY(w);
     QVERIFY(w->Printer->isVisible() && w->Printer->isEnabled());
-    QTest::mouseClick(w->Printer, Qt::LeftButton);
+    QVERIFY(!PreviewPdf::printThrough(w->Printer).opened);
     // A line added and removed again leaves the list empty too.
     addLine(w, QStringLiteral("A10"), QStringLiteral("1"));
     m_presenter->answer(Msg::Yes);
     w->DeleteClick();
     QCOMPARE(w->lines()->count(), 0);
-    QTest::mouseClick(w->Printer, Qt::LeftButton);
-    QVERIFY(PreviewPdf::windows().isEmpty());
+    QVERIFY(!PreviewPdf::printThrough(w->Printer).opened);
     QCOMPARE(m_presenter->texts(), QStringList{QStringLiteral("确定要删除此行吗？")});
 }
 
@@ -215,8 +223,7 @@ void tst_documentprint::unreadableTemplate()
     transbase* w = openScreen(Out);
     QVERIFY(w);
     addLine(w, QStringLiteral("A10"), QStringLiteral("1"));
-    QTest::mouseClick(w->Printer, Qt::LeftButton);
-    QVERIFY(PreviewPdf::windows().isEmpty());
+    QVERIFY(!PreviewPdf::printThrough(w->Printer).opened);
     QCOMPARE(m_presenter->shown.size(), 1);
     QCOMPARE(m_presenter->shown[0].icon, Msg::Icon::Error);
     QVERIFY2(m_presenter->lastText().contains(QStringLiteral("报表文件“%1”").arg(path)),
@@ -232,9 +239,9 @@ void tst_documentprint::stockTakingSheetAsTheGridShowsIt()
     // 文具 holds 订书机 and 回形针 directly; 中性笔 lies in its sub-category, 复印纸 elsewhere.
     w->TreeClick(tree::keyOf(m_office->stationery));
     QCOMPARE(w->list()->count(), 2);
-    QTest::mouseClick(w->Printer1, Qt::LeftButton);
-    QString text = PdfReader::ideographs(PreviewPdf::text(m_dir));
-    QVERIFY2(!text.isEmpty(), "no preview window was opened");
+    PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer1, galleryFile(-1));
+    QVERIFY2(printed.opened, "no preview window was opened");
+    QString text = printed.text;
     QVERIFY2(QString(text)
                  .remove(QRegularExpression(QStringLiteral("\\s")))
                  .contains(QStringLiteral("库存盘点单")),
@@ -252,8 +259,7 @@ void tst_documentprint::stockTakingSheetAsTheGridShowsIt()
         header->viewport(), Qt::LeftButton, {},
         QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
     QCOMPARE(w->TotalGrid1->sortColumn(), 0);
-    QTest::mouseClick(w->Printer1, Qt::LeftButton);
-    text = PreviewPdf::text(m_dir, QStringLiteral("sorted.pdf"));
+    text = PreviewPdf::printThrough(w->Printer1).text;
     QVERIFY(text.indexOf(QStringLiteral("回形针")) < text.indexOf(QStringLiteral("订书机")));
     QVERIFY(m_presenter->shown.isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "PrintSupport.h"
 #include "ReportScreenFixture.h"
 
 #include "ui/classlib/excel.h"
@@ -102,7 +103,12 @@ void tst_InOutReport::members()
     summary.sort();
     todaySummary.sort();
     QCOMPARE(summary, todaySummary);
-    QVERIFY(w->Printer1->isHidden());
+    // 打印 takes the chosen grid with its title.
+    const PrintSupport::Printed printed = PrintSupport::printThrough(w->Printer1);
+    QVERIFY(printed.opened);
+    QCOMPARE(printed.title, w->printTitle());
+    QVERIFY2(printed.text.contains(w->printTitle()) && printed.text.contains(w->TotalGrid1->columnCaption(0)),
+             qPrintable(printed.text));
 
     // 本月 reruns both queries; the outbound members show positive figures, their totals summed so.
     choosePeriod(w->Reportdate1, ReportPeriod::ThisMonth);

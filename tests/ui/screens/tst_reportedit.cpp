@@ -318,9 +318,7 @@ void tst_reportedit::designByKeyboard()
     QVERIFY(in->showGoods(goods));
     in->AddClick();
     QCOMPARE(in->lines()->count(), 1);
-    QTest::mouseClick(in->Printer, Qt::LeftButton);
-    QTemporaryDir dir;
-    const QString text = PdfReader::ideographs(PreviewPdf::text(dir));
+    const QString text = PreviewPdf::printThrough(in->Printer).text;
     QVERIFY2(text.contains(QStringLiteral("本单一式三联")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("订书机")) && text.contains(QStringLiteral("6901001")));
     QVERIFY(!text.contains(QStringLiteral("条码")));

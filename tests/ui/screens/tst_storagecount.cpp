@@ -1,3 +1,4 @@
+#include "PrintSupport.h"
 #include "StockReportFixture.h"
 
 #include "core/datalib/ResultSet.h"
@@ -68,7 +69,7 @@ void tst_storagecount::opensFromTheDesktop()
     storagecount* w = open();
     QVERIFY(w);
     QCOMPARE(w->ExportType->value(), 1);
-    QVERIFY(!w->Printer1->isVisibleTo(w));
+    QVERIFY(w->Printer1->isVisibleTo(w));
     QCOMPARE(w->Ref->text(), QStringLiteral("刷新库存(&R)"));
     QCOMPARE(w->TotalGrid1->accessibleName(), QStringLiteral("分类库存汇总"));
     QCOMPARE(w->TotalGrid2->accessibleName(), QStringLiteral("当前库存报表"));
@@ -106,6 +107,17 @@ void tst_storagecount::categoryLinkAndQuickFilter()
     typeInto(w->cFilter, QStringLiteral("纸"));
     QCOMPARE(shown(w->TotalGrid2, DetailKeys), (QStringList{QStringLiteral("C01"), QStringLiteral("C02")}));
     QCOMPARE(totals(w->TotalGrid2, {3}), QStringList{QStringLiteral("38.50")});
+    // 打印 takes the grid that 汇总/明细 chooses, the detail with the filter it has.
+    const PrintSupport::Printed summary = PrintSupport::printThrough(w->Printer1);
+    QCOMPARE(summary.title, QStringLiteral("分类库存汇总"));
+    QVERIFY2(summary.text.contains(QStringLiteral("打印机耗材")) && summary.text.contains(QStringLiteral("1239.11")),
+             qPrintable(summary.text));
+    QTest::mouseClick(w->ExportType->option(2), Qt::LeftButton);
+    const PrintSupport::Printed detail = PrintSupport::printThrough(w->Printer1);
+    QCOMPARE(detail.title, QStringLiteral("当前库存报表"));
+    QVERIFY2(detail.text.contains(QStringLiteral("C02")) && !detail.text.contains(QStringLiteral("E01")),
+             qPrintable(detail.text));
+    QVERIFY(detail.text.contains(QStringLiteral("38.50")));
     // Another column of the same row is no other category.
     w->TotalGrid1->setFocus();
     press(Qt::Key_Right);

@@ -1,3 +1,4 @@
+#include "PrintSupport.h"
 #include "StockReportFixture.h"
 
 #include "core/datalib/ResultSet.h"
@@ -68,7 +69,10 @@ void tst_storagecountdynamic::opensOnTodaysFigures()
     QTest::mouseClick(m_office->desktop->StorageTips(), Qt::LeftButton);
     storagecountdynamic* w = opened<storagecountdynamic>(QStringLiteral("万能库存报表"));
     QVERIFY(w);
-    QVERIFY(!w->Printer1->isVisibleTo(w));
+    const PrintSupport::Printed printed = PrintSupport::printThrough(w->Printer1);
+    QVERIFY(printed.opened);
+    QCOMPARE(printed.title, QStringLiteral("万能库存报表"));
+    QVERIFY2(printed.text.contains(QStringLiteral("万能库存报表")), qPrintable(printed.text));
     QCOMPARE(w->TotalGrid1->accessibleName(), QStringLiteral("万能库存报表"));
     QCOMPARE(w->Reportdate1->period().first, Today);
     QCOMPARE(w->Reportdate1->period().last, Today);

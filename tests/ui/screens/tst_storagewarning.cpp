@@ -1,3 +1,4 @@
+#include "PrintSupport.h"
 #include "StockReportFixture.h"
 
 #include "core/datalib/ResultSet.h"
@@ -57,7 +58,7 @@ void tst_storagewarning::listsFromTheWarningLine()
     QTest::mouseClick(m_office->desktop->Warning(), Qt::LeftButton);
     storagewarning* w = opened<storagewarning>(QStringLiteral("超限预警库存报表"));
     QVERIFY(w);
-    QVERIFY(!w->Printer1->isVisibleTo(w));
+    QCOMPARE(PrintSupport::printThrough(w->Printer1).title, QStringLiteral("告急库存预警报表"));
     QCOMPARE(w->TotalGrid1->columnCaption(4), QStringLiteral("下限"));
     QCOMPARE(w->TotalGrid1->accessibleName(), QStringLiteral("告急库存预警报表"));
     QCOMPARE(shown(w->TotalGrid1, Figures),

@@ -1,3 +1,4 @@
+#include "PrintSupport.h"
 #include "ReportScreenFixture.h"
 
 #include "core/data/StockPosting.h"
@@ -92,7 +93,9 @@ void tst_TransListReport::kindsTreeAndQuickFilter()
     QVERIFY(w);
     QCOMPARE(codes(w), QStringList{QStringLiteral("RK20240331001")});
     QCOMPARE(w->TypeList->currentText(), QStringLiteral("全部"));
-    QVERIFY(w->Printer1->isHidden());
+    const PrintSupport::Printed printed = PrintSupport::printThrough(w->Printer1);
+    QCOMPARE(printed.title, QStringLiteral("库存变动流水帐"));
+    QVERIFY2(printed.text.contains(QStringLiteral("RK20240331001")), qPrintable(printed.text));
 
     choosePeriod(w->Reportdate1, ReportPeriod::ThisMonth);
     QCOMPARE(codes(w).size(), 16);

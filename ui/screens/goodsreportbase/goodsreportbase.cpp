@@ -6,6 +6,7 @@
 #include "ui/classlib/exit_.h"
 #include "ui/classlib/printer.h"
 #include "ui/classlib/toExcel.h"
+#include "ui/report/print80.h"
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
@@ -22,8 +23,6 @@ goodsreportbase::goodsreportbase(const QString& caption, QWidget* parent)
         {Excel1, "Excel1"}, {Printer1, "Printer1"}, {Exit1, "Exit1"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(QLatin1String(name));
-    // The grid print dialog comes with printing.
-    Printer1->hide();
 
     Tree1->setFixedWidth(170);
     Label1->setBuddy(cFilter);
@@ -48,6 +47,7 @@ goodsreportbase::goodsreportbase(const QString& caption, QWidget* parent)
                         QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode")});
     connect(Tree1, &tree::Click, this, &goodsreportbase::TreeClick);
     connect(Excel1, &QPushButton::clicked, this, &goodsreportbase::Excel1Click);
+    connect(Printer1, &QPushButton::clicked, this, [this] { print80::open(TotalGrid1, title()); });
     resize(1100, 660);
 }
 

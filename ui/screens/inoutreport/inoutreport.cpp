@@ -11,6 +11,7 @@
 #include "ui/classlib/reportdate.h"
 #include "ui/classlib/reportgroup.h"
 #include "ui/classlib/toExcel.h"
+#include "ui/report/print80.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xptextbox.h"
@@ -77,8 +78,6 @@ inoutreport::inoutreport(const Member& member, QWidget* parent)
         widget->setObjectName(QLatin1String(name));
 
     ExportType->setCaptions(QStringLiteral("汇总"), QStringLiteral("明细"));
-    // Printing hands the chosen grid and printTitle() to the grid print dialog once that dialog exists.
-    Printer1->hide();
 
     Label1->setBuddy(cFilter);
     const QString hint = QStringLiteral("可以使用“品名规格”、“拼音首字”、“编号”、“条码”进行快速查询");
@@ -133,6 +132,7 @@ inoutreport::inoutreport(const Member& member, QWidget* parent)
     connect(Ref, &QPushButton::clicked, this, &inoutreport::RefClick);
     connect(Reportdate1, &reportdate::periodChanged, this, &inoutreport::RefClick);
     connect(Excel1, &QPushButton::clicked, this, &inoutreport::Excel1Click);
+    connect(Printer1, &QPushButton::clicked, this, [this] { print80::open(chosenGrid(), printTitle()); });
     resize(1120, 640);
 }
 

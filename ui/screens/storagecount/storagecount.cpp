@@ -11,6 +11,7 @@
 #include "ui/classlib/ref.h"
 #include "ui/classlib/reportgroup.h"
 #include "ui/classlib/toExcel.h"
+#include "ui/report/print80.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xptextbox.h"
@@ -37,8 +38,6 @@ storagecount::storagecount(QWidget* parent)
     for (const auto& [widget, name] : names)
         widget->setObjectName(QLatin1String(name));
     Ref->setCaption(QStringLiteral("刷新库存"), QLatin1Char('R'));
-    // The grid print dialog comes with printing.
-    Printer1->hide();
     TotalGrid1->setAccessibleName(SummaryTitle);
     TotalGrid2->setAccessibleName(DetailTitle);
 
@@ -85,6 +84,12 @@ storagecount::storagecount(QWidget* parent)
     connect(cFilter, &QLineEdit::textChanged, this, [this] { m_linkedType = -1; });
     connect(Ref, &QPushButton::clicked, this, &storagecount::RefClick);
     connect(Excel1, &QPushButton::clicked, this, &storagecount::Excel1Click);
+    connect(Printer1, &QPushButton::clicked, this, [this] {
+        if (ExportType->value() == 1)
+            print80::open(TotalGrid1, SummaryTitle);
+        else
+            print80::open(TotalGrid2, DetailTitle);
+    });
     resize(1100, 640);
 }
 

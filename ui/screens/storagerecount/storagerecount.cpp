@@ -341,8 +341,8 @@ void storagerecount::Printer1Click()
         rowIds[row] = shown.rowId(row);
     if (rowIds.isEmpty())
         return;
-    report::TemplatePrint::print(QStringLiteral("report/StorageRecount.txt"),
-                                 std::make_shared<report::SourceReportData>(*m_list, std::move(rowIds)), this);
+    const report::SourceReportData data(*m_list, std::move(rowIds));
+    report::TemplatePrint::print(QStringLiteral("report/StorageRecount.txt"), data, this);
 }
 
 void storagerecount::Cancel1Click()

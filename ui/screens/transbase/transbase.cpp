@@ -3,8 +3,10 @@
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/data/SettingsStore.h"
+#include "core/datalib/TextIndex.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
+#include "core/proc/WithoutBlanks.h"
 #include "ui/classlib/add.h"
 #include "ui/classlib/amount.h"
 #include "ui/classlib/delete_.h"
@@ -17,12 +19,10 @@
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xptextbox.h"
-#include "ui/screens/selectcust/selectcust.h"
-#include "ui/screens/selectgoods/selectgoods.h"
 #include "ui/report/SourceReportData.h"
 #include "ui/report/TemplatePrint.h"
-#include "core/proc/WithoutBlanks.h"
-#include "core/datalib/TextIndex.h"
+#include "ui/screens/selectcust/selectcust.h"
+#include "ui/screens/selectgoods/selectgoods.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -589,17 +589,20 @@ bool transbase::KeyPress(QKeyEvent* event)
 QList<std::pair<QString, QVariant>> transbase::namedValues() const
 {
     const int chosen = choiceValue();
-    QList<std::pair<QString, QVariant>> values = {{QStringLiteral("单号"), withoutBlanks(TransCode->text())},
-                                                  {QStringLiteral("日期"), TransDate->date()},
-                                                  {m_kind.choiceName, chosen == 0 ? QString() : Choice->currentText()}};
+    QList<std::pair<QString, QVariant>> values = {
+        {QStringLiteral("单号"), withoutBlanks(TransCode->text())},
+        {QStringLiteral("日期"), TransDate->date()},
+        {m_kind.choiceName, chosen == 0 ? QString() : Choice->currentText()}};
     if (m_kind.partnerType != 0) {
         // The category of the partner as stored, as the combo box offers stored partners only.
         QString category;
         const ca* partners = app().Cust.get();
         const ca* categories = app().CustType.get();
         if (chosen != 0 && partners && categories) {
-            const int custId = partners->fieldIndex(u"CustId"), custType = partners->fieldIndex(u"CustTypeId");
-            const int typeId = categories->fieldIndex(u"CustTypeId"), typeName = categories->fieldIndex(u"CustTypeName");
+            const int custId = partners->fieldIndex(u"CustId"),
+                      custType = partners->fieldIndex(u"CustTypeId");
+            const int typeId = categories->fieldIndex(u"CustTypeId"),
+                      typeName = categories->fieldIndex(u"CustTypeName");
             int type = 0;
             for (const MemoryCursor::Values& row : partners->storedRows())
                 if (row.at(custId).toInt() == chosen)
@@ -618,9 +621,7 @@ void transbase::PrinterClick()
 {
     if (m_lines->isEmpty())
         return;
-    report::TemplatePrint::print(
-        m_kind.reportFile,
-        std::make_shared<report::SourceReportData>(*m_lines, report::SourceReportData::inEntryOrder(*m_lines),
-                                                   namedValues()),
-        this);
+    const report::SourceReportData data(*m_lines, report::SourceReportData::inEntryOrder(*m_lines),
+                                        namedValues());
+    report::TemplatePrint::print(m_kind.reportFile, data, this);
 }

@@ -14,6 +14,7 @@
 #include "ui/classlib/ref.h"
 #include "ui/classlib/reportdate.h"
 #include "ui/classlib/toExcel.h"
+#include "ui/report/print80.h"
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpgrid.h"
@@ -51,8 +52,6 @@ translistreport::translistreport(QWidget* parent)
 
     TypeList->addItems({QStringLiteral("全部"), QStringLiteral("入库"), QStringLiteral("出库"), QStringLiteral("其它")});
     Label2->setBuddy(TypeList);
-    // Printing hands the journal grid and its title to the grid print dialog once that dialog exists.
-    Printer1->hide();
 
     Label1->setBuddy(cFilter);
     const QString hint = QStringLiteral(
@@ -118,6 +117,7 @@ translistreport::translistreport(QWidget* parent)
     connect(Reportdate1, &reportdate::periodChanged, this, &translistreport::RefClick);
     connect(Delete1, &QPushButton::clicked, this, &translistreport::Delete1Click);
     connect(Excel1, &QPushButton::clicked, this, &translistreport::Excel1Click);
+    connect(Printer1, &QPushButton::clicked, this, [this] { print80::open(TotalGrid1, Title); });
     connect(Tree1, &tree::Click, this, &translistreport::TreeClick);
     resize(1180, 680);
 }
