@@ -10,6 +10,7 @@
 #include "ui/screens/transout/transout.h"
 
 #include <QHeaderView>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
@@ -32,16 +33,25 @@ transbase* openScreen(Screen screen)
     return nullptr;
 }
 
-// With VEMORA_SCREENSHOT_DIR set, the printed documents stay there for the gallery.
-QString galleryFile(int screen)
+// The printed file, kept for the gallery when VEMORA_SCREENSHOT_DIR is set.
+QString printedFile(const QTemporaryDir& dir)
+{
+    return qEnvironmentVariableIsEmpty("VEMORA_SCREENSHOT_DIR") ? QString()
+                                                                : dir.filePath(QStringLiteral("printed.pdf"));
+}
+
+// The first page of a printed file as a picture in the gallery.
+bool galleryPicture(const QString& pdf, const QString& name)
 {
     const QString dir = qEnvironmentVariable("VEMORA_SCREENSHOT_DIR");
     if (dir.isEmpty())
-        return {};
+        return true;
     QDir().mkpath(dir);
-    const char* names[] = {"Trans2", "Trans1", "Trans3"};
-    return QDir(dir).filePath(QLatin1String(screen < 0 ? "StorageRecount" : names[screen]) +
-                              QStringLiteral(".pdf"));
+    return QProcess::execute(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                              QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                              QDir(dir).filePath(name)}) == 0;
 }
 
 // A printed line holds these texts in this order, with blanks between them.
@@ -125,8 +135,10 @@ void tst_documentprint::documents()
     const QString number = w->TransCode->text().trimmed();
     QVERIFY(!number.isEmpty());
 
-    const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, galleryFile(screen));
+    QTemporaryDir dir;
+    const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, printedFile(dir));
     QVERIFY2(printed.opened, "no preview window was opened");
+    QVERIFY(galleryPicture(printedFile(dir), QStringLiteral("print-") + w->objectName()));
     const QString& text = printed.text;
     QVERIFY(m_presenter->shown.isEmpty());
     QVERIFY2(
@@ -239,8 +251,10 @@ void tst_documentprint::stockTakingSheetAsTheGridShowsIt()
     // 文具 holds 订书机 and 回形针 directly; 中性笔 lies in its sub-category, 复印纸 elsewhere.
     w->TreeClick(tree::keyOf(m_office->stationery));
     QCOMPARE(w->list()->count(), 2);
-    PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer1, galleryFile(-1));
+    QTemporaryDir dir;
+    PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer1, printedFile(dir));
     QVERIFY2(printed.opened, "no preview window was opened");
+    QVERIFY(galleryPicture(printedFile(dir), QStringLiteral("print-storagerecount")));
     QString text = printed.text;
     QVERIFY2(QString(text)
                  .remove(QRegularExpression(QStringLiteral("\\s")))
