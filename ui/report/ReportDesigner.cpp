@@ -147,6 +147,7 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
     BandHeight->setSuffix(QStringLiteral(" 毫米"));
     BandHeight->setKeyboardTracking(false);
     Bold->setAccessibleName(QStringLiteral("粗体"));
+    FontFamily->lineEdit()->setAccessibleName(QStringLiteral("字体"));
     Status->setAccessibleName(QStringLiteral("选中的对象"));
 
     auto* properties = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include "ui/report/ReportDesigner.h"
 #include "ui/report/TemplateFile.h"
 #include "ui/screens/desktop/Desktop.h"
+#include "ui/screens/reportedit/TemplateSample.h"
 #include "ui/screens/reportedit/reportedit.h"
 #include "ui/screens/transin/transin.h"
 
@@ -18,7 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 
 using namespace GoodsFixture;
 using report::ObjectKind;
@@ -129,6 +132,7 @@ private slots:
     void damagedTemplate();
     void designByKeyboard();
     void mouseMovesAndResizes();
+    void accessibleAndPreviewed();
     void closingAsks_data();
     void closingAsks();
     void screenshots();
@@ -367,6 +371,39 @@ void tst_reportedit::mouseMovesAndResizes()
     QCOMPARE(d->undoStack().count(), 3);
     QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(d->definition().bands[band].height, height);
+}
+
+void tst_reportedit::accessibleAndPreviewed()
+{
+    ReportDesigner* d = m_office->edit();
+    QVERIFY(d);
+    // A spin box speaks for the text box inside it.
+    for (QWidget* w : d->findChildren<QWidget*>())
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QScrollBar*>(w) &&
+            !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            QVERIFY2(!w->accessibleName().isEmpty(),
+                     qPrintable(w->objectName() + w->metaObject()->className()));
+    // Tab walks the page's objects; Ctrl+Tab leaves the page for the next control.
+    d->page()->setFocus();
+    QTest::keyClick(d->page(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d->page());
+    QTest::keyClick(d->page(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(QApplication::focusWidget() != d->page());
+
+    // The preview runs the template over the demonstration rows and values of its screen.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget())) {
+            shown = preview->windowTitle();
+            preview->close();
+        }
+    });
+    QTest::keyClick(d, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!shown.isEmpty());
+    const std::unique_ptr<report::ReportData> sample = TemplateSample::forTemplate(d->path());
+    QCOMPARE(sample->rowCount(), 3);
+    QCOMPARE(sample->namedValueNames(), (QStringList{"单号", "日期", "供货单位", "供货单位部门", "备注"}));
+    QCOMPARE(sample->fieldNames().mid(0, 3), (QStringList{"类别", "品名规格", "单位"}));
 }
 
 void tst_reportedit::closingAsks_data()
