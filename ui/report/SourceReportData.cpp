@@ -11,17 +11,11 @@ SourceReportData::SourceReportData(const TableSource& source, QVector<int> rowId
 {
 }
 
-QVector<int> SourceReportData::asViewed(const TableSource& source)
+QVector<int> SourceReportData::inEntryOrder(const TableSource& source)
 {
     QVector<int> rowIds(source.count());
     for (int row = 0; row < rowIds.size(); ++row)
         rowIds[row] = source.rowIdAt(row);
-    return rowIds;
-}
-
-QVector<int> SourceReportData::inEntryOrder(const TableSource& source)
-{
-    QVector<int> rowIds = asViewed(source);
     std::sort(rowIds.begin(), rowIds.end());
     return rowIds;
 }

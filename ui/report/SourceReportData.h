@@ -23,8 +23,6 @@ public:
     // The rows of the source's view in the order they were added (ascending row ids), whatever the view's
     // order: the line list of a document prints in the order of entry.
     static QVector<int> inEntryOrder(const TableSource& source);
-    // The rows as the source's view holds them (its filter and order).
-    static QVector<int> asViewed(const TableSource& source);
 
     int rowCount() const override { return int(m_rowIds.size()); }
     QVariant field(int row, const QString& name) const override;

@@ -108,7 +108,7 @@ void tst_documentprint::documents_data()
     QTest::addColumn<int>("screen");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("choice");
-    QTest::addColumn<QStringList>("header"); // the texts of the header beside number, date and remark
+    QTest::addColumn<QStringList>("printedHeader"); // the texts of the header beside number, date and remark
     QTest::newRow("stock-in") << int(In) << "入  库  单"
                               << "得力文具店"
                               << QStringList{"供货单位：", "得力文具店", "部门：", "供应商", "供货人："};
@@ -123,7 +123,7 @@ void tst_documentprint::documents()
     QFETCH(int, screen);
     QFETCH(QString, title);
     QFETCH(QString, choice);
-    QFETCH(QStringList, header);
+    QFETCH(QStringList, printedHeader);
     transbase* w = openScreen(Screen(screen));
     QVERIFY(w);
     QVERIFY(choose(w->Choice, choice));
@@ -134,6 +134,12 @@ void tst_documentprint::documents()
     QCOMPARE(w->lines()->count(), 3);
     const QString number = w->TransCode->text().trimmed();
     QVERIFY(!number.isEmpty());
+    // Sorted on the screen by category (笔类 first), printed in the order of entry all the same.
+    QHeaderView* header = w->Xpgrid1->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+    QCOMPARE(w->Xpgrid1->sortColumn(), 0);
 
     QTemporaryDir dir;
     const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, printedFile(dir));
@@ -147,7 +153,7 @@ void tst_documentprint::documents()
     QVERIFY(printedInOrder(text, {QStringLiteral("单号："), number}));
     QVERIFY(printedInOrder(text, {QStringLiteral("日期："), QStringLiteral("2024-03-14")}));
     QVERIFY(printedInOrder(text, {QStringLiteral("备注："), QStringLiteral("三月办公用品")}));
-    for (const QString& p : header)
+    for (const QString& p : printedHeader)
         QVERIFY2(text.contains(p), qPrintable(p));
     // Every line in the order of entry, with every field a clerk needs.
     QVERIFY2(printedInOrder(text, {"文具", "订书机", "个", "2", "3.50", "7.00", "A10", "6901001"}),
