@@ -350,7 +350,8 @@ QString ReportExpression::toText(const QVariant& value, const QString& mask)
 
 QString ReportExpression::timeText(const QDateTime& time)
 {
-    return QLocale().toString(time, QLocale::ShortFormat);
+    // The program speaks Chinese whatever the system's locale: the Chinese platform's short form.
+    return QLocale(QLocale::Chinese, QLocale::China).toString(time, QLocale::ShortFormat);
 }
 
 } // namespace report

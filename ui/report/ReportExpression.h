@@ -44,7 +44,7 @@ public:
     // A value as a report prints it: numbers through the mask (left-justified) or in the grid's default form,
     // dates as yyyy-MM-dd.
     static QString toText(const QVariant& value, const QString& mask = {});
-    // The print time as the platform's default date-time text.
+    // The print time as the Chinese platform's default date-time text (2024/3/15 09:30).
     static QString timeText(const QDateTime& time);
     // A plain number as an exact amount, when it is one.
     static std::optional<Currency> toNumber(const QVariant& value);

@@ -116,6 +116,7 @@ ReportPreview::ReportPreview(const report::ReportLayout& layout, std::function<v
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setWidget(m_view);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->setContentsMargins(8, 8, 8, 8);
@@ -168,11 +169,12 @@ void ReportPreview::updatePage()
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* event)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    if (m_zoom == 0)
+    // The fitting page follows the room the scroll area has, known only once it is laid out.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom == 0)
         updatePage();
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* event)

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace PrintSupport {
 
@@ -25,6 +26,22 @@ struct Printed
     QString title; // the dialog's title box
     QString text;  // the printed pages, form feeds between them
 };
+
+// Runs `act` on the print dialog that a click on the button opens; false when none opened.
+inline bool withDialog(QAbstractButton* button, const std::function<void(print80*)>& act)
+{
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<print80*>(QApplication::activeModalWidget())) {
+            opened = true;
+            act(dialog);
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->window()->activateWindow();
+    QTest::qWaitForWindowActive(button->window());
+    return opened;
+}
 
 inline Printed printThrough(QAbstractButton* button)
 {

@@ -1,4 +1,8 @@
 #include "PrintSupport.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
 #include "StockReportFixture.h"
 
 #include "core/datalib/ResultSet.h"
@@ -30,6 +34,7 @@ private slots:
     void exportTakesTheChosenGrid();
     void windowsKeepTheirOwnRows();
     void screenshot();
+    void printScreenshots();
 
 private:
     storagecount* open(const QWidget* except = nullptr);
@@ -206,6 +211,50 @@ void tst_storagecount::screenshot()
     QVERIFY(w);
     QVERIFY(w->detail()->count() > 0);
     QVERIFY(ListScreenSupport::screenshot(*w, QStringLiteral("storagecount")));
+}
+
+void tst_storagecount::printScreenshots()
+{
+    const QString dir = qEnvironmentVariable("VEMORA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("VEMORA_SCREENSHOT_DIR is not set");
+    m_office = std::make_unique<Office>();
+    QVERIFY(m_office->start(TestFolder::Content::Demo));
+    storagecount* w = open();
+    QVERIFY(w);
+    QTest::mouseClick(w->ExportType->option(2), Qt::LeftButton);
+    const QString pdf = m_office->folder->file(QStringLiteral("printed.pdf"));
+    PrinterSettings::setOutputFile(pdf);
+    PrinterSettings::printer().setPageSize(QPageSize(QPageSize::A4));
+    // The dialog, and the preview it opens, as the operator sees them.
+    QVERIFY(PrintSupport::withDialog(w->Printer1, [](print80* dialog) {
+        QVERIFY(ListScreenSupport::screenshot(*dialog, QStringLiteral("print")));
+        QTimer::singleShot(0, [] {
+            QWidget* preview = QApplication::activeModalWidget();
+            QVERIFY(preview && preview->objectName() == QStringLiteral("ReportPreview"));
+            preview->resize(900, 760);
+            QVERIFY(ListScreenSupport::screenshot(*preview, QStringLiteral("preview")));
+            preview->close();
+        });
+        QTest::mouseClick(dialog->Command3, Qt::LeftButton);
+        dialog->close();
+    }));
+    // The first printed page, portrait and landscape.
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        PrinterSettings::printer().setPageOrientation(orientation);
+        QVERIFY(PrintSupport::withDialog(w->Printer1, [](print80* dialog) {
+            QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+        }));
+        const QString name = orientation == QPageLayout::Portrait ? QStringLiteral("print-portrait")
+                                                                  : QStringLiteral("print-landscape");
+        QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
+                                   {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"), QStringLiteral("1"),
+                                    QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+                                    QStringLiteral("-singlefile"), pdf, QDir(dir).filePath(name)}),
+                 0);
+    }
+    PrinterSettings::printer().setPageOrientation(QPageLayout::Portrait);
+    PrinterSettings::setOutputFile({});
 }
 
 QTEST_MAIN(tst_storagecount)
