@@ -286,6 +286,11 @@ void ReportDesigner::select(int band, int object)
     m_band = band;
     m_object = object;
     m_page->setSelection(band, object);
+    // Tab and the arrow keys may take the selection out of sight.
+    if (selected()) {
+        const QRect r = m_page->objectRect(band, object);
+        m_scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
+    }
     showSelection();
 }
 
