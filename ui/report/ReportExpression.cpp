@@ -244,7 +244,8 @@ QVariant evaluateNode(const Node& n, const ReportExpression::Context& cx)
     }
     case Node::Kind::Negate: {
         const auto v = ReportExpression::toNumber(evaluateNode(*n.args[0], cx));
-        return v ? QVariant::fromValue(-*v) : QVariant();
+        const auto r = v ? Currency::checkedDifference(Currency(), *v) : std::nullopt;
+        return r ? QVariant::fromValue(*r) : QVariant();
     }
     case Node::Kind::Add:
     case Node::Kind::Subtract:
@@ -258,12 +259,17 @@ QVariant evaluateNode(const Node& n, const ReportExpression::Context& cx)
         const auto y = ReportExpression::toNumber(b);
         if (!x || !y)
             return {};
+        // A result past what an amount holds has no value rather than a wrapped one.
+        std::optional<Currency> r;
         switch (n.kind) {
-        case Node::Kind::Add: return QVariant::fromValue(*x + *y);
-        case Node::Kind::Subtract: return QVariant::fromValue(*x - *y);
-        case Node::Kind::Multiply: return QVariant::fromValue(*x * *y);
-        default: return y->isZero() ? QVariant() : QVariant::fromValue(*x / *y);
+        case Node::Kind::Add: r = Currency::checkedSum(*x, *y); break;
+        case Node::Kind::Subtract: r = Currency::checkedDifference(*x, *y); break;
+        case Node::Kind::Multiply: r = Currency::checkedProduct(*x, *y); break;
+        default:
+            if (!y->isZero())
+                r = Currency::checkedMulAddDiv(*x, Currency::fromInt(1), Currency(), *y);
         }
+        return r ? QVariant::fromValue(*r) : QVariant();
     }
     case Node::Kind::Call:
         break;

@@ -40,21 +40,31 @@ ReportLayout::ReportLayout(const ReportDefinition& definition, const ReportData&
     if (!totalBands.empty()) {
         std::sort(totalBands.begin(), totalBands.end());
         totalBands.erase(std::unique(totalBands.begin(), totalBands.end()), totalBands.end());
-        std::vector<std::pair<std::pair<int, int>, Currency>> sums;
+        struct Sum
+        {
+            int band, object;
+            std::optional<Currency> value = Currency(); // none once it no longer fits
+        };
+        std::vector<Sum> sums;
         for (int b : totalBands)
             for (size_t o = 0; o < m_definition.bands[b].objects.size(); ++o)
                 if (m_definition.bands[b].objects[o].total && m_expressions[b][o].isValid())
-                    sums.push_back({{b, int(o)}, Currency()});
+                    sums.push_back({b, int(o)});
         ReportExpression::Context cx{&data, 0, 1, 1, m_printTime};
         for (int row = 0; row < rows; ++row) {
             cx.row = row;
-            for (auto& [at, sum] : sums)
-                if (const auto v = ReportExpression::toNumber(m_expressions[at.first][at.second].evaluate(cx)))
-                    sum += *v;
+            for (Sum& sum : sums)
+                if (sum.value)
+                    if (const auto v = ReportExpression::toNumber(m_expressions[sum.band][sum.object].evaluate(cx)))
+                        sum.value = Currency::checkedSum(*sum.value, *v);
         }
-        for (const auto& [at, sum] : sums)
-            m_totals[at.first][at.second] = ReportExpression::toText(
-                QVariant::fromValue(sum), m_definition.bands[at.first].objects[at.second].format);
+        // A sum past what an amount holds prints as the overflow mark of a mask, never as a wrapped figure.
+        for (const Sum& sum : sums) {
+            const QString& mask = m_definition.bands[sum.band].objects[sum.object].format;
+            m_totals[sum.band][sum.object] =
+                sum.value ? ReportExpression::toText(QVariant::fromValue(*sum.value), mask)
+                          : QString(std::max<qsizetype>(mask.size(), 10), QLatin1Char('*'));
+        }
     }
 
     const ReportBand* header = m_definition.band(BandKind::PageHeader);

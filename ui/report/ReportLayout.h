@@ -30,7 +30,8 @@ public:
         int summaryTop = -1; // from the paper's top edge; -1 when the summary is not on this page
     };
 
-    // The paper in report units; without one, the definition's own (swapped when it is landscape).
+    // The paper in report units; without one, the definition's own (swapped when it is landscape). The data
+    // must outlive the layout, which reads it while pages are painted.
     ReportLayout(const ReportDefinition& definition, const ReportData& data, QSize paper = {});
 
     // The paper of a page layout in report units, orientation applied.

@@ -14,7 +14,11 @@ class QPagedPaintDevice;
 namespace report {
 
 // Paints the pages of a layout. A page is painted with the painter's origin at the paper's top-left corner
-// and the given device pixels per inch, so the same code serves a printer, a PDF file and the preview.
+// and the given device pixels per inch, so the same code serves a printer, a PDF file and the preview. The
+// layout must outlive the painter.
+//
+//   report::ReportLayout layout(definition, data);     // the paper of the definition
+//   report::ReportPainter(layout).writePdf(path);      // or print(printer, pages, copies)
 class ReportPainter
 {
 public:

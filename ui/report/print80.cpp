@@ -210,25 +210,24 @@ std::unique_ptr<print80::Run> print80::createreportfile()
     return run;
 }
 
-bool print80::printReport(const report::ReportLayout& layout)
+std::optional<QList<int>> print80::chosenPages(const report::ReportLayout& layout)
 {
-    QList<int> pages;
-    if (Optiongroup2->value() == 2) {
-        const auto asked = PageRange::parse(Text1->text(), layout.pageCount());
-        if (!asked) {
-            Msg::error(QStringLiteral("打印页码有误，请输入报表中有的页码，例如：1,3-5（共%1页）").arg(layout.pageCount()));
-            Text1->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-        pages = *asked;
+    if (Optiongroup2->value() != 2)
+        return QList<int>(); // all of them
+    const auto asked = PageRange::parse(Text1->text(), layout.pageCount());
+    if (!asked) {
+        Msg::error(QStringLiteral("打印页码有误，请输入报表中有的页码，例如：1,3-5（共%1页）").arg(layout.pageCount()));
+        Text1->setFocus(Qt::OtherFocusReason);
     }
+    return asked;
+}
+
+void print80::printPages(const report::ReportLayout& layout, const QList<int>& pages)
+{
     PrinterSettings::prepareForReport(layout.definition().title);
     report::ReportPainter painter(layout);
-    if (!painter.print(PrinterSettings::printer(), pages, Spinner5->value())) {
+    if (!painter.print(PrinterSettings::printer(), pages, Spinner5->value()))
         Msg::error(QStringLiteral("打印失败，请检查打印机后再试！"));
-        return false;
-    }
-    return true;
 }
 
 void print80::Command1Click()
@@ -236,12 +235,11 @@ void print80::Command1Click()
     const std::unique_ptr<Run> run = createreportfile();
     if (!run)
         return;
-    if (Optiongroup2->value() == 2 && !PageRange::parse(Text1->text(), run->layout->pageCount())) {
-        printReport(*run->layout); // says what is wrong; the dialog stays for a correction
+    const auto pages = chosenPages(*run->layout); // a wrong page list keeps the dialog for a correction
+    if (!pages)
         return;
-    }
     hide();
-    printReport(*run->layout);
+    printPages(*run->layout, *pages);
     close();
 }
 
@@ -250,6 +248,9 @@ void print80::Command3Click()
     const std::unique_ptr<Run> run = createreportfile();
     if (!run)
         return;
-    ReportPreview preview(*run->layout, [this, &run] { printReport(*run->layout); }, this);
+    ReportPreview preview(*run->layout, [this, &run] {
+        if (const auto pages = chosenPages(*run->layout))
+            printPages(*run->layout, *pages);
+    }, this);
     preview.exec();
 }

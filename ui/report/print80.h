@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class xpcheckbox;
@@ -65,8 +66,10 @@ private:
     // The report over the grid's rows as the controls and the printer now say; none when it cannot be made
     // (the reason has been shown).
     std::unique_ptr<Run> createreportfile();
-    // Prints the pages and copies asked for; false when nothing was printed.
-    bool printReport(const report::ReportLayout& layout);
+    // The pages 全部/指定页 asks for (empty for all); none, with the reason shown, for a wrong page list.
+    std::optional<QList<int>> chosenPages(const report::ReportLayout& layout);
+    // The pages, as many copies as asked for, to the program's printer.
+    void printPages(const report::ReportLayout& layout, const QList<int>& pages);
     void Command1Click();
     void Command3Click();
 

@@ -16,7 +16,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -44,6 +47,8 @@ private slots:
     void landscape();
     void copiesAndPageRange();
     void previewKeepsTheDialog();
+    void setupOpensThePageSetup();
+    void everyInputIsNamed();
     void noPrinter();
     void notAGrid();
 
@@ -368,25 +373,64 @@ void tst_print80::copiesAndPageRange()
 void tst_print80::previewKeepsTheDialog()
 {
     QVERIFY(openDialog());
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     QPointer<ReportPreview> seen;
     int pages = 0;
-    QString shown;
+    int shown = -1;
+    const QString saved = m_dir.filePath(QStringLiteral("saved"));
     QTimer::singleShot(0, this, [&] {
         seen = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
         if (!seen)
             return;
         QTest::mouseClick(seen->Last, Qt::LeftButton);
         pages = seen->currentPage() + 1;
-        QTest::mouseClick(seen->Prev, Qt::LeftButton);
-        shown = QString::number(seen->currentPage());
+        QTest::keyClick(seen, Qt::Key_PageUp);
+        shown = seen->currentPage();
+        m_messages->answerFile(saved);
+        QTest::mouseClick(seen->SavePdf, Qt::LeftButton);
         QTest::keyClick(seen, Qt::Key_Escape);
     });
-    QTest::mouseClick(m_dialog->Command3, Qt::LeftButton);
+    QTest::keyClick(m_dialog.get(), Qt::Key_P, Qt::AltModifier); // 预览(P)
     QVERIFY(seen.isNull()); // closed and gone
     QCOMPARE(pages, 3);
-    QCOMPARE(shown, QStringLiteral("1"));
+    QCOMPARE(shown, 1);
     QVERIFY(m_dialog->isVisible());
     QVERIFY(!QFile::exists(m_pdf));
+    // 保存为PDF: the file the dialog layer answered, with its suffix, holding every page.
+    QCOMPARE(m_messages->fileRequests.size(), 1);
+    QCOMPARE(m_messages->fileRequests.first().proposedPath, QStringLiteral("库存清单.pdf"));
+    QCOMPARE(PdfReader::pages(saved + QStringLiteral(".pdf")), 3);
+    QVERIFY(m_messages->lastText().startsWith(QStringLiteral("已保存为PDF文件")));
+}
+
+void tst_print80::setupOpensThePageSetup()
+{
+    QVERIFY(openDialog());
+    QString title;
+    QTimer::singleShot(0, this, [&] {
+        if (auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            title = setup->windowTitle();
+            setup->reject();
+        }
+    });
+    QTest::mouseClick(m_dialog->Command2, Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("页面设置"));
+    QVERIFY(m_dialog->isVisible());
+}
+
+void tst_print80::everyInputIsNamed()
+{
+    QVERIFY(openDialog());
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    for (QWidget* w : m_dialog->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractButton*>(w))
+            if (w->isVisibleTo(m_dialog.get()) && !qobject_cast<QLineEdit*>(w->parentWidget()) &&
+                !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                QVERIFY2(!w->accessibleName().isEmpty() || !w->property("text").toString().isEmpty(),
+                         qPrintable(w->objectName()));
+    QCOMPARE(m_dialog->bodyLeft->accessibleName(), QStringLiteral("左边"));
+    QCOMPARE(m_dialog->Spinner5->accessibleName(), QStringLiteral("打印份数"));
+    QCOMPARE(m_dialog->TitleCaption->accessibleName(), QStringLiteral("标题"));
 }
 
 void tst_print80::noPrinter()

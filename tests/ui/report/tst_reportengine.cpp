@@ -90,6 +90,7 @@ private slots:
     void pagesAndSummary();
     void pdfShowsEveryPart();
     void landscapeSwapsThePaper();
+    void totalPastTheRangeIsMarked();
 };
 
 void tst_reportengine::expressions_data()
@@ -102,6 +103,7 @@ void tst_reportengine::expressions_data()
     QTest::newRow("exact arithmetic") << "(amount + 0.0001) * 2 - 1" << "6.4072";
     QTest::newRow("division") << "10 / 4" << "2.5000";
     QTest::newRow("division by zero is nothing") << "10 / 0" << "";
+    QTest::newRow("overflow is nothing") << "amount * 100000000000000 * 100" << "";
     QTest::newRow("unknown name is nothing") << "nosuch" << "";
     QTest::newRow("unary minus") << "-qty + 1" << "-2.0000";
     QTest::newRow("format") << "format(amount, \"9999.99\")" << "3.70";
@@ -221,6 +223,26 @@ void tst_reportengine::landscapeSwapsThePaper()
     QVERIFY2(qAbs(size.width() - 841.9) < 1 && qAbs(size.height() - 595.3) < 1, qPrintable(PdfReader::info(pdf)));
     QCOMPARE(ReportLayout::paperUnits(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, {})),
              QSize(116929, 82677));
+}
+
+void tst_reportengine::totalPastTheRangeIsMarked()
+{
+    class Huge : public ReportData
+    {
+    public:
+        int rowCount() const override { return 3; }
+        QVariant field(int, const QString&) const override
+        {
+            return QVariant::fromValue(Currency::fromTicks(std::numeric_limits<int64_t>::max() / 2));
+        }
+        QStringList fieldNames() const override { return {"v"}; }
+    } huge;
+    ReportDefinition d;
+    d.addBand(BandKind::Detail, 2500);
+    d.addBand(BandKind::Summary, 2500).objects = {field("v", 0, 0, true, "999999999.99"), field("v", 0, 0, true)};
+    const ReportLayout layout(d, huge);
+    QCOMPARE(layout.totalText(1, 0), QStringLiteral("************"));
+    QCOMPARE(layout.totalText(1, 1), QStringLiteral("**********"));
 }
 
 QTEST_MAIN(tst_reportengine)
