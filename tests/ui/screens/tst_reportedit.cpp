@@ -257,6 +257,9 @@ void tst_reportedit::designByKeyboard()
     QCOMPARE(selectedObject(*d).font.pointSize, 14);
     // An access key shows the box pressed for a moment before it toggles.
     QTRY_COMPARE(selectedObject(*d).font.bold, !start.font.bold);
+    d->Alignment->setFocus();
+    QTest::keyClick(d->Alignment, Qt::Key_End);
+    QCOMPARE(selectedObject(*d).alignment, Qt::AlignRight | Qt::AlignVCenter);
 
     // A label of our own in the same band, its text typed.
     QTest::keyClick(d, Qt::Key_T, Qt::ControlModifier);
@@ -275,9 +278,13 @@ void tst_reportedit::designByKeyboard()
     QCOMPARE(selectedObject(*d).text, QStringLiteral("供货单位部门"));
     QTest::keyClick(d->page(), Qt::Key_Delete);
     QCOMPARE(d->selectedObject(), -1);
+    QTest::keyClick(d, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(selectedObject(*d).kind, ObjectKind::Line);
+    QVERIFY(selectedObject(*d).width > selectedObject(*d).height);
 
-    // The bar code column is dropped, then brought back and dropped again.
+    // The bar code of the lines is dropped, then brought back and dropped again.
     QVERIFY(tabTo(*d, QStringLiteral("条码")));
+    QCOMPARE(selectedObject(*d).kind, ObjectKind::Field);
     const int codeBand = d->selectedBand();
     const size_t objects = d->definition().bands[codeBand].objects.size();
     QTest::keyClick(d->page(), Qt::Key_Delete);
@@ -324,8 +331,9 @@ void tst_reportedit::designByKeyboard()
     QCOMPARE(in->lines()->count(), 1);
     const QString text = PreviewPdf::printThrough(in->Printer).text;
     QVERIFY2(text.contains(QStringLiteral("本单一式三联")), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("订书机")) && text.contains(QStringLiteral("6901001")));
-    QVERIFY(!text.contains(QStringLiteral("条码")));
+    QVERIFY2(text.contains(QStringLiteral("订书机")) && text.contains(QStringLiteral("A10")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("6901001")));
     in->close();
 }
 
