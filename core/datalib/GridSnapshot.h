@@ -29,6 +29,8 @@ public:
 
     const QList<Column>& columns() const { return m_columns; }
     int rowCount() const { return int(m_rowIds.size()); }
+    // The source's row id of a row, for a consumer that reads fields the grid does not show (a print template).
+    int rowId(int row) const { return m_rowIds.at(row); }
     QString title() const { return m_title; }
     bool hasTotals() const;
     // A cell's value (a Currency, int, QDate or QString) and its text as the grid shows it.

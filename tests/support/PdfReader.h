@@ -23,7 +23,7 @@ inline QString run(const QString& program, const QStringList& args)
 inline QString ideographs(QString text)
 {
     static const QList<std::pair<char16_t, char16_t>> shared{{u'\u2EDA', u'页'}, {u'\u2ED3', u'长'}, {u'\u2EC5', u'见'},
-                                                             {u'\u2EE2', u'马'}};
+                                                             {u'\u2EE2', u'马'}, {u'\u2ED4', u'门'}, {u'\u2EC6', u'角'}};
     for (const auto& [radical, ideograph] : shared)
         text.replace(QChar(radical), QChar(ideograph));
     // The Kangxi radicals (入 comes back as ⼊) decompose to their ideographs.

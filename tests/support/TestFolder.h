@@ -3,8 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A program folder of its own for one test: the local tables and a new Data.sdb (empty or with the
-// demonstration data), opened as the application state's shared connection.
+// A program folder of its own for one test: the local tables, the pictures, the document templates and a new
+// Data.sdb (empty or with the demonstration data), opened as the application state's shared connection.
 class TestFolder
 {
 public:

@@ -200,7 +200,8 @@ private:
         }
         static const QHash<QString, int> arity{{QStringLiteral("numtomoney"), 1}, {QStringLiteral("trim"), 1},
                                                {QStringLiteral("format"), 2},     {QStringLiteral("page"), 0},
-                                               {QStringLiteral("pages"), 0},      {QStringLiteral("now"), 0}};
+                                               {QStringLiteral("pages"), 0},      {QStringLiteral("now"), 0},
+                                               {QStringLiteral("sum"), 1}};
         const auto known = arity.constFind(n->name);
         if (known == arity.cend()) {
             m_pos = start;
@@ -279,6 +280,20 @@ QVariant evaluateNode(const Node& n, const ReportExpression::Context& cx)
         return cx.pages;
     if (n.name == QLatin1String("now"))
         return ReportExpression::timeText(cx.printTime);
+    if (n.name == QLatin1String("sum")) {
+        // Over every row of the report wherever it stands, so that a summary can spell the total out
+        // (numtomoney(sum(金额))); values that are no number count as nothing, a sum out of range is none.
+        Currency total;
+        ReportExpression::Context row = cx;
+        for (row.row = 0; cx.data && row.row < cx.data->rowCount(); ++row.row) {
+            const auto v = ReportExpression::toNumber(evaluateNode(*n.args[0], row));
+            const auto next = v ? Currency::checkedSum(total, *v) : total;
+            if (!next)
+                return {};
+            total = *next;
+        }
+        return QVariant::fromValue(total);
+    }
     const QVariant a = evaluateNode(*n.args[0], cx);
     if (n.name == QLatin1String("trim"))
         return ReportExpression::toText(a).trimmed();

@@ -14,8 +14,8 @@ class ReportData;
 
 // The expression of a Field object: identifiers (a row's field first, then the report's named values),
 // "text" literals, numbers, + - * / (exact Currency arithmetic; + joins when either side is text) and the
-// functions numtomoney(x), trim(x), format(x, mask), page(), pages(), now(). Parsed once per object and
-// evaluated per row; an expression that does not parse evaluates to nothing and keeps its error.
+// functions numtomoney(x), trim(x), format(x, mask), page(), pages(), now() and sum(x) (x summed over every
+// row). Parsed once per object and evaluated per row; an expression that does not parse evaluates to nothing and keeps its error.
 class ReportExpression
 {
 public:

@@ -6,6 +6,7 @@
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/goodstype/goodstype.h"
 #include "ui/screens/inoutreport/inoutreport.h"
+#include "ui/screens/reportedit/reportedit.h"
 #include "ui/screens/setting/setting.h"
 #include "ui/screens/storagecount/storagecount.h"
 #include "ui/screens/storagecountdynamic/storagecountdynamic.h"
@@ -47,6 +48,7 @@ const Entry entries[] = {
     {"translistreport", &translistreport::openScreen},
     {"backup", &backup::openScreen},
     {"cleardata", &cleardata::openScreen},
+    {"reportedit", &reportedit::openScreen},
 };
 
 const Entry* lookup(const QString& command, QStringList* arguments)

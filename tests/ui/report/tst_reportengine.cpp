@@ -111,6 +111,9 @@ void tst_reportengine::expressions_data()
     QTest::newRow("capital amount") << "numtomoney(amount)" << "叁元柒角";
     QTest::newRow("capital whole amount") << "numtomoney(1005)" << "壹仟零伍元";
     QTest::newRow("quote in text") << "\"a\"\"b\"" << "a\"b";
+    QTest::newRow("sum over every row") << "sum(amount)" << "18.5175";
+    QTest::newRow("capital sum") << "numtomoney(sum(amount))" << "壹拾捌元伍角贰分";
+    QTest::newRow("sum of texts is zero") << "sum(名称)" << "0.0000";
     QTest::newRow("page of pages") << "page() + \"/\" + pages()" << "2/7";
 }
 

@@ -481,7 +481,7 @@ void tst_storagerecount::fullCountOfTheShown()
     QCOMPARE(column(m_w, QStringLiteral("GoodsStorageNow")), QStringList(shown.size(), QStringLiteral("0")));
     QCOMPARE(m_w->TotalGrid1->cellText(0, 3), typed.first());
     QVERIFY(m_w->isCounting());
-    QCOMPARE(enabledButtons(m_w), (QStringList{"Cancel1", "Exit1", "Over1", "Save1"}));
+    QCOMPARE(enabledButtons(m_w), (QStringList{"Cancel1", "Exit1", "Over1", "Printer1", "Save1"}));
 }
 
 void tst_storagerecount::fullCountEdges_data()
@@ -575,13 +575,13 @@ void tst_storagerecount::numberedPerDay()
 void tst_storagerecount::statesAndButtons()
 {
     Presenter messages;
-    QCOMPARE(enabledButtons(m_w), (QStringList{"Add1", "Edit1", "Exit1", "Ref"}));
-    QVERIFY(!m_w->Printer1->isVisibleTo(m_w));
+    QCOMPARE(enabledButtons(m_w), (QStringList{"Add1", "Edit1", "Exit1", "Printer1", "Ref"}));
+    QVERIFY(m_w->Printer1->isVisibleTo(m_w));
     QVERIFY(editableColumns(m_w).isEmpty());
 
     accessKey('E');
     QVERIFY(m_w->isCounting());
-    QCOMPARE(enabledButtons(m_w), (QStringList{"Cancel1", "Exit1", "Over1", "Save1"}));
+    QCOMPARE(enabledButtons(m_w), (QStringList{"Cancel1", "Exit1", "Over1", "Printer1", "Save1"}));
     QCOMPARE(editableColumns(m_w), (QList<int>{CountedColumn, DifferenceColumn}));
     QCOMPARE(QApplication::focusWidget(), m_w->TotalGrid1);
     QCOMPARE(m_w->TotalGrid1->currentIndex().column(), CountedColumn);
@@ -614,7 +614,7 @@ void tst_storagerecount::statesAndButtons()
     // 放弃写入 keeps the typed figures until the refresh; a single count proposes the typed one.
     accessKey('C');
     QVERIFY(!m_w->isCounting());
-    QCOMPARE(enabledButtons(m_w), (QStringList{"Add1", "Edit1", "Exit1", "Ref"}));
+    QCOMPARE(enabledButtons(m_w), (QStringList{"Add1", "Edit1", "Exit1", "Printer1", "Ref"}));
     QVERIFY(editableColumns(m_w).isEmpty());
     QCOMPARE(m_w->TotalGrid1->cellText(0, CountedColumn), QStringLiteral("12"));
     goToRow(m_w, 0);

@@ -79,7 +79,7 @@ void tst_transin::opensWithNumberAndEmptyEntry()
     QCOMPARE(m_w->GoodsCount->text(), QStringLiteral("1"));
     QCOMPARE(m_w->GoodsPrice->text(), QStringLiteral("0.00"));
     QCOMPARE(QApplication::focusWidget(), m_w->GoodsKey);
-    QVERIFY(!m_w->Printer->isVisibleTo(m_w));
+    QVERIFY(m_w->Printer->isVisibleTo(m_w));
     QVERIFY(!m_w->Exit1->isVisibleTo(m_w));
     QCOMPARE(m_w->New->text(), QStringLiteral("新开单(&N)"));
     // The suppliers, in the cursor's order; no recipient.
@@ -452,7 +452,7 @@ void tst_transin::savesWhatTheListShowsAndLocks()
 
     // Locked: the list to scroll and a new document, nothing else.
     QVERIFY(m_w->isLocked());
-    QCOMPARE(enabledControls(m_w), (QStringList{"New", "Xpgrid1"}));
+    QCOMPARE(enabledControls(m_w), (QStringList{"New", "Printer", "Xpgrid1"}));
     QVERIFY(!m_w->TransDate->isEnabled());
     QCOMPARE(QApplication::focusWidget(), m_w->New);
     const qsizetype before = messages.shown.size();

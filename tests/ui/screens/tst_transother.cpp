@@ -199,8 +199,8 @@ void tst_transother::successQuestion()
     QVERIFY(m_w->isVisible());
     QVERIFY(m_w->isLocked());
     QCOMPARE(desktop->StorageTips()->text(), before);
-    // Only the list is left; the window is closed with its close box.
-    QCOMPARE(enabledControls(m_w), QStringList{"Xpgrid1"});
+    // Only the list and printing are left; the window is closed with its close box.
+    QCOMPARE(enabledControls(m_w), (QStringList{"Printer", "Xpgrid1"}));
     QVERIFY(!m_w->TransTypeType->isEnabled());
     QCOMPARE(QApplication::focusWidget(), m_w->Xpgrid1);
     pressPlus();

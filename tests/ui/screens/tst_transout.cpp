@@ -93,7 +93,7 @@ void tst_transout::savesBelowZeroWithCostUnchanged()
     QCOMPARE(storedFigure(QStringLiteral("GoodsCost"), m_office->ream), money("22"));
     QVERIFY(stockEqualsLines());
     QVERIFY(m_w->isLocked());
-    QCOMPARE(enabledControls(m_w), (QStringList{"New", "Xpgrid1"}));
+    QCOMPARE(enabledControls(m_w), (QStringList{"New", "Printer", "Xpgrid1"}));
 
     accessKey(Qt::Key_N);
     QCOMPARE(m_w->TransCode->text(), QStringLiteral("CK20240314002"));

@@ -18,6 +18,8 @@
 #include "core/data/DataErr.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
+#include "ui/report/SourceReportData.h"
+#include "ui/report/TemplatePrint.h"
 
 #include <QBoxLayout>
 
@@ -99,8 +101,6 @@ storagerecount::storagerecount(QWidget* parent)
     Save1->setCaption(QStringLiteral("写入库存"), QLatin1Char('S'));
     Cancel1->setCaption(QStringLiteral("放弃写入"), QLatin1Char('C'));
     Printer1->setCaption(QStringLiteral("打印盘点单"), QLatin1Char('P'));
-    // Printing the stock-taking sheet comes with the document templates.
-    Printer1->hide();
 
     Tree1->setFixedWidth(160);
     Label1->setBuddy(cFilter);
@@ -177,6 +177,7 @@ storagerecount::storagerecount(QWidget* parent)
     connect(Over1, &QPushButton::clicked, this, &storagerecount::Over1Click);
     connect(Save1, &QPushButton::clicked, this, &storagerecount::Save1Click);
     connect(Cancel1, &QPushButton::clicked, this, &storagerecount::Cancel1Click);
+    connect(Printer1, &QPushButton::clicked, this, &storagerecount::Printer1Click);
     connect(Tree1, &tree::Click, this, &storagerecount::TreeClick);
     setCounting(false);
     resize(1080, 640);
@@ -325,6 +326,23 @@ void storagerecount::Save1Click()
     }
     Msg::info(QStringLiteral("写入完毕，点击确定系统将重新汇总数据！"));
     RefClick();
+}
+
+FieldList storagerecount::rowFields()
+{
+    return listFieldTypes();
+}
+
+void storagerecount::Printer1Click()
+{
+    const GridSnapshot shown = TotalGrid1->snapshot();
+    QVector<int> rowIds(shown.rowCount());
+    for (int row = 0; row < rowIds.size(); ++row)
+        rowIds[row] = shown.rowId(row);
+    if (rowIds.isEmpty())
+        return;
+    const report::SourceReportData data(*m_list, std::move(rowIds));
+    report::TemplatePrint::print(QStringLiteral("report/StorageRecount.txt"), data, this);
 }
 
 void storagerecount::Cancel1Click()

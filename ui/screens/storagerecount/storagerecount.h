@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/classlib/operationform.h"
+#include "core/datalib/Field.h"
 
 #include <QStringList>
 
@@ -47,6 +48,7 @@ public:
     // GoodsStorageNow (counted), GoodsStorageTmp (difference shown), GoodsCode, GoodsPinYin, GoodsMemo,
     // GoodsCost, GoodsTypeId and GoodsId; rebuilt by every refresh, released with the window.
     MemoryCursor* list() const { return m_list; }
+    static FieldList rowFields();
     // Full counting: the counted and difference columns take input, writing goes through 写入库存.
     bool isCounting() const { return m_counting; }
 
@@ -60,6 +62,8 @@ public:
     void Over1Click();
     // 写入库存: the counted figure of every row shown becomes its goods' stock.
     void Save1Click();
+    // 打印盘点单: the rows as the grid shows them (its filter and order) in the stock-taking sheet's preview.
+    void Printer1Click();
     // 放弃写入: back to browsing; the typed figures stay until the next refresh.
     void Cancel1Click();
     // A tree node: only the goods filed directly under that category, or every goods for the root.

@@ -3,8 +3,10 @@
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/data/SettingsStore.h"
+#include "core/datalib/TextIndex.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
+#include "core/proc/WithoutBlanks.h"
 #include "ui/classlib/add.h"
 #include "ui/classlib/amount.h"
 #include "ui/classlib/delete_.h"
@@ -17,9 +19,10 @@
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xptextbox.h"
+#include "ui/report/SourceReportData.h"
+#include "ui/report/TemplatePrint.h"
 #include "ui/screens/selectcust/selectcust.h"
 #include "ui/screens/selectgoods/selectgoods.h"
-#include "core/datalib/TextIndex.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -36,7 +39,9 @@ constexpr int NumberWidth = 13;
 // The entry boxes take one place per 7 pixels: as many places as the line fields.
 constexpr int NumberBoxPixels = NumberWidth * 7;
 
-FieldList lineFields()
+} // namespace
+
+FieldList transbase::lineFields()
 {
     return {{QStringLiteral("类别"), FieldType::Text, 50},
             {QStringLiteral("品名规格"), FieldType::Text, 50},
@@ -49,6 +54,8 @@ FieldList lineFields()
             {QStringLiteral("成本价"), FieldType::Currency, 0},
             {QStringLiteral("GoodsId"), FieldType::Integer, 0}};
 }
+
+namespace {
 
 const QString Quantity = QStringLiteral("数量");
 const QString UnitPrice = QStringLiteral("单价");
@@ -114,8 +121,6 @@ transbase::transbase(const Kind& kind, QWidget* parent)
     SelectGoods->setAccessibleName(QStringLiteral("选择货品 (F12)"));
     SelectCust->setAccessibleName(QStringLiteral("选择") + kind.choiceLabel + QStringLiteral(" (F11)"));
     New->setCaption(QStringLiteral("新开单"), QLatin1Char('N'));
-    // Printing the document comes with the document templates.
-    Printer->hide();
     Exit1->hide();
     TransDate->setCalendarPopup(true);
     TransDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -217,6 +222,7 @@ transbase::transbase(const Kind& kind, QWidget* parent)
     connect(Delete, &QPushButton::clicked, this, &transbase::DeleteClick);
     connect(Save1, &QPushButton::clicked, this, [this] { Save1Click(); });
     connect(New, &QPushButton::clicked, this, &transbase::NewClick);
+    connect(Printer, &QPushButton::clicked, this, &transbase::PrinterClick);
     resize(820, 580);
 }
 
@@ -582,4 +588,44 @@ bool transbase::KeyPress(QKeyEvent* event)
     default:
         return false;
     }
+}
+
+QList<std::pair<QString, QVariant>> transbase::namedValues() const
+{
+    const int chosen = choiceValue();
+    QList<std::pair<QString, QVariant>> values = {
+        {QStringLiteral("单号"), withoutBlanks(TransCode->text())},
+        {QStringLiteral("日期"), TransDate->date()},
+        {m_kind.choiceName, chosen == 0 ? QString() : Choice->currentText()}};
+    if (m_kind.partnerType != 0) {
+        // The category of the partner as stored, as the combo box offers stored partners only.
+        QString category;
+        const ca* partners = app().Cust.get();
+        const ca* categories = app().CustType.get();
+        if (chosen != 0 && partners && categories) {
+            const int custId = partners->fieldIndex(u"CustId"),
+                      custType = partners->fieldIndex(u"CustTypeId");
+            const int typeId = categories->fieldIndex(u"CustTypeId"),
+                      typeName = categories->fieldIndex(u"CustTypeName");
+            int type = 0;
+            for (const MemoryCursor::Values& row : partners->storedRows())
+                if (row.at(custId).toInt() == chosen)
+                    type = row.at(custType).toInt();
+            for (const MemoryCursor::Values& row : categories->storedRows())
+                if (type != 0 && row.at(typeId).toInt() == type)
+                    category = withoutBlanks(row.at(typeName).toString());
+        }
+        values.append({m_kind.choiceName + QStringLiteral("部门"), category});
+    }
+    values.append({QStringLiteral("备注"), withoutBlanks(TransMemo->text())});
+    return values;
+}
+
+void transbase::PrinterClick()
+{
+    if (m_lines->isEmpty())
+        return;
+    const report::SourceReportData data(*m_lines, report::SourceReportData::inEntryOrder(*m_lines),
+                                        namedValues());
+    report::TemplatePrint::print(m_kind.reportFile, data, this);
 }

@@ -2,6 +2,9 @@
 
 #include "ui/classlib/operationform.h"
 #include "core/data/StockPosting.h"
+#include "core/datalib/Field.h"
+
+#include <QVariant>
 
 #include <optional>
 
@@ -82,6 +85,13 @@ public:
     void NewClick();
     void SelectGoodsClick();
     void SelectCustClick();
+    // Shows the document in its template's preview; an empty line list prints nothing.
+    void PrinterClick();
+    // What the template is given beside the lines: 单号, 日期, the partner or kind chosen (empty when none),
+    // the partner's category (部门) when the screen has partners, and 备注.
+    QList<std::pair<QString, QVariant>> namedValues() const;
+    // The line list's fields.
+    static FieldList lineFields();
 
 protected:
     struct Kind
@@ -92,6 +102,8 @@ protected:
         QString priceField;  // the reference price proposed for a goods
         QString choiceLabel;
         int partnerType = 0; // the partners offered (AppState::_CustIn, _CustOut); 0: no partner
+        QString reportFile;  // the document's template, relative to the program folder
+        QString choiceName;  // what its template calls the partner or kind chosen
     };
 
     transbase(const Kind& kind, QWidget* parent);

@@ -4,7 +4,8 @@
 
 transin::transin(QWidget* parent)
     : transbase({QStringLiteral("入库登记"), QStringLiteral("等待入库的货品列表"), QStringLiteral("RK"),
-                 QStringLiteral("GoodsInPrice"), QStringLiteral("供货单位"), AppState::_CustIn},
+                 QStringLiteral("GoodsInPrice"), QStringLiteral("供货单位"), AppState::_CustIn,
+                 QStringLiteral("report/Trans2.txt"), QStringLiteral("供货单位")},
                 parent)
 {
     setObjectName(QStringLiteral("transin"));

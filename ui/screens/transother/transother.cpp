@@ -14,7 +14,8 @@
 
 transother::transother(QWidget* parent)
     : transbase({QStringLiteral("其它库存变动"), QStringLiteral("等待出入库的货品列表"), QStringLiteral("QT"),
-                 QStringLiteral("GoodsInPrice"), QStringLiteral("类型"), 0},
+                 QStringLiteral("GoodsInPrice"), QStringLiteral("类型"), 0,
+                 QStringLiteral("report/Trans3.txt"), QStringLiteral("变动类型")},
                 parent),
       TransTypeType(new xptextbox(Xpshape1))
 {
