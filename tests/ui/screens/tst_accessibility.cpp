@@ -218,6 +218,13 @@ void tst_accessibility::everyWindowIsUsable()
             ReportPreview(layout).exec();
         },
         [] {
+            // The template designer as 修改 of 打印单据修改 opens it.
+            QVERIFY(ScreenTable::open(QStringLiteral("reportedit")));
+            QTest::qWait(50);
+            if (auto* edit = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Edit1")))
+                edit->click();
+        },
+        [] {
             print90 dialog;
             if (dialog.start())
                 dialog.exec();
@@ -242,7 +249,7 @@ void tst_accessibility::everyWindowIsUsable()
     PrinterSettings::setOutputFile({});
     QVERIFY2(watch.findings.isEmpty(), qPrintable(watch.findings.join(QLatin1Char('\n'))));
     for (const char* screen : {"transin", "selectgoods", "selectcust", "goods", "about", "HelpWindow", "print80",
-                               "ReportPreview", "print90", "importdialog"})
+                               "ReportPreview", "print90", "importdialog", "report::ReportDesigner"})
         QVERIFY2(watch.walked.contains(QLatin1String(screen)), screen);
 }
 
