@@ -462,7 +462,8 @@ def ic_refresh():
     return p.result()
 
 
-def ic_excel():
+def sheet_with_arrow(light, dark, inward):
+    # A green sheet with a round badge; its arrow points out of the sheet (导出) or into it (导入).
     p = Pic(24, 24)
     p.rect(3, 3, 18, 21, GREEN_D, r=1.5)
     p.rect(4, 4, 17, 20, PAPER, r=0.6)
@@ -472,27 +473,22 @@ def ic_excel():
     p.rect(9, 8, 10, 20, (170, 214, 188))
     m = p.m_ellipse(p.mask(), 17.5, 16.5, 5.5)
     p.erase(dilate(m, 1.0 * SS))
-    p.paint(m, p.vgrad(ORANGE_L, ORANGE_D, 11, 22))
-    p.rect(14.5, 15.7, 18.5, 17.3, WHITE)
-    p.poly([(21, 16.5), (17.8, 13.3), (17.8, 19.7)], WHITE)
+    p.paint(m, p.vgrad(light, dark, 11, 22))
+    if inward:
+        p.rect(16.5, 15.7, 20.5, 17.3, WHITE)
+        p.poly([(14, 16.5), (17.2, 13.3), (17.2, 19.7)], WHITE)
+    else:
+        p.rect(14.5, 15.7, 18.5, 17.3, WHITE)
+        p.poly([(21, 16.5), (17.8, 13.3), (17.8, 19.7)], WHITE)
     return p.result()
+
+
+def ic_excel():
+    return sheet_with_arrow(ORANGE_L, ORANGE_D, inward=False)
 
 
 def ic_import():
-    # The sheet of 导出 with the arrow pointing into it.
-    p = Pic(24, 24)
-    p.rect(3, 3, 18, 21, GREEN_D, r=1.5)
-    p.rect(4, 4, 17, 20, PAPER, r=0.6)
-    p.rect(4, 4, 17, 8, p.vgrad(GREEN_L, GREEN, 4, 8))
-    for y in (11, 14, 17):
-        p.rect(4, y, 17, y + 1, (170, 214, 188))
-    p.rect(9, 8, 10, 20, (170, 214, 188))
-    m = p.m_ellipse(p.mask(), 17.5, 16.5, 5.5)
-    p.erase(dilate(m, 1.0 * SS))
-    p.paint(m, p.vgrad(BLUE_L, BLUE_D, 11, 22))
-    p.rect(16.5, 15.7, 20.5, 17.3, WHITE)
-    p.poly([(14, 16.5), (17.2, 13.3), (17.2, 19.7)], WHITE)
-    return p.result()
+    return sheet_with_arrow(BLUE_L, BLUE_D, inward=True)
 
 
 def ic_type():
