@@ -1,6 +1,8 @@
 #include "core/datalib/ODBCConn.h"
 
+#include "core/datalib/ConnectionFile.h"
 #include "core/datalib/Schema.h"
+#include "core/datalib/SqlDialect.h"
 #include "core/proc/ShowWait.h"
 
 #include <QDir>
@@ -57,17 +59,27 @@ bool switchToWal(QSqlDatabase& db, QString* error)
 
 QString ODBCConn::connectionStringFor(const QString& folder)
 {
+    if (const auto server = ConnectionFile::read(folder))
+        return server->connectionString();
     return QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};DBQ=%1;")
         .arg(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Data.sdb"))));
 }
 
 ODBCConn::ODBCConn(const QString& cs, QObject* parent)
-    : QObject(parent), connstring(cs), m_lockWaitLimitMs(LockWaitLimitMs)
+    : QObject(parent), connstring(cs),
+      m_dialect(ConnectionFile::parse(cs) ? &SqlDialect::postgres() : &SqlDialect::sqlite()),
+      m_lockWaitLimitMs(LockWaitLimitMs)
 {
     sqlserver = cs.contains(QLatin1String("SQL"), Qt::CaseInsensitive);
     const int handle = nextHandle++;
     m_name = QStringLiteral("vemora-%1").arg(handle);
     activatehdl = -1;
+    if (isServer()) {
+        if (!openServer())
+            return;
+        activatehdl = handle;
+        return;
+    }
     if (!writable())
         return;
     if (!open()) {
@@ -132,7 +144,7 @@ int ODBCConn::waitForLock(void* connection, int attempts)
         // Until the program is back in its event loop, when the work that waited is done.
         QTimer::singleShot(0, &conn, &ODBCConn::clearWaitMessage);
     }
-    sqlite3_sleep(LockPollMs);
+    QThread::msleep(LockPollMs);
     return 1;
 }
 
@@ -165,6 +177,11 @@ ODBCConn::~ODBCConn()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+bool ODBCConn::isServer() const
+{
+    return m_dialect->isServer();
 }
 
 QString ODBCConn::databasePath() const
@@ -210,6 +227,36 @@ bool ODBCConn::open()
     return true;
 }
 
+bool ODBCConn::openServer()
+{
+    const ConnectionFile server = *ConnectionFile::parse(connstring);
+    if (!QSqlDatabase::isDriverAvailable(server.driver)) {
+        m_lastError = QStringLiteral("本机缺少数据库服务器的驱动程序 %1。").arg(server.driver);
+        return false;
+    }
+    m_db = QSqlDatabase::addDatabase(server.driver, m_name);
+    if (!server.host.isEmpty())
+        m_db.setHostName(server.host);
+    if (server.port > 0)
+        m_db.setPort(server.port);
+    m_db.setDatabaseName(server.database);
+    if (!server.user.isEmpty())
+        m_db.setUserName(server.user);
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // Sums of 64-bit columns come back as NUMERIC: read whole, as the integers they are.
+    m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
+    QString error;
+    if (!m_db.open())
+        error = m_db.lastError().text();
+    else if (!Schema::upgrade(m_db, &error))
+        m_db.close();
+    else
+        return true;
+    m_lastError = QStringLiteral("不能使用数据库服务器 %1 上的数据：%2\n请检查 %3 和服务器的密码文件，或请管理员检查服务器。")
+                      .arg(server.describe(), error.trimmed(), ConnectionFile::fileName());
+    return false;
+}
+
 bool ODBCConn::run(const QString& sql)
 {
     QSqlQuery q(m_db);
@@ -225,10 +272,41 @@ bool ODBCConn::begintrans()
     if (!connected() || m_inTransaction)
         return false;
     m_lockTimedOut = false;
-    if (!run(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!run(m_dialect->beginWrite()))
         return false;
+    if (isServer() && !takeServerWriteLock()) {
+        const QString cause = m_lastError;
+        run(QStringLiteral("ROLLBACK"));
+        m_lastError = cause;
+        return false;
+    }
     m_inTransaction = true;
     return true;
+}
+
+// The server gives its advisory lock at once or not at all: it is asked again as SQLite's busy handler
+// does, with the same wait message and limit.
+bool ODBCConn::takeServerWriteLock()
+{
+    QSqlQuery* ask = prepared(m_dialect->tryWriteLock());
+    if (!ask)
+        return false;
+    for (int attempt = 0;; ++attempt) {
+        if (!ask->exec() || !ask->next()) {
+            m_lastError = ask->lastError().text();
+            ask->finish();
+            clearWaitMessage();
+            return false;
+        }
+        const bool taken = ask->value(0).toBool();
+        ask->finish();
+        if (taken)
+            return true;
+        if (!waitForLock(this, attempt)) {
+            m_lastError = lockTimeoutMessage();
+            return false;
+        }
+    }
 }
 
 bool ODBCConn::committrans()

@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 
 // The one shared database connection. The connection string keeps its historic form
-// "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file.
+// "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file. A desk configured
+// for a server (Connection.ini, see ConnectionFile) has "Driver=QPSQL;Host=...;Database=...;" instead.
+class SqlDialect;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -18,6 +20,7 @@ class ODBCConn : public QObject
 {
     Q_OBJECT
 public:
+    // The server of the folder's Connection.ini, or else the folder's Data.sdb.
     static QString connectionStringFor(const QString& folder);
 
     // Connects at once; a failure leaves activatehdl negative and raises no message. A missing, read-only,
@@ -31,10 +34,14 @@ public:
 
     bool connected() const { return activatehdl > 0; }
     QString databasePath() const;
+    // What the SQL says differently on this connection's database; a server's is backed up on the server.
+    const SqlDialect& dialect() const { return *m_dialect; }
+    bool isServer() const;
     QSqlDatabase& db() { return m_db; }
 
     // One write transaction from begintrans to committrans or rollbacktrans. It starts with the write lock
-    // taken (BEGIN IMMEDIATE), so program instances sharing the file take turns instead of failing half-way.
+    // taken (BEGIN IMMEDIATE; on a server the writers' lock of SqlDialect::tryWriteLock), so program
+    // instances sharing the data take turns instead of failing half-way.
     // A rollback keeps the error that caused it as lastError.
     bool begintrans();
     bool committrans();
@@ -76,12 +83,15 @@ public:
 private:
     bool writable();
     bool open();
+    bool openServer();
+    bool takeServerWriteLock();
     QString openFailure(const QString& cause) const;
     bool run(const QString& sql);
     static int waitForLock(void* connection, int attempts);
     void clearWaitMessage();
 
     QSqlDatabase m_db;
+    const SqlDialect* m_dialect;
     QString m_name;
     QString m_lastError;
     bool m_inTransaction = false;
