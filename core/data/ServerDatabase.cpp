@@ -1,5 +1,6 @@
 #include "core/data/ServerDatabase.h"
 
+#include "core/datalib/ODBCConn.h"
 #include "core/datalib/Schema.h"
 #include "core/datalib/SqlDialect.h"
 
@@ -28,7 +29,7 @@ bool withDatabase(const QString& driver, const std::function<void(QSqlDatabase&)
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
         setUp(db);
         if (!db.open())
-            why = db.lastError().text();
+            why = ODBCConn::errorText(db.lastError());
         else
             ok = work(db, &why);
         db.close();
@@ -79,7 +80,7 @@ bool copyTable(QSqlDatabase& from, QSqlDatabase& to, const Schema::Table& t, QSt
     QSqlQuery read(from);
     read.setForwardOnly(true);
     if (!read.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), SqlDialect::sqlite().quote(t.name))))
-        return fail(error, read.lastError().text());
+        return fail(error, ODBCConn::errorText(read.lastError()));
     const QString row = QLatin1Char('(') + QStringList(t.fields.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
                         QLatin1Char(')');
     const QString insert =
@@ -90,13 +91,13 @@ bool copyTable(QSqlDatabase& from, QSqlDatabase& to, const Schema::Table& t, QSt
             return true;
         QSqlQuery write(to);
         if (!write.prepare(insert + QStringList(pending.size(), row).join(QStringLiteral(", "))))
-            return fail(error, write.lastError().text());
+            return fail(error, ODBCConn::errorText(write.lastError()));
         int index = 0;
         for (const QVariantList& values : std::as_const(pending))
             for (const QVariant& v : values)
                 write.bindValue(index++, v);
         pending.clear();
-        return write.exec() || fail(error, write.lastError().text());
+        return write.exec() || fail(error, ODBCConn::errorText(write.lastError()));
     };
     while (read.next()) {
         QVariantList values;
@@ -112,7 +113,7 @@ bool copyTable(QSqlDatabase& from, QSqlDatabase& to, const Schema::Table& t, QSt
             return false;
     }
     if (read.lastError().isValid())
-        return fail(error, read.lastError().text());
+        return fail(error, ODBCConn::errorText(read.lastError()));
     return flush();
 }
 
@@ -137,7 +138,7 @@ bool copyFrom(const QString& databasePath, const ConnectionFile& server, QString
             if (!Schema::create(to, why))
                 return false;
             if (!to.transaction())
-                return fail(why, to.lastError().text());
+                return fail(why, ODBCConn::errorText(to.lastError()));
             bool ok = true;
             for (const Schema::Table& t : Schema::tables())
                 if (ok)
@@ -145,7 +146,7 @@ bool copyFrom(const QString& databasePath, const ConnectionFile& server, QString
             if (ok && to.commit())
                 return true;
             if (ok)
-                *why = to.lastError().text();
+                *why = ODBCConn::errorText(to.lastError());
             to.rollback();
             // The tables made for the copy go too, so the database is as empty as it was.
             QSqlQuery drop(to);
@@ -170,11 +171,11 @@ QStringList differences(const QString& databasePath, const ConnectionFile& serve
         QSqlQuery q(db);
         for (const Schema::Table& t : Schema::tables()) {
             if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(t.name)) || !q.next())
-                return fail(why, q.lastError().text());
+                return fail(why, ODBCConn::errorText(q.lastError()));
             out->append(QStringLiteral("%1 %2").arg(t.name).arg(q.value(0).toLongLong()));
         }
         if (!q.exec(QLatin1String(StockMismatch)))
-            return fail(why, q.lastError().text());
+            return fail(why, ODBCConn::errorText(q.lastError()));
         while (q.next())
             out->append(QStringLiteral("库存与明细不符的商品 %1").arg(q.value(0).toLongLong()));
         return true;

@@ -29,7 +29,7 @@ std::optional<QVariant> run(ODBCConn& conn, const QString& sql, const QString& k
     if (sql.count(QLatin1Char('?')) > 1)
         q->bindValue(1, value);
     if (!q->exec()) {
-        conn.setLastError(q->lastError().text());
+        conn.setLastError(ODBCConn::errorText(q->lastError()));
         return std::nullopt;
     }
     *ok = true;
@@ -100,7 +100,7 @@ std::optional<qint64> drawOnServer(ODBCConn& conn, const QString& key, int count
     draw->bindValue(0, key);
     draw->bindValue(1, count);
     if (!draw->exec()) {
-        conn.setLastError(draw->lastError().text());
+        conn.setLastError(ODBCConn::errorText(draw->lastError()));
         return std::nullopt;
     }
     const bool drawn = draw->next();
@@ -166,7 +166,22 @@ int GetNextId(const QString& key, ODBCConn* conn, int count)
     // One statement reads and increments, so it is atomic between program instances by itself, and inside an
     // open transaction it is undone with it. The counter's leading number counts, as leadingInteger reads it;
     // ids are positive, so a counter below zero starts again from zero.
-    const std::optional<qint64> drawn = conn->isServer() ? drawOnServer(*conn, key, count) : drawOnSqlite(*conn, key, count);
+    std::optional<qint64> drawn;
+    if (!conn->isServer()) {
+        drawn = drawOnSqlite(*conn, key, count);
+    } else if (conn->inTransaction()) {
+        drawn = drawOnServer(*conn, key, count);
+    } else {
+        // Outside a transaction the draw is a write of its own, and like every write on SQLite it waits for
+        // the writers' lock rather than pass a posting in progress.
+        if (!conn->begintrans())
+            return 0;
+        drawn = drawOnServer(*conn, key, count);
+        if (!drawn || !conn->committrans()) {
+            conn->rollbacktrans();
+            return 0;
+        }
+    }
     if (!drawn)
         return 0;
     const qint64 last = *drawn;

@@ -49,7 +49,7 @@ bool switchToWal(QSqlDatabase& db, QString* error)
         const bool busy =
             code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
         if (!busy || waited.elapsed() >= BusyTimeoutMs) {
-            *error = q.lastError().text();
+            *error = ODBCConn::errorText(q.lastError());
             return false;
         }
         QThread::msleep(5);
@@ -179,6 +179,17 @@ ODBCConn::~ODBCConn()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+QString ODBCConn::errorText(const QSqlError& error)
+{
+    const QString database = error.databaseText();
+    if (!database.contains(QLatin1Char('\n')))
+        return error.text();
+    QString first = database.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (first.startsWith(QLatin1String("ERROR:")))
+        first = first.mid(6).trimmed();
+    return first;
+}
+
 bool ODBCConn::isServer() const
 {
     return m_dialect->isServer();
@@ -209,7 +220,7 @@ bool ODBCConn::open()
     m_db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
                          QStringLiteral("?mode=rw"));
     if (!m_db.open()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = errorText(m_db.lastError());
         return false;
     }
     // Reading the schema first proves the file is an SQLite database of ours before anything is written.
@@ -247,7 +258,7 @@ bool ODBCConn::openServer()
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
     QString error;
     if (!m_db.open())
-        error = m_db.lastError().text();
+        error = errorText(m_db.lastError());
     else if (!Schema::upgrade(m_db, &error))
         m_db.close();
     else
@@ -293,7 +304,7 @@ bool ODBCConn::takeServerWriteLock()
         return false;
     for (int attempt = 0;; ++attempt) {
         if (!ask->exec() || !ask->next()) {
-            m_lastError = ask->lastError().text();
+            m_lastError = errorText(ask->lastError());
             ask->finish();
             clearWaitMessage();
             return false;
@@ -346,7 +357,7 @@ QSqlQuery* ODBCConn::prepared(const QString& sql)
         return q;
     auto q = std::make_unique<QSqlQuery>(m_db);
     if (!q->prepare(sql)) {
-        m_lastError = q->lastError().text();
+        m_lastError = errorText(q->lastError());
         return nullptr;
     }
     return m_prepared.insert(sql, q.release()).value();

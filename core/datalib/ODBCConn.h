@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -64,6 +65,9 @@ public:
     sqlite3* sqliteHandle() const;
 
     QString lastError() const { return m_lastError; }
+    // A driver's error in the program's messages: SQLite's as it is, the server's first line (the rest repeats
+    // the statement with a caret under the place).
+    static QString errorText(const QSqlError& error);
     void setLastError(const QString& message) { m_lastError = message; }
     // The last failure of SQLite's own interface on this connection, in the program's words where it has
     // them.

@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -151,7 +152,7 @@ bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVarian
     QSqlQuery q(conn.db());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        m_lastError = q.lastError().text();
+        m_lastError = ODBCConn::errorText(q.lastError());
         return false;
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -163,7 +164,11 @@ bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVarian
         q.bindValue(QLatin1Char(':') + it.key(), v);
     }
     if (!q.exec()) {
-        m_lastError = q.lastError().text();
+        m_lastError = ODBCConn::errorText(q.lastError());
+        return false;
+    }
+    if (q.record().count() < fields().size()) {
+        m_lastError = QStringLiteral("查询的列少于结果的字段。");
         return false;
     }
     const int n = int(fields().size());
@@ -191,7 +196,7 @@ bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVarian
         ++m_rows;
     }
     if (q.lastError().isValid()) {
-        m_lastError = q.lastError().text();
+        m_lastError = ODBCConn::errorText(q.lastError());
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "core/datalib/Schema.h"
 
+#include "core/datalib/ODBCConn.h"
+
 #include "core/datalib/SqlDialect.h"
 
 #include <QHash>
@@ -67,7 +69,7 @@ bool run(QSqlDatabase& db, const QString& sql, QString* error)
     if (q.exec(sql))
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = ODBCConn::errorText(q.lastError());
     return false;
 }
 
@@ -117,7 +119,7 @@ int number(QSqlDatabase& db, const QString& sql, QString* error)
     QSqlQuery q(db);
     if (!q.exec(sql) || !q.next()) {
         if (error)
-            *error = q.lastError().text();
+            *error = ODBCConn::errorText(q.lastError());
         return -1;
     }
     return q.value(0).toInt();
@@ -171,7 +173,7 @@ bool runSteps(QSqlDatabase& db, int version, QString* error)
     for (; version < CurrentVersion; ++version) {
         if (!db.transaction()) {
             if (error)
-                *error = db.lastError().text();
+                *error = ODBCConn::errorText(db.lastError());
             return false;
         }
         if (!steps[version](db, error) ||
@@ -181,7 +183,7 @@ bool runSteps(QSqlDatabase& db, int version, QString* error)
         }
         if (!db.commit()) {
             if (error)
-                *error = db.lastError().text();
+                *error = ODBCConn::errorText(db.lastError());
             return false;
         }
     }

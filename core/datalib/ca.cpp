@@ -200,11 +200,11 @@ bool ca::fill()
     QSqlQuery q(conn->db());
     q.setForwardOnly(true);
     if (!q.prepare(selectCmd))
-        return fail(q.lastError().text());
+        return fail(ODBCConn::errorText(q.lastError()));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
     if (!q.exec())
-        return fail(q.lastError().text());
+        return fail(ODBCConn::errorText(q.lastError()));
 
     const QSqlRecord record = q.record();
     FieldList fieldList;
@@ -231,7 +231,7 @@ bool ca::fill()
     }
     if (q.lastError().isValid()) {
         abandonLoad();
-        return fail(q.lastError().text());
+        return fail(ODBCConn::errorText(q.lastError()));
     }
     commitLoad();
     return true;
@@ -384,7 +384,7 @@ bool ca::refreshRow(int row)
         q->bindValue(i, toDatabase(fields().at(f).type, original.at(f)));
     }
     if (!q->exec())
-        return fail(q->lastError().text());
+        return fail(ODBCConn::errorText(q->lastError()));
     if (!q->next()) {
         q->finish();
         // Deleted by another instance: the row leaves the cursor without a pending delete.
@@ -541,7 +541,7 @@ int ca::execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds)
     for (int i = 0; i < binds.size(); ++i)
         q->bindValue(i, toDatabase(binds[i].column->type, binds[i].values->at(binds[i].column->index)));
     const bool executed = q->exec();
-    const QString error = executed ? QString() : q->lastError().text();
+    const QString error = executed ? QString() : ODBCConn::errorText(q->lastError());
     const int affected = executed ? q->numRowsAffected() : 0;
     q->finish();
     if (!executed) {

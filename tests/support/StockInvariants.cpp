@@ -1,6 +1,8 @@
 #include "StockInvariants.h"
 
-#include "support/TestFolder.h"
+#include "core/datalib/ConnectionFile.h"
+
+#include <QDir>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -83,7 +85,7 @@ QStringList brokenStockInvariants(const QString& databasePath)
     return broken(std::nullopt, databasePath);
 }
 
-QStringList brokenStockInvariants(const TestFolder& folder)
+QStringList brokenFolderInvariants(const QString& folder)
 {
-    return broken(folder.server(), folder.databasePath());
+    return broken(ConnectionFile::read(folder), QDir(folder).filePath(QStringLiteral("Data.sdb")));
 }

@@ -7,6 +7,6 @@
 // ids and document numbers unique, and every counter at least the highest id or number drawn from it.
 // Returns the checks that are broken, each with what was found; empty when all hold.
 QStringList brokenStockInvariants(const QString& databasePath);
-// The same on the folder's data, wherever they are (the server has no integrity check of SQLite's).
-class TestFolder;
-QStringList brokenStockInvariants(const TestFolder& folder);
+// The same on a program folder's data, wherever they are: its server when it has a Connection.ini (which has
+// no integrity check of SQLite's), its Data.sdb otherwise.
+QStringList brokenFolderInvariants(const QString& folder);

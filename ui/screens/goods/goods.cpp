@@ -141,7 +141,7 @@ bool goods::rebuild()
     // Every goods is shown again, whatever filter was in force.
     m_list->clearFilter();
     return app().ODBCConn &&
-           m_list->fill(*app().ODBCConn, QStringLiteral("SELECT %1 FROM Goods").arg(columns.join(QStringLiteral(", "))));
+           m_list->fill(*app().ODBCConn, QStringLiteral("SELECT %1 FROM Goods ORDER BY GoodsId").arg(columns.join(QStringLiteral(", "))));
 }
 
 void goods::RefClick()
