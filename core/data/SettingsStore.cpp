@@ -92,7 +92,7 @@ std::optional<qint64> drawOnSqlite(ODBCConn& conn, const QString& key, int count
     return last;
 }
 
-std::optional<qint64> drawOnServer(ODBCConn& conn, const QString& key, int count)
+std::optional<qint64> drawThroughDriver(ODBCConn& conn, const QString& key, int count)
 {
     QSqlQuery* draw = conn.prepared(conn.dialect().drawCounter());
     if (!draw)
@@ -167,16 +167,16 @@ int GetNextId(const QString& key, ODBCConn* conn, int count)
     // open transaction it is undone with it. The counter's leading number counts, as leadingInteger reads it;
     // ids are positive, so a counter below zero starts again from zero.
     std::optional<qint64> drawn;
-    if (!conn->isServer()) {
+    if (conn->sqliteHandle()) {
         drawn = drawOnSqlite(*conn, key, count);
-    } else if (conn->inTransaction()) {
-        drawn = drawOnServer(*conn, key, count);
+    } else if (conn->inTransaction() || !conn->isServer()) {
+        drawn = drawThroughDriver(*conn, key, count);
     } else {
         // Outside a transaction the draw is a write of its own, and like every write on SQLite it waits for
         // the writers' lock rather than pass a posting in progress.
         if (!conn->begintrans())
             return 0;
-        drawn = drawOnServer(*conn, key, count);
+        drawn = drawThroughDriver(*conn, key, count);
         if (!drawn || !conn->committrans()) {
             conn->rollbacktrans();
             return 0;

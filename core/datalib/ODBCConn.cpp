@@ -365,10 +365,18 @@ QSqlQuery* ODBCConn::prepared(const QString& sql)
 
 sqlite3* ODBCConn::sqliteHandle() const
 {
-    const QVariant h = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    const QVariant h = m_db.driver() && !m_driverOnly ? m_db.driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
+}
+
+pg_conn* ODBCConn::serverHandle() const
+{
+    const QVariant h = m_db.driver() && !m_driverOnly ? m_db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<pg_conn* const*>(h.constData());
 }
 
 sqlite3_stmt* ODBCConn::sqliteStatement(const QString& sql)

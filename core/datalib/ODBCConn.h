@@ -63,6 +63,11 @@ public:
     sqlite3_stmt* sqliteStatement(const QString& sql);
     // SQLite's own connection under the driver; nullptr for any other driver.
     sqlite3* sqliteHandle() const;
+    // libpq's connection under the server's driver; nullptr for any other driver.
+    struct pg_conn* serverHandle() const;
+    // Everything through Qt SQL's generic path, as for a driver without an interface of its own (both handles
+    // nullptr): what tests take to run that path on SQLite too.
+    void setDriverOnly(bool on) { m_driverOnly = on; }
 
     QString lastError() const { return m_lastError; }
     // A driver's error in the program's messages: SQLite's as it is, the server's first line (the rest repeats
@@ -99,6 +104,7 @@ private:
     QString m_name;
     QString m_lastError;
     bool m_inTransaction = false;
+    bool m_driverOnly = false;
     int m_lockWaitLimitMs;
     bool m_lockTimedOut = false;
     bool m_waitShown = false;

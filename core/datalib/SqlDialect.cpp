@@ -39,12 +39,19 @@ QString SqlDialect::columnType(FieldType type) const
 {
     if (type == FieldType::Integer || type == FieldType::Currency)
         return isServer() ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
-    return QStringLiteral("TEXT");
+    // Texts compare by their bytes, as SQLite's do, whatever the server's locale: the same order and the same
+    // matches on both, and dates in yyyy-MM-dd compare at the speed of bytes.
+    return isServer() ? QStringLiteral("TEXT COLLATE \"C\"") : QStringLiteral("TEXT");
 }
 
 QString SqlDialect::nullSafeEquals(const QString& column) const
 {
     return column + (isServer() ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
+}
+
+QString SqlDialect::keyEquals(const QString& column) const
+{
+    return isServer() ? column + QStringLiteral(" = ?") : nullSafeEquals(column);
 }
 
 QString SqlDialect::beginWrite() const

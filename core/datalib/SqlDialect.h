@@ -25,10 +25,14 @@ public:
     // A table or column name as the statement text must hold it. PostgreSQL folds unquoted names to lower
     // case and the tables are created so: quoted names are folded too, so unquoted SQL finds them.
     QString quote(const QString& identifier) const;
-    // The stored type of a field: 64-bit integers for ids and fixed-point figures, text for texts and dates.
+    // The stored type of a field: 64-bit integers for ids and fixed-point figures, text for texts and dates
+    // (compared by bytes).
     QString columnType(FieldType type) const;
     // `column = ?` that also holds when both sides are NULL.
     QString nullSafeEquals(const QString& column) const;
+    // The same for a key column of a write, which must find its row through the key's index: the server
+    // uses no index for IS NOT DISTINCT FROM, and its keys hold no NULL (the program writes every key whole).
+    QString keyEquals(const QString& column) const;
 
     // The statement that starts a writing transaction. On SQLite it takes the write lock itself; on the
     // server writeLock() must follow, within the transaction.

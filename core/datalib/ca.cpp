@@ -441,7 +441,7 @@ QString ca::writeStatement(Statements& s, RowState state, WriteMode mode, quint6
     auto isChanged = [&](int i) { return (changed >> i & 1) != 0; };
     QStringList where;
     for (const PlannedColumn& k : s.keyColumns)
-        where << s.dialect->nullSafeEquals(k.quoted);
+        where << s.dialect->keyEquals(k.quoted);
     if (mode == WriteMode::Checked)
         for (int i = 0; i < s.writable.size(); ++i)
             if (isChanged(i))
