@@ -82,9 +82,9 @@ void tst_Adapter::fillTypesTheColumns()
     QCOMPARE(t->numberAt(t->rowIdAt(1), 2), 12000000000LL);
 
     // A row deleted by another instance leaves the cursor on its re-read.
-    QVERIFY(app().ODBCConn->execute(QStringLiteral("DELETE FROM GoodsType WHERE GoodsTypeId = 1")) > 0);
     auto stored = types();
     QVERIFY(stored->fill());
+    QVERIFY(app().ODBCConn->execute(QStringLiteral("DELETE FROM GoodsType WHERE GoodsTypeId = 1")) > 0);
     QVERIFY(!stored->refreshRow(0));
     QCOMPARE(stored->count(), 1);
     QVERIFY(!stored->hasChanges());
