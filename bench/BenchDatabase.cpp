@@ -1,10 +1,14 @@
 #include "BenchDatabase.h"
 
+#include "core/data/ServerDatabase.h"
+#include "core/datalib/ConnectionFile.h"
+
 #include "core/data/DatabaseFile.h"
 #include "core/proc/Clock.h"
 #include "core/proc/Currency.h"
 
 #include <QDir>
+#include <cstdio>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -242,10 +246,59 @@ bool build(QSqlDatabase& db, const Size& size, QString* error)
 
 } // namespace
 
+namespace {
+
+// The database of the server's copy: dropped and made again empty when the copy differs from the file.
+bool ensureServer(const QString& path, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString database = qEnvironmentVariable("VEMORA_BENCH_SERVER");
+    QFile::remove(QDir(folder).filePath(ConnectionFile::fileName()));
+    if (database.isEmpty())
+        return true;
+    ConnectionFile server;
+    server.database = database;
+    server.host = qEnvironmentVariable("PGHOST");
+    server.port = qEnvironmentVariableIntValue("PGPORT");
+    server.user = qEnvironmentVariable("PGUSER");
+    if (!ServerDatabase::differences(path, server).isEmpty()) {
+        std::printf("copying %s to the server's database %s...\n", qPrintable(path), qPrintable(database));
+        std::fflush(stdout);
+        const QString name = QStringLiteral("bench-admin");
+        bool ok = false;
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            admin.setDatabaseName(QStringLiteral("postgres"));
+            if (admin.open()) {
+                QSqlQuery q(admin);
+                ok = q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database)) &&
+                     q.exec(QStringLiteral("CREATE DATABASE %1").arg(database));
+                if (!ok && error)
+                    *error = q.lastError().text();
+            } else if (error) {
+                *error = admin.lastError().text();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!ok || !ServerDatabase::copyFrom(path, server, error))
+            return false;
+        QSqlDatabase analyse = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        analyse.setDatabaseName(database);
+        if (analyse.open())
+            QSqlQuery(analyse).exec(QStringLiteral("VACUUM ANALYZE"));
+        analyse.close();
+        analyse = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return server.write(folder);
+}
+
+} // namespace
+
 bool ensure(const QString& path, const Size& size, QString* error)
 {
     if (hasStamp(path, size))
-        return true;
+        return ensureServer(path, error);
     const QString building = path + QStringLiteral(".building");
     QFile::remove(building);
     QFile::remove(path);
@@ -258,7 +311,7 @@ bool ensure(const QString& path, const Size& size, QString* error)
         QFile::remove(building);
         return false;
     }
-    return true;
+    return ensureServer(path, error);
 }
 
 QString folderFromArguments(const QStringList& arguments)

@@ -24,6 +24,10 @@ Size sizeFromArguments(const QStringList& arguments, Size size = {});
 
 // The database at `path`: reused when it was built for this size, otherwise (re)built. The file is closed
 // again, so a benchmark opens it as the program does. False with a reason when it cannot be built.
+//
+// With VEMORA_BENCH_SERVER=<database> the program folder is set up for that database on the PostgreSQL
+// server named by PGHOST, PGPORT and PGUSER (a Connection.ini beside Data.sdb): the file is copied there
+// when the server's copy differs from it. Without it the folder has no Connection.ini.
 bool ensure(const QString& path, const Size& size = {}, QString* error = nullptr);
 
 } // namespace BenchDatabase

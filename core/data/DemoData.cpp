@@ -208,10 +208,9 @@ const QList<DemoDocument>& documents()
 class Builder
 {
 public:
-    explicit Builder(const QString& databasePath)
+    explicit Builder(const QString& connectionString)
     {
-        m_state.ODBCConn =
-            std::make_unique<ODBCConn>(QStringLiteral("DBQ=%1;").arg(QDir::toNativeSeparators(databasePath)));
+        m_state.ODBCConn = std::make_unique<ODBCConn>(connectionString);
         m_state.UserId = 0;
         for (const auto& [target, table] : adapters()) {
             *target = SharedAdapters::create(QString::fromLatin1(table));
@@ -400,6 +399,11 @@ private:
 
 bool fill(const QString& databasePath, QString* error)
 {
+    return fillConnection(QStringLiteral("DBQ=%1;").arg(QDir::toNativeSeparators(databasePath)), error);
+}
+
+bool fillConnection(const QString& connectionString, QString* error)
+{
     const QDateTime fixedNow = Clock::fixedNow();
     Msg::Presenter& previous = Msg::presenter();
     SilentPresenter silent;
@@ -407,7 +411,7 @@ bool fill(const QString& databasePath, QString* error)
     bool ok = false;
     QString why;
     {
-        Builder builder(databasePath);
+        Builder builder(connectionString);
         ok = builder.run();
         if (!ok)
             why = builder.error();

@@ -7,5 +7,7 @@
 namespace DemoData {
 
 bool fill(const QString& databasePath, QString* error = nullptr);
+// The same on the database of an ODBCConn connection string (a server's among them).
+bool fillConnection(const QString& connectionString, QString* error = nullptr);
 
 } // namespace DemoData

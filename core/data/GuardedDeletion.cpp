@@ -14,8 +14,9 @@ GuardedDeletion::Outcome GuardedDeletion::use(int key, ODBCConn* conn) const
     ca found;
     if (conn)
         found.setConnection(conn);
-    // The table and field names are the program's own constants; the key goes as a parameter.
-    found.selectCmd = QStringLiteral("SELECT 1 AS found FROM \"%1\" WHERE \"%2\" = :key LIMIT 1")
+    // The table and field names are the program's own constants, plain names that need no quotes on any
+    // database; the key goes as a parameter.
+    found.selectCmd = QStringLiteral("SELECT 1 AS found FROM %1 WHERE %2 = :key LIMIT 1")
                           .arg(m_namingTable, m_keyField);
     found.params.insert(QStringLiteral("key"), key);
     if (!found.fill())

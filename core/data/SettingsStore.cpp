@@ -1,6 +1,7 @@
 #include "core/data/SettingsStore.h"
 
 #include "core/datalib/ODBCConn.h"
+#include "core/datalib/SqlDialect.h"
 #include "core/datalib/ca.h"
 #include "core/proc/Clock.h"
 
@@ -28,7 +29,7 @@ std::optional<QVariant> run(ODBCConn& conn, const QString& sql, const QString& k
     if (sql.contains(QLatin1String(":value")))
         q->bindValue(QStringLiteral(":value"), value);
     if (!q->exec()) {
-        conn.setLastError(q->lastError().text());
+        conn.setLastError(ODBCConn::errorText(q->lastError()));
         return std::nullopt;
     }
     *ok = true;
@@ -62,6 +63,55 @@ bool store(ODBCConn& conn, const QString& key, const QString& value)
                        "ON CONFLICT (SettingId) DO UPDATE SET SettingValue = excluded.SettingValue"),
         key, &ok, value);
     return ok;
+}
+
+std::optional<qint64> drawOnSqlite(ODBCConn& conn, const QString& key, int count)
+{
+    sqlite3_stmt* draw = conn.sqliteStatement(conn.dialect().drawCounter());
+    if (!draw)
+        return std::nullopt;
+    const QByteArray name = key.toUtf8();
+    sqlite3_bind_text(draw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(draw, 2, count);
+    // The first step brings the new value, but the write has landed only when the statement has run to its
+    // end: outside a transaction, that end is the commit, which can still fail.
+    qint64 last = 0;
+    int rc = sqlite3_step(draw);
+    const bool drawn = rc == SQLITE_ROW;
+    if (drawn) {
+        last = sqlite3_column_int64(draw, 0);
+        rc = sqlite3_step(draw);
+    }
+    const QString error = rc != SQLITE_DONE ? conn.sqliteError()
+                          : drawn           ? QString()
+                                            : QStringLiteral("计数器 %1 没有发放编号。").arg(key);
+    sqlite3_reset(draw);
+    if (!error.isEmpty()) {
+        conn.setLastError(error);
+        return std::nullopt;
+    }
+    return last;
+}
+
+std::optional<qint64> drawThroughDriver(ODBCConn& conn, const QString& key, int count)
+{
+    QSqlQuery* draw = conn.prepared(conn.dialect().drawCounter());
+    if (!draw)
+        return std::nullopt;
+    draw->bindValue(0, key);
+    draw->bindValue(1, count);
+    if (!draw->exec()) {
+        conn.setLastError(ODBCConn::errorText(draw->lastError()));
+        return std::nullopt;
+    }
+    const bool drawn = draw->next();
+    const qint64 last = drawn ? draw->value(0).toLongLong() : 0;
+    draw->finish();
+    if (!drawn) {
+        conn.setLastError(QStringLiteral("计数器 %1 没有发放编号。").arg(key));
+        return std::nullopt;
+    }
+    return last;
 }
 
 } // namespace
@@ -113,35 +163,27 @@ int GetNextId(const QString& key, ODBCConn* conn, int count)
     if (!conn || !conn->connected() || count < 1)
         return 0;
     // One statement reads and increments, so it is atomic between program instances by itself, and inside an
-    // open transaction it is undone with it. CAST takes the integer part of the leading number, as
-    // leadingInteger does; ids are positive, so a counter below zero starts again from zero.
-    sqlite3_stmt* draw = conn->sqliteStatement(
-        QStringLiteral("INSERT INTO Setting (SettingId, SettingValue) VALUES (?1, CAST(?2 AS TEXT)) "
-                       "ON CONFLICT (SettingId) DO UPDATE SET SettingValue = "
-                       "CAST(max(CAST(trim(SettingValue) AS INTEGER), 0) + ?2 AS TEXT) "
-                       "RETURNING CAST(SettingValue AS INTEGER)"));
-    if (!draw)
-        return 0;
-    const QByteArray name = key.toUtf8();
-    sqlite3_bind_text(draw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(draw, 2, count);
-    // The first step brings the new value, but the write has landed only when the statement has run to its
-    // end: outside a transaction, that end is the commit, which can still fail.
-    qint64 last = 0;
-    int rc = sqlite3_step(draw);
-    const bool drawn = rc == SQLITE_ROW;
-    if (drawn) {
-        last = sqlite3_column_int64(draw, 0);
-        rc = sqlite3_step(draw);
+    // open transaction it is undone with it. The counter's leading number counts, as leadingInteger reads it;
+    // ids are positive, so a counter below zero starts again from zero.
+    std::optional<qint64> drawn;
+    if (conn->sqliteHandle()) {
+        drawn = drawOnSqlite(*conn, key, count);
+    } else if (conn->inTransaction() || !conn->isServer()) {
+        drawn = drawThroughDriver(*conn, key, count);
+    } else {
+        // Outside a transaction the draw is a write of its own, and like every write on SQLite it waits for
+        // the writers' lock rather than pass a posting in progress.
+        if (!conn->begintrans())
+            return 0;
+        drawn = drawThroughDriver(*conn, key, count);
+        if (!drawn || !conn->committrans()) {
+            conn->rollbacktrans();
+            return 0;
+        }
     }
-    const QString error = rc != SQLITE_DONE ? conn->sqliteError()
-                          : drawn           ? QString()
-                                            : QStringLiteral("计数器 %1 没有发放编号。").arg(key);
-    sqlite3_reset(draw);
-    if (!error.isEmpty()) {
-        conn->setLastError(error);
+    if (!drawn)
         return 0;
-    }
+    const qint64 last = *drawn;
     if (last > INT_MAX) {
         conn->setLastError(QStringLiteral("计数器 %1 的值 %2 不能再发放编号。").arg(key).arg(last));
         return 0;

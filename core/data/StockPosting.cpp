@@ -80,7 +80,7 @@ StockPosting::Lookup StockPosting::lookUp(const QString& sql, int id, QVariant* 
         return Lookup::Failed;
     q->addBindValue(id);
     if (!q->exec()) {
-        connection()->setLastError(q->lastError().text());
+        connection()->setLastError(ODBCConn::errorText(q->lastError()));
         return Lookup::Failed;
     }
     Lookup found = Lookup::Missing;
@@ -401,7 +401,7 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
         q.prepare(QStringLiteral("SELECT GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
         q.addBindValue(transId);
         if (!q.exec()) {
-            connection()->setLastError(q.lastError().text());
+            connection()->setLastError(ODBCConn::errorText(q.lastError()));
             return Outcome::Failed;
         }
         while (q.next())
@@ -437,7 +437,7 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
         q.addBindValue(transId);
         if (q.exec())
             return true;
-        connection()->setLastError(q.lastError().text());
+        connection()->setLastError(ODBCConn::errorText(q.lastError()));
         return false;
     };
     if (!goods.write(Scope::AllRows, Mode::Forced) || !remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) ||

@@ -1,6 +1,8 @@
 #include "core/datalib/ODBCConn.h"
 
+#include "core/datalib/ConnectionFile.h"
 #include "core/datalib/Schema.h"
+#include "core/datalib/SqlDialect.h"
 #include "core/proc/ShowWait.h"
 
 #include <QDir>
@@ -47,7 +49,7 @@ bool switchToWal(QSqlDatabase& db, QString* error)
         const bool busy =
             code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
         if (!busy || waited.elapsed() >= BusyTimeoutMs) {
-            *error = q.lastError().text();
+            *error = ODBCConn::errorText(q.lastError());
             return false;
         }
         QThread::msleep(5);
@@ -57,12 +59,16 @@ bool switchToWal(QSqlDatabase& db, QString* error)
 
 QString ODBCConn::connectionStringFor(const QString& folder)
 {
+    if (const auto server = ConnectionFile::read(folder))
+        return server->connectionString();
     return QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};DBQ=%1;")
         .arg(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Data.sdb"))));
 }
 
 ODBCConn::ODBCConn(const QString& cs, QObject* parent)
-    : QObject(parent), connstring(cs), m_lockWaitLimitMs(LockWaitLimitMs)
+    : QObject(parent), connstring(cs),
+      m_dialect(ConnectionFile::parse(cs) ? &SqlDialect::postgres() : &SqlDialect::sqlite()),
+      m_lockWaitLimitMs(LockWaitLimitMs)
 {
     m_handle = nextHandle++;
     m_name = QStringLiteral("vemora-%1").arg(m_handle);
@@ -75,6 +81,12 @@ bool ODBCConn::reopen()
     if (connected())
         return true;
     activatehdl = -1;
+    if (isServer()) {
+        if (!openServer())
+            return;
+        activatehdl = handle;
+        return;
+    }
     if (!writable())
         return false;
     if (!open()) {
@@ -169,7 +181,7 @@ int ODBCConn::waitForLock(void* connection, int attempts)
         // Until the program is back in its event loop, when the work that waited is done.
         QTimer::singleShot(0, &conn, &ODBCConn::clearWaitMessage);
     }
-    sqlite3_sleep(LockPollMs);
+    QThread::msleep(LockPollMs);
     return 1;
 }
 
@@ -195,6 +207,22 @@ ODBCConn::~ODBCConn()
     closeFile();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+QString ODBCConn::errorText(const QSqlError& error)
+{
+    const QString database = error.databaseText();
+    if (!database.contains(QLatin1Char('\n')))
+        return error.text();
+    QString first = database.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (first.startsWith(QLatin1String("ERROR:")))
+        first = first.mid(6).trimmed();
+    return first;
+}
+
+bool ODBCConn::isServer() const
+{
+    return m_dialect->isServer();
 }
 
 QString ODBCConn::databasePath() const
@@ -238,7 +266,7 @@ bool ODBCConn::open()
     m_db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
                          QStringLiteral("?mode=rw"));
     if (!m_db.open()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = errorText(m_db.lastError());
         return false;
     }
     // Reading the schema first proves the file is an SQLite database of ours before anything is written.
@@ -256,6 +284,36 @@ bool ODBCConn::open()
     return true;
 }
 
+bool ODBCConn::openServer()
+{
+    const ConnectionFile server = *ConnectionFile::parse(connstring);
+    if (!QSqlDatabase::isDriverAvailable(server.driver)) {
+        m_lastError = QStringLiteral("本机缺少数据库服务器的驱动程序 %1。").arg(server.driver);
+        return false;
+    }
+    m_db = QSqlDatabase::addDatabase(server.driver, m_name);
+    if (!server.host.isEmpty())
+        m_db.setHostName(server.host);
+    if (server.port > 0)
+        m_db.setPort(server.port);
+    m_db.setDatabaseName(server.database);
+    if (!server.user.isEmpty())
+        m_db.setUserName(server.user);
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // Sums of 64-bit columns come back as NUMERIC: read whole, as the integers they are.
+    m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
+    QString error;
+    if (!m_db.open())
+        error = errorText(m_db.lastError());
+    else if (!Schema::upgrade(m_db, &error))
+        m_db.close();
+    else
+        return true;
+    m_lastError = QStringLiteral("不能使用数据库服务器 %1 上的数据：%2\n请检查 %3 和服务器的密码文件，或请管理员检查服务器。")
+                      .arg(server.describe(), error.trimmed(), ConnectionFile::fileName());
+    return false;
+}
+
 bool ODBCConn::run(const QString& sql)
 {
     QSqlQuery q(m_db);
@@ -271,10 +329,41 @@ bool ODBCConn::begintrans()
     if (!connected() || m_inTransaction)
         return false;
     m_lockTimedOut = false;
-    if (!run(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!run(m_dialect->beginWrite()))
         return false;
+    if (isServer() && !takeServerWriteLock()) {
+        const QString cause = m_lastError;
+        run(QStringLiteral("ROLLBACK"));
+        m_lastError = cause;
+        return false;
+    }
     m_inTransaction = true;
     return true;
+}
+
+// The server gives its advisory lock at once or not at all: it is asked again as SQLite's busy handler
+// does, with the same wait message and limit.
+bool ODBCConn::takeServerWriteLock()
+{
+    QSqlQuery* ask = prepared(m_dialect->tryWriteLock());
+    if (!ask)
+        return false;
+    for (int attempt = 0;; ++attempt) {
+        if (!ask->exec() || !ask->next()) {
+            m_lastError = errorText(ask->lastError());
+            ask->finish();
+            clearWaitMessage();
+            return false;
+        }
+        const bool taken = ask->value(0).toBool();
+        ask->finish();
+        if (taken)
+            return true;
+        if (!waitForLock(this, attempt)) {
+            m_lastError = lockTimeoutMessage();
+            return false;
+        }
+    }
 }
 
 bool ODBCConn::committrans()
@@ -314,7 +403,7 @@ QSqlQuery* ODBCConn::prepared(const QString& sql)
         return q;
     auto q = std::make_unique<QSqlQuery>(m_db);
     if (!q->prepare(sql)) {
-        m_lastError = q->lastError().text();
+        m_lastError = errorText(q->lastError());
         return nullptr;
     }
     return m_prepared.insert(sql, q.release()).value();
@@ -322,10 +411,18 @@ QSqlQuery* ODBCConn::prepared(const QString& sql)
 
 sqlite3* ODBCConn::sqliteHandle() const
 {
-    const QVariant h = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    const QVariant h = m_db.driver() && !m_driverOnly ? m_db.driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
+}
+
+pg_conn* ODBCConn::serverHandle() const
+{
+    const QVariant h = m_db.driver() && !m_driverOnly ? m_db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<pg_conn* const*>(h.constData());
 }
 
 sqlite3_stmt* ODBCConn::sqliteStatement(const QString& sql)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -12,7 +13,9 @@
 #include "core/datalib/InstanceLock.h"
 
 // The one shared database connection. The connection string keeps its historic form
-// "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file.
+// "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file. A desk configured
+// for a server (Connection.ini, see ConnectionFile) has "Driver=QPSQL;Host=...;Database=...;" instead.
+class SqlDialect;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -20,6 +23,7 @@ class ODBCConn : public QObject
 {
     Q_OBJECT
 public:
+    // The server of the folder's Connection.ini, or else the folder's Data.sdb.
     static QString connectionStringFor(const QString& folder);
 
     // Connects at once; a failure leaves activatehdl negative and raises no message. A missing, read-only,
@@ -34,10 +38,14 @@ public:
 
     bool connected() const { return activatehdl > 0; }
     QString databasePath() const;
+    // What the SQL says differently on this connection's database; a server's is backed up on the server.
+    const SqlDialect& dialect() const { return *m_dialect; }
+    bool isServer() const;
     QSqlDatabase& db() { return m_db; }
 
     // One write transaction from begintrans to committrans or rollbacktrans. It starts with the write lock
-    // taken (BEGIN IMMEDIATE), so program instances sharing the file take turns instead of failing half-way.
+    // taken (BEGIN IMMEDIATE; on a server the writers' lock of SqlDialect::tryWriteLock), so program
+    // instances sharing the data take turns instead of failing half-way.
     // A rollback keeps the error that caused it as lastError.
     bool begintrans();
     bool committrans();
@@ -58,6 +66,11 @@ public:
     sqlite3_stmt* sqliteStatement(const QString& sql);
     // SQLite's own connection under the driver; nullptr for any other driver.
     sqlite3* sqliteHandle() const;
+    // libpq's connection under the server's driver; nullptr for any other driver.
+    struct pg_conn* serverHandle() const;
+    // Everything through Qt SQL's generic path, as for a driver without an interface of its own (both handles
+    // nullptr): what tests take to run that path on SQLite too.
+    void setDriverOnly(bool on) { m_driverOnly = on; }
 
     // Closes the database file for a moment, keeping the instance lock, so that the file can be replaced
     // (restore); reopen opens it again with the same connection string. Adapters keep working on the reopened
@@ -71,6 +84,9 @@ public:
     void shareFile();
 
     QString lastError() const { return m_lastError; }
+    // A driver's error in the program's messages: SQLite's as it is, the server's first line (the rest repeats
+    // the statement with a caret under the place).
+    static QString errorText(const QSqlError& error);
     void setLastError(const QString& message) { m_lastError = message; }
     // The last failure of SQLite's own interface on this connection, in the program's words where it has
     // them.
@@ -90,6 +106,8 @@ public:
 private:
     bool writable();
     bool open();
+    bool openServer();
+    bool takeServerWriteLock();
     QString openFailure(const QString& cause) const;
     bool run(const QString& sql);
     static int waitForLock(void* connection, int attempts);
@@ -100,9 +118,11 @@ private:
     QSqlDatabase m_db;
     InstanceLock m_instances;
     int m_handle;
+    const SqlDialect* m_dialect;
     QString m_name;
     QString m_lastError;
     bool m_inTransaction = false;
+    bool m_driverOnly = false;
     int m_lockWaitLimitMs;
     bool m_lockTimedOut = false;
     bool m_waitShown = false;

@@ -6,15 +6,90 @@
 #include "core/proc/Gbk.h"
 
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <string>
 #include <thread>
 
+namespace {
+
+// A text column's numbers into the pool, as a statement gives the texts one row after another.
+class TextColumn
+{
+public:
+    qint32 number(StringPool& pool, const char* text, int size)
+    {
+        // The lines of one document repeat its texts row after row: the previous row's text is compared
+        // before the pool is searched.
+        if (m_text.size() != size_t(size) || std::memcmp(m_text.data(), text, size_t(size)) != 0) {
+            m_text.assign(text, size_t(size));
+            if (m_distinct) {
+                m_index = qint32(pool.add(text, size));
+            } else {
+                const quint32 before = pool.size();
+                m_index = qint32(pool.intern(text, size));
+                m_found += pool.size() == before;
+                m_distinct = ++m_asked == 4096 && m_found < m_asked / 16;
+            }
+        }
+        return m_index;
+    }
+
+private:
+    std::string m_text;
+    qint32 m_index = 0;
+    // Whether the column's texts repeat: a column of names or numbers, nearly all distinct, is kept without
+    // searching the pool once its first few thousand texts have shown it.
+    int m_asked = 0, m_found = 0;
+    bool m_distinct = false;
+};
+
+// The statement text for libpq: named parameters (:name) become $1, $2, ... in the order first named, outside
+// quoted texts and names; the values are given in that order.
+QByteArray positional(const QString& sql, const QVariantMap& params, std::vector<QByteArray>& values)
+{
+    QString out;
+    QHash<QString, int> numbers;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            const qsizetype to = end < 0 ? sql.size() : end + 1;
+            out += QStringView(sql).mid(i, to - i);
+            i = to - 1;
+            continue;
+        }
+        const bool starts = c == QLatin1Char(':') && i + 1 < sql.size() &&
+                            (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_')) &&
+                            (i == 0 || sql[i - 1] != QLatin1Char(':'));
+        if (!starts) {
+            out += c;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_')))
+            ++end;
+        // A name without a value is NULL, as on SQLite.
+        const QString name = sql.mid(i + 1, end - i - 1);
+        int& n = numbers[name];
+        if (n == 0) {
+            n = int(numbers.size());
+            values.push_back(ResultSet::storageText(params.value(name)));
+        }
+        out += QLatin1Char('$') + QString::number(n);
+        i = end - 1;
+    }
+    return out.toUtf8();
+}
+
+} // namespace
 
 ResultSet::ResultSet(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
 {
@@ -40,8 +115,9 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
     // Filled aside and swapped in, so that a failed query leaves the rows as they were.
     ResultSet fresh(fields());
     fresh.reserve(m_rows); // a refill holds about as many rows as the fill before it
-    const bool ok = conn.sqliteHandle() ? fresh.fillFromSqlite(conn.sqliteHandle(), sql, params)
-                                        : fresh.fillFromDriver(conn, sql, params);
+    const bool ok = conn.sqliteHandle()   ? fresh.fillFromSqlite(conn.sqliteHandle(), sql, params)
+                    : conn.serverHandle() ? fresh.fillFromServer(conn.serverHandle(), sql, params)
+                                          : fresh.fillFromDriver(conn, sql, params);
     if (!ok) {
         m_lastError = fresh.m_lastError;
         conn.setLastError(m_lastError);
@@ -84,16 +160,7 @@ bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVaria
     std::vector<FieldType> types(fields().size());
     for (int f = 0; f < n; ++f)
         types[size_t(f)] = fields()[f].type;
-    struct Previous
-    {
-        std::string text;
-        qint32 index = 0;
-        // Whether the column's texts repeat: a column of names or numbers, nearly all distinct, is kept
-        // without searching the pool once its first few thousand texts have shown it.
-        int asked = 0, found = 0;
-        bool distinct = false;
-    };
-    std::vector<Previous> previous(fields().size());
+    std::vector<TextColumn> previous(fields().size());
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         for (int f = 0; f < n; ++f) {
@@ -116,23 +183,8 @@ bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVaria
                     c.narrow.push_back(0);
                     break;
                 }
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, f));
-                const int size = sqlite3_column_bytes(raw, f);
-                // The lines of one document repeat its texts row after row: the previous row's text is
-                // compared before the pool is searched.
-                Previous& p = previous[size_t(f)];
-                if (p.text.size() != size_t(size) || std::memcmp(p.text.data(), text, size_t(size)) != 0) {
-                    p.text.assign(text, size_t(size));
-                    if (p.distinct) {
-                        p.index = qint32(m_pool.add(text, size));
-                    } else {
-                        const quint32 before = m_pool.size();
-                        p.index = qint32(m_pool.intern(text, size));
-                        p.found += m_pool.size() == before;
-                        p.distinct = ++p.asked == 4096 && p.found < p.asked / 16;
-                    }
-                }
-                c.narrow.push_back(p.index);
+                c.narrow.push_back(previous[size_t(f)].number(m_pool, reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
+                                                              sqlite3_column_bytes(raw, f)));
                 break;
             }
             }
@@ -146,12 +198,76 @@ bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVaria
     return true;
 }
 
+QByteArray ResultSet::storageText(const QVariant& value)
+{
+    if (value.isNull())
+        return QByteArray();
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return QByteArray::number(value.value<Currency>().ticks());
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().isValid() ? value.toDate().toString(Qt::ISODate).toLatin1() : QByteArray();
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? "1" : "0";
+    return value.toString().toUtf8();
+}
+
+// Straight through libpq, as the SQLite fill reads SQLite: the reports read up to a million rows, which the
+// driver would turn into as many QVariants per column.
+bool ResultSet::fillFromServer(pg_conn* handle, const QString& sql, const QVariantMap& params)
+{
+    std::vector<QByteArray> values;
+    const QByteArray text = positional(sql, params, values);
+    std::vector<const char*> pointers;
+    for (const QByteArray& v : values)
+        pointers.push_back(v.isNull() ? nullptr : v.constData());
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> result(
+        PQexecParams(handle, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
+        PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        m_lastError = QString::fromUtf8(PQresultErrorMessage(result.get())).section(QLatin1Char('\n'), 0, 0);
+        if (m_lastError.startsWith(QLatin1String("ERROR:")))
+            m_lastError = m_lastError.mid(6).trimmed();
+        return false;
+    }
+    PGresult* r = result.get();
+    if (PQnfields(r) < fields().size()) {
+        m_lastError = QStringLiteral("查询的列少于结果的字段。");
+        return false;
+    }
+    const int n = int(fields().size());
+    const int rows = PQntuples(r);
+    std::vector<TextColumn> previous(fields().size());
+    for (int row = 0; row < rows; ++row) {
+        for (int f = 0; f < n; ++f) {
+            Column& c = m_columns[size_t(f)];
+            const bool null = PQgetisnull(r, row, f);
+            const char* cell = PQgetvalue(r, row, f);
+            switch (fields()[f].type) {
+            case FieldType::Currency:
+                c.wide.push_back(null ? 0 : std::strtoll(cell, nullptr, 10));
+                break;
+            case FieldType::Integer:
+                c.narrow.push_back(null ? 0 : qint32(std::strtoll(cell, nullptr, 10)));
+                break;
+            case FieldType::Date:
+                c.narrow.push_back(null ? 0 : qint32(storedDayNumber(cell, PQgetlength(r, row, f))));
+                break;
+            case FieldType::Text:
+                c.narrow.push_back(null ? 0 : previous[size_t(f)].number(m_pool, cell, PQgetlength(r, row, f)));
+                break;
+            }
+        }
+        ++m_rows;
+    }
+    return true;
+}
+
 bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params)
 {
     QSqlQuery q(conn.db());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        m_lastError = q.lastError().text();
+        m_lastError = ODBCConn::errorText(q.lastError());
         return false;
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -163,7 +279,11 @@ bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVarian
         q.bindValue(QLatin1Char(':') + it.key(), v);
     }
     if (!q.exec()) {
-        m_lastError = q.lastError().text();
+        m_lastError = ODBCConn::errorText(q.lastError());
+        return false;
+    }
+    if (q.record().count() < fields().size()) {
+        m_lastError = QStringLiteral("查询的列少于结果的字段。");
         return false;
     }
     const int n = int(fields().size());
@@ -191,7 +311,7 @@ bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVarian
         ++m_rows;
     }
     if (q.lastError().isValid()) {
-        m_lastError = q.lastError().text();
+        m_lastError = ODBCConn::errorText(q.lastError());
         return false;
     }
     return true;

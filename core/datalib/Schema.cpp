@@ -1,5 +1,9 @@
 #include "core/datalib/Schema.h"
 
+#include "core/datalib/ODBCConn.h"
+
+#include "core/datalib/SqlDialect.h"
+
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,9 +58,9 @@ QList<Table> buildTables()
     };
 }
 
-QString sqlType(FieldType t)
+const SqlDialect& dialectOf(const QSqlDatabase& db)
 {
-    return t == T::Integer || t == T::Currency ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+    return SqlDialect::forDriver(db.driverName());
 }
 
 bool run(QSqlDatabase& db, const QString& sql, QString* error)
@@ -65,38 +69,43 @@ bool run(QSqlDatabase& db, const QString& sql, QString* error)
     if (q.exec(sql))
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = ODBCConn::errorText(q.lastError());
     return false;
 }
 
 // Upgrade step n brings version n - 1 to version n. Step 1 creates the tables of a new file.
 bool step1(QSqlDatabase& db, QString* error)
 {
+    const SqlDialect& dialect = dialectOf(db);
+    for (const QString& sql : dialect.createVersionTable())
+        if (!run(db, sql, error))
+            return false;
     for (const Table& t : tables()) {
         QStringList columns;
         for (const Field& f : t.fields) {
-            QString c = QLatin1Char('"') + f.name + QStringLiteral("\" ") + sqlType(f.type);
+            QString c = dialect.quote(f.name) + QLatin1Char(' ') + dialect.columnType(f.type);
             if (t.keys.size() == 1 && t.keys.first() == f.name)
                 c += QStringLiteral(" PRIMARY KEY");
             columns << c;
         }
-        if (!run(db, QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(t.name, columns.join(QStringLiteral(", "))), error))
+        if (!run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(dialect.quote(t.name), columns.join(QStringLiteral(", "))),
+                 error))
             return false;
     }
     const char* indexes[] = {
-        "CREATE INDEX List_TransId ON \"List\" (TransId)",
-        "CREATE INDEX List_GoodsId ON \"List\" (GoodsId)",
-        "CREATE INDEX Trans_TransDate ON \"Trans\" (TransDate)",
-        "CREATE INDEX Trans_CustId ON \"Trans\" (CustId)",
-        "CREATE INDEX Trans_TransTypeId ON \"Trans\" (TransTypeId)",
-        "CREATE INDEX Trans_UserId ON \"Trans\" (UserId)",
-        "CREATE INDEX Goods_GoodsTypeId ON \"Goods\" (GoodsTypeId)",
-        "CREATE INDEX Cust_CustTypeId ON \"Cust\" (CustTypeId)",
-        "CREATE INDEX Permit_UserId ON \"Permit\" (UserId)",
+        "List (TransId)", "List (GoodsId)", "Trans (TransDate)", "Trans (CustId)", "Trans (TransTypeId)",
+        "Trans (UserId)", "Goods (GoodsTypeId)", "Cust (CustTypeId)", "Permit (UserId)",
     };
-    for (const char* sql : indexes)
-        if (!run(db, QString::fromLatin1(sql), error))
+    for (const char* on : indexes) {
+        const QStringList parts = QString::fromLatin1(on).split(QLatin1Char(' '));
+        const QString column = parts[1].mid(1, parts[1].size() - 2);
+        if (!run(db,
+                 QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(dialect.quote(parts[0] + QLatin1Char('_') + column), dialect.quote(parts[0]),
+                          dialect.quote(column)),
+                 error))
             return false;
+    }
     return true;
 }
 
@@ -104,15 +113,24 @@ using Step = bool (*)(QSqlDatabase&, QString*);
 const Step steps[] = {step1};
 static_assert(std::size(steps) == CurrentVersion);
 
-int userVersion(QSqlDatabase& db, QString* error)
+// The first column of the first row of a query, -1 when it fails.
+int number(QSqlDatabase& db, const QString& sql, QString* error)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+    if (!q.exec(sql) || !q.next()) {
         if (error)
-            *error = q.lastError().text();
+            *error = ODBCConn::errorText(q.lastError());
         return -1;
     }
     return q.value(0).toInt();
+}
+
+// 0 for a database without a version of ours.
+int userVersion(QSqlDatabase& db, QString* error)
+{
+    const SqlDialect& dialect = dialectOf(db);
+    const int has = number(db, dialect.hasVersion(), error);
+    return has <= 0 ? has : number(db, dialect.readVersion(), error);
 }
 
 } // namespace
@@ -155,17 +173,17 @@ bool runSteps(QSqlDatabase& db, int version, QString* error)
     for (; version < CurrentVersion; ++version) {
         if (!db.transaction()) {
             if (error)
-                *error = db.lastError().text();
+                *error = ODBCConn::errorText(db.lastError());
             return false;
         }
         if (!steps[version](db, error) ||
-            !run(db, QStringLiteral("PRAGMA user_version = %1").arg(version + 1), error)) {
+            !run(db, dialectOf(db).writeVersion(version + 1), error)) {
             db.rollback();
             return false;
         }
         if (!db.commit()) {
             if (error)
-                *error = db.lastError().text();
+                *error = ODBCConn::errorText(db.lastError());
             return false;
         }
     }
@@ -179,13 +197,11 @@ bool create(QSqlDatabase& db, QString* error)
     const int version = userVersion(db, error);
     if (version < 0)
         return false;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
-        if (error)
-            *error = q.lastError().text();
+    const SqlDialect& dialect = dialectOf(db);
+    const int tableCount = number(db, dialect.countTables(), error);
+    if (tableCount < 0)
         return false;
-    }
-    if (version != 0 || q.value(0).toInt() != 0) {
+    if (version != 0 || tableCount != 0) {
         if (error)
             *error = QStringLiteral("数据文件不是空的。");
         return false;

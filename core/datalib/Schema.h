@@ -7,7 +7,7 @@
 #include <optional>
 
 // The tables of Data.sdb, their fields in order, and the numbered upgrade steps that bring an older
-// file to the current version (kept in SQLite's user_version).
+// file to the current version (kept where the connection's SqlDialect says).
 namespace Schema {
 
 struct Table

@@ -2,6 +2,7 @@
 
 #include "core/datalib/Schema.h"
 #include "core/datalib/ODBCConn.h"
+#include "core/datalib/SqlDialect.h"
 #include "core/datalib/StoredDate.h"
 
 #include <QSqlDriver>
@@ -104,11 +105,6 @@ void typeComputedColumn(FieldType& type, int column, QVector<MemoryCursor::Value
                                          : QVariant(cell.toLongLong());
     }
 }
-
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
 } // namespace
 
 ca::ca(QObject* parent) : MemoryCursor({}, parent) {}
@@ -204,19 +200,24 @@ bool ca::fill()
     QSqlQuery q(conn->db());
     q.setForwardOnly(true);
     if (!q.prepare(selectCmd))
-        return fail(q.lastError().text());
+        return fail(ODBCConn::errorText(q.lastError()));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
     if (!q.exec())
-        return fail(q.lastError().text());
+        return fail(ODBCConn::errorText(q.lastError()));
 
     const QSqlRecord record = q.record();
     FieldList fieldList;
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
         const bool text = record.field(i).metaType().id() == QMetaType::QString;
-        fieldList.append(
-            knownField(name).value_or(Field{name, text ? FieldType::Text : FieldType::Currency, 0}));
+        Field f = knownField(name).value_or(Field{name, text ? FieldType::Text : FieldType::Currency, 0});
+        // A server answers the names in lower case: a known field keeps the name it is declared by.
+        if (const auto o = m_typeOverrides.constFind(name.toLower()); o != m_typeOverrides.constEnd())
+            f.name = o->name;
+        else if (const auto declared = Schema::field(name))
+            f.name = declared->name;
+        fieldList.append(f);
     }
     setFields(fieldList);
 
@@ -230,7 +231,7 @@ bool ca::fill()
     }
     if (q.lastError().isValid()) {
         abandonLoad();
-        return fail(q.lastError().text());
+        return fail(ODBCConn::errorText(q.lastError()));
     }
     commitLoad();
     return true;
@@ -320,7 +321,7 @@ bool ca::fillFromSqlite(sqlite3* handle)
     return true;
 }
 
-ca::Statements& ca::statements()
+ca::Statements& ca::statements(const SqlDialect& dialect)
 {
     Statements& s = m_statements;
     const FieldList& now = fields();
@@ -328,16 +329,18 @@ ca::Statements& ca::statements()
                             std::equal(now.cbegin(), now.cend(), s.fields.cbegin(), [](const Field& a, const Field& b) {
                                 return a.name == b.name && a.type == b.type;
                             });
-    if (sameFields && s.table == table && s.keys == keyFields && s.updatable == updatableFields)
+    if (sameFields && s.dialect == &dialect && s.table == table && s.keys == keyFields &&
+        s.updatable == updatableFields)
         return s;
     s = Statements();
+    s.dialect = &dialect;
     s.table = table;
     s.keys = keyFields;
     s.updatable = updatableFields;
     s.fields = now;
-    auto column = [this](const QString& name) {
+    auto column = [this, &dialect](const QString& name) {
         const int index = fieldIndex(name);
-        return PlannedColumn{name, quoted(name), index, index < 0 ? FieldType::Text : fields().at(index).type};
+        return PlannedColumn{name, dialect.quote(name), index, index < 0 ? FieldType::Text : fields().at(index).type};
     };
     const Schema::Table& t = Schema::table(table);
     for (const Field& f : now) {
@@ -352,11 +355,11 @@ ca::Statements& ca::statements()
         s.keyColumns.append(column(name));
     QStringList columns, where;
     for (const Field& f : now)
-        columns << quoted(f.name);
+        columns << dialect.quote(f.name);
     for (const QString& k : keyFields)
-        where << quoted(k) + QStringLiteral(" = ?");
+        where << dialect.quote(k) + QStringLiteral(" = ?");
     s.refresh = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                    .arg(columns.join(QStringLiteral(", ")), quoted(table), where.join(QStringLiteral(" AND ")));
+                    .arg(columns.join(QStringLiteral(", ")), dialect.quote(table), where.join(QStringLiteral(" AND ")));
     return s;
 }
 
@@ -369,7 +372,7 @@ bool ca::refreshRow(int row)
     if (!conn || !conn->connected() || table.isEmpty() || keyFields.isEmpty())
         return fail(QStringLiteral("无法刷新记录。"));
     const int rowId = rowIdAt(row);
-    const QString& sql = statements().refresh;
+    const QString& sql = statements(conn->dialect()).refresh;
     const Values& original = originalValues(rowId);
     if (sqlite3* handle = conn->sqliteHandle())
         return refreshFromSqlite(*conn, handle, sql, row);
@@ -381,7 +384,7 @@ bool ca::refreshRow(int row)
         q->bindValue(i, toDatabase(fields().at(f).type, original.at(f)));
     }
     if (!q->exec())
-        return fail(q->lastError().text());
+        return fail(ODBCConn::errorText(q->lastError()));
     if (!q->next()) {
         q->finish();
         // Deleted by another instance: the row leaves the cursor without a pending delete.
@@ -438,11 +441,11 @@ QString ca::writeStatement(Statements& s, RowState state, WriteMode mode, quint6
     auto isChanged = [&](int i) { return (changed >> i & 1) != 0; };
     QStringList where;
     for (const PlannedColumn& k : s.keyColumns)
-        where << k.quoted + QStringLiteral(" IS ?");
+        where << s.dialect->keyEquals(k.quoted);
     if (mode == WriteMode::Checked)
         for (int i = 0; i < s.writable.size(); ++i)
             if (isChanged(i))
-                where << s.writable[i].quoted + QStringLiteral(" IS ?");
+                where << s.dialect->nullSafeEquals(s.writable[i].quoted);
     QString sql;
     if (state == RowState::Inserted) {
         QStringList cols, marks;
@@ -451,16 +454,16 @@ QString ca::writeStatement(Statements& s, RowState state, WriteMode mode, quint6
             marks << QStringLiteral("?");
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoted(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                  .arg(s.dialect->quote(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     } else if (state == RowState::Modified) {
         QStringList sets;
         for (int i = 0; i < s.writable.size(); ++i)
             if (isChanged(i))
                 sets << s.writable[i].quoted + QStringLiteral(" = ?");
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(quoted(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+                  .arg(s.dialect->quote(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     } else {
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where.join(QStringLiteral(" AND ")));
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(s.dialect->quote(table), where.join(QStringLiteral(" AND ")));
     }
     s.writes.insert(key, sql);
     return sql;
@@ -538,7 +541,7 @@ int ca::execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds)
     for (int i = 0; i < binds.size(); ++i)
         q->bindValue(i, toDatabase(binds[i].column->type, binds[i].values->at(binds[i].column->index)));
     const bool executed = q->exec();
-    const QString error = executed ? QString() : q->lastError().text();
+    const QString error = executed ? QString() : ODBCConn::errorText(q->lastError());
     const int affected = executed ? q->numRowsAffected() : 0;
     q->finish();
     if (!executed) {
@@ -574,7 +577,7 @@ bool ca::write(Scope scope, WriteMode mode)
     });
 
     bool ok = true;
-    Statements& plan = statements();
+    Statements& plan = statements(conn->dialect());
     for (int id : ids) {
         if (!writeRow(*conn, plan, id, mode)) {
             ok = false;

@@ -68,6 +68,7 @@ private:
     };
     struct Statements
     {
+        const SqlDialect* dialect = nullptr;
         QString table;
         QStringList keys, updatable;
         FieldList fields;
@@ -81,7 +82,7 @@ private:
         const PlannedColumn* column;
         const Values* values;
     };
-    Statements& statements();
+    Statements& statements(const SqlDialect& dialect);
     QString writeStatement(Statements& s, RowState state, WriteMode mode, quint64 changed) const;
     bool writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode);
     // Runs a write; the rows it changed, or -1 on failure (lastError says why).

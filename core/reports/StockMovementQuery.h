@@ -44,6 +44,9 @@ public:
 
 private:
     bool addMovements(ResultSet& report, const ReportPeriod::Range& period);
+    // The same sums grouped by the server itself, which joins and sums a million lines faster than they
+    // cross the connection.
+    bool addMovementsOnServer(ResultSet& report, const ReportPeriod::Range& period);
 
     ODBCConn& m_conn;
 };

@@ -6,6 +6,7 @@
 #include "app/startup/Startup.h"
 #include "ui/screens/beginview/beginview.h"
 #include "ui/screens/shutdown/shutdown.h"
+#include "support/TestServer.h"
 #include "support/ProtectedFile.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestFolder.h"
@@ -219,6 +220,7 @@ void tst_Startup::failures_data()
 
 void tst_Startup::failures()
 {
+    SQLITE_ONLY("the damage is done to the Data.sdb file");
     QFETCH(QString, damage);
     QFETCH(QString, message);
     QFETCH(QString, reason);

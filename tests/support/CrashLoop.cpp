@@ -10,7 +10,6 @@ CrashLoopResult crashLoop(const QString& folder, int kills, quint32 startValue, 
 {
     CrashLoopResult result;
     QRandomGenerator random(startValue);
-    const QString database = QDir(folder).filePath(QStringLiteral("Data.sdb"));
     while (result.kills < kills) {
         auto child = PostingProcess::post(folder, 0, random.generate());
         if (!child->waitFor(QStringLiteral("ready"), 30000)) {
@@ -25,6 +24,6 @@ CrashLoopResult crashLoop(const QString& folder, int kills, quint32 startValue, 
         result.postings += int(child->saved().size());
         result.failures << child->failed();
     }
-    result.broken = brokenStockInvariants(database);
+    result.broken = brokenFolderInvariants(folder);
     return result;
 }

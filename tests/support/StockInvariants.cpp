@@ -1,5 +1,9 @@
 #include "StockInvariants.h"
 
+#include "core/datalib/ConnectionFile.h"
+
+#include <QDir>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,9 +14,8 @@ namespace {
 // Each query returns a row for every fault it finds.
 const QList<std::pair<const char*, const char*>> Checks = {
     {"stock equals the sum of the lines",
-     "SELECT g.GoodsId, g.GoodsStorage, (SELECT coalesce(sum(ListCount), 0) FROM List l WHERE l.GoodsId = "
-     "g.GoodsId) "
-     "AS lines FROM Goods g WHERE g.GoodsStorage <> lines"},
+     "SELECT g.GoodsId FROM Goods g WHERE g.GoodsStorage <> "
+     "(SELECT coalesce(sum(ListCount), 0) FROM List l WHERE l.GoodsId = g.GoodsId)"},
     {"every line belongs to a document",
      "SELECT ListId FROM List WHERE TransId NOT IN (SELECT TransId FROM Trans)"},
     {"every document has lines", "SELECT TransId FROM Trans WHERE TransId NOT IN (SELECT TransId FROM List)"},
@@ -33,19 +36,29 @@ const QList<std::pair<const char*, const char*>> Checks = {
 
 } // namespace
 
-QStringList brokenStockInvariants(const QString& databasePath)
+namespace {
+
+QStringList broken(const std::optional<ConnectionFile>& server, const QString& databasePath)
 {
     QStringList broken;
     const QString name = QStringLiteral("invariants-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databasePath);
+        QSqlDatabase db = QSqlDatabase::addDatabase(server ? server->driver : QStringLiteral("QSQLITE"), name);
+        if (server) {
+            db.setHostName(server->host);
+            if (server->port > 0)
+                db.setPort(server->port);
+            db.setUserName(server->user);
+            db.setDatabaseName(server->database);
+        } else {
+            db.setDatabaseName(databasePath);
+        }
         if (!db.open()) {
-            broken << QStringLiteral("the file opens: ") + db.lastError().text();
+            broken << QStringLiteral("the data open: ") + db.lastError().text();
         } else {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
-                q.value(0).toString() != QLatin1String("ok"))
+            if (!server && (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
+                            q.value(0).toString() != QLatin1String("ok")))
                 broken << QStringLiteral("integrity check: ") + q.value(0).toString() + q.lastError().text();
             for (const auto& [what, sql] : Checks) {
                 if (!q.exec(QLatin1String(sql))) {
@@ -63,4 +76,16 @@ QStringList brokenStockInvariants(const QString& databasePath)
     }
     QSqlDatabase::removeDatabase(name);
     return broken;
+}
+
+} // namespace
+
+QStringList brokenStockInvariants(const QString& databasePath)
+{
+    return broken(std::nullopt, databasePath);
+}
+
+QStringList brokenFolderInvariants(const QString& folder)
+{
+    return broken(ConnectionFile::read(folder), QDir(folder).filePath(QStringLiteral("Data.sdb")));
 }

@@ -7,3 +7,6 @@
 // ids and document numbers unique, and every counter at least the highest id or number drawn from it.
 // Returns the checks that are broken, each with what was found; empty when all hold.
 QStringList brokenStockInvariants(const QString& databasePath);
+// The same on a program folder's data, wherever they are: its server when it has a Connection.ini (which has
+// no integrity check of SQLite's), its Data.sdb otherwise.
+QStringList brokenFolderInvariants(const QString& folder);

@@ -3,6 +3,9 @@
 #include "core/data/DatabaseFile.h"
 #include "core/data/DemoData.h"
 #include "core/data/AppState.h"
+#include "core/data/ServerDatabase.h"
+#include "core/datalib/ODBCConn.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +24,15 @@ TestFolder::TestFolder(Content content)
         for (const QString& name : delivered.entryList(QDir::Files))
             QFile::copy(delivered.filePath(name), file(folder + QLatin1Char('/') + name));
     }
+    if (TestServer::active()) {
+        QString error;
+        m_server = TestServer::createDatabase(&error);
+        if (!m_server || !m_server->write(path()) || !ServerDatabase::create(*m_server, &error))
+            qFatal("the test database cannot be made on the server: %s", qPrintable(error));
+        if (content == Content::Demo && !DemoData::fillConnection(connectionString(), &error))
+            qFatal("the demonstration data cannot be posted on the server: %s", qPrintable(error));
+        return;
+    }
     DatabaseFile::create(databasePath());
     if (content == Content::Demo)
         DemoData::fill(databasePath());
@@ -29,6 +41,13 @@ TestFolder::TestFolder(Content content)
 TestFolder::~TestFolder()
 {
     app().close();
+    if (m_server)
+        TestServer::dropDatabase(*m_server);
+}
+
+QString TestFolder::connectionString() const
+{
+    return ODBCConn::connectionStringFor(path());
 }
 
 bool TestFolder::open()

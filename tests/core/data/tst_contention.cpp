@@ -57,7 +57,7 @@ void tst_Contention::twoPostersOutwaitALongTransaction()
     const QStringList numbers = a->saved() + b->saved();
     QCOMPARE(numbers.size(), 2 * documents);
     QCOMPARE(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), numbers.size());
-    const QStringList broken = brokenStockInvariants(folder.databasePath());
+    const QStringList broken = brokenFolderInvariants(folder.path());
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 

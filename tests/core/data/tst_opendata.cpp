@@ -1,6 +1,7 @@
 #include "core/data/AppState.h"
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/Schema.h"
+#include "support/TestServer.h"
 #include "support/TestFolder.h"
 
 #include <QCryptographicHash>
@@ -50,7 +51,8 @@ void tst_OpenData::opensAndFillsEverything()
     TestFolder folder;
     QVERIFY(app().OpenData(folder.path()));
     QVERIFY(app().ODBCConn->connected());
-    QCOMPARE(app().ODBCConn->databasePath(), folder.databasePath());
+    QCOMPARE(app().ODBCConn->databasePath(), folder.server() ? QString() : folder.databasePath());
+    QCOMPARE(app().ODBCConn->isServer(), bool(folder.server()));
     QCOMPARE(app().Model.count(), 24);
     QCOMPARE(app().ReportList.count(), 4);
     for (const char* table : {"Goods", "GoodsType", "TransType", "Cust", "CustType", "Trans", "List", "SysUser", "Permit"}) {
@@ -73,6 +75,7 @@ void tst_OpenData::refusesBadDatabase_data()
 
 void tst_OpenData::refusesBadDatabase()
 {
+    SQLITE_ONLY("the file is missing, damaged or another program's");
     QFETCH(QByteArray, content);
     QFETCH(bool, foreignTable);
     TestFolder folder;

@@ -4,6 +4,7 @@
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/SettingsStore.h"
+#include "support/RefusedWrite.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestFolder.h"
 
@@ -71,6 +72,8 @@ private:
     StockPosting::Document document(int kind, int goodsId, const QString& quantity, const QString& price,
                                     const QString& amount);
     QVariant stored(const QString& sql, const QVariantList& binds = {});
+    // Every row's first column, one a line.
+    QString storedRows(const QString& sql);
     Currency storedStock(int goodsId);
     void verifyStockEqualsLines(AppState& state = app());
     std::unique_ptr<AppState> secondInstance();
@@ -150,6 +153,16 @@ QVariant tst_Posting::stored(const QString& sql, const QVariantList& binds)
     if (!q.exec() || !q.next())
         return QVariant();
     return q.value(0);
+}
+
+QString tst_Posting::storedRows(const QString& sql)
+{
+    QSqlQuery q(app().ODBCConn->db());
+    QStringList rows;
+    if (q.exec(sql))
+        while (q.next())
+            rows << q.value(0).toString();
+    return rows.join(QLatin1Char('\n'));
 }
 
 Currency tst_Posting::storedStock(int goodsId)
@@ -540,11 +553,10 @@ void tst_Posting::failedWriteLeavesNothing()
     if (operation == QLatin1String("delete"))
         QCOMPARE(StockPosting().post(d), Outcome::Saved);
 
-    const QString counters = QStringLiteral("SELECT group_concat(SettingId || '=' || SettingValue, ',') FROM "
-                                            "(SELECT * FROM Setting ORDER BY SettingId)");
+    const QString counters = QStringLiteral("SELECT SettingId || '=' || SettingValue FROM Setting ORDER BY SettingId");
     const QString documents =
         QStringLiteral("SELECT (SELECT count(*) FROM Trans) || '/' || (SELECT count(*) FROM List)");
-    const QString countersBefore = stored(counters).toString();
+    const QString countersBefore = storedRows(counters);
     const QString documentsBefore = stored(documents).toString();
     QList<MemoryCursor::Values> goodsBefore;
     for (int row = 0; row < app().Goods->count(); ++row)
@@ -552,8 +564,7 @@ void tst_Posting::failedWriteLeavesNothing()
     const int transRows = app().Trans->count(), listRows = app().List->count();
 
     QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER injected %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
-                       .arg(trigger)));
+    QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("injected"), trigger));
     m_presenter->shown.clear();
     StockPosting posting;
     const QList<StockPosting::Count> counts = {{paper, money(QStringLiteral("4"))},
@@ -575,7 +586,7 @@ void tst_Posting::failedWriteLeavesNothing()
     if (!operation.startsWith(QLatin1String("stock-")))
         QVERIFY(m_presenter->shown.isEmpty());
 
-    QCOMPARE(stored(counters).toString(), countersBefore);
+    QCOMPARE(storedRows(counters), countersBefore);
     QCOMPARE(stored(documents).toString(), documentsBefore);
     QCOMPARE(app().Goods->count(), goodsBefore.size());
     for (int row = 0; row < goodsBefore.size(); ++row)
@@ -586,7 +597,7 @@ void tst_Posting::failedWriteLeavesNothing()
     verifyStockEqualsLines();
 
     // Repeated without the fault, it draws the ids the failed attempt would have had.
-    QVERIFY(q.exec(QStringLiteral("DROP TRIGGER injected")));
+    QVERIFY(RefusedWrite::remove(app().ODBCConn->db(), QStringLiteral("injected")));
     const int nextTrans = leadingInteger(ReadValue(QStringLiteral("trans"), QStringLiteral("0"))) + 1;
     if (operation.startsWith(QLatin1String("stock-")))
         QCOMPARE(posting.post(d), Outcome::Saved);

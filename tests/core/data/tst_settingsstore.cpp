@@ -2,6 +2,7 @@
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/SettingsStore.h"
+#include "support/TestServer.h"
 #include "support/FailingDisk.h"
 #include "support/TestFolder.h"
 
@@ -84,6 +85,7 @@ void tst_SettingsStore::readValueTrimsBlanks()
 // the default would replace the stored value, and for the administrator's password remove the login.
 void tst_SettingsStore::failedReadKeepsTheStoredValue()
 {
+    SQLITE_ONLY("the read is refused through SQLite's authorizer");
     QVERIFY(WriteValue(QStringLiteral("admin"), QStringLiteral("hash")));
     sqlite3* handle = app().ODBCConn->sqliteHandle();
     QVERIFY(handle);
@@ -191,6 +193,7 @@ void tst_SettingsStore::failedDrawIsNoNumber_data()
 
 void tst_SettingsStore::failedDrawIsNoNumber()
 {
+    SQLITE_ONLY("the disk fails under SQLite's file layer");
     QFETCH(bool, inTransaction);
     QFETCH(int, goodWrites);
     WriteValue(QStringLiteral("RK20261222"), QStringLiteral("37"));

@@ -1,6 +1,7 @@
 #include "core/data/AppState.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/UnitOfWork.h"
+#include "support/RefusedWrite.h"
 #include "support/TestFolder.h"
 
 #include <QSignalSpy>
@@ -37,14 +38,18 @@ Picture picture(const MemoryCursor& c)
 
 QString stored()
 {
-    QSqlQuery q(app().ODBCConn->db());
-    q.exec(QStringLiteral("SELECT (SELECT group_concat(GoodsTypeId || ':' || GoodsTypeName, ',') FROM "
-                          "(SELECT * FROM GoodsType ORDER BY GoodsTypeId)) || '|' || "
-                          "(SELECT coalesce(group_concat(CustTypeId || ':' || CustTypeName, ','), '') FROM "
-                          "(SELECT * FROM CustType ORDER BY CustTypeId)) || '|' || "
-                          "(SELECT group_concat(SettingId || '=' || SettingValue, ',') FROM (SELECT * FROM "
-                          "Setting ORDER BY 1))"));
-    return q.next() ? q.value(0).toString() : QString();
+    QStringList parts;
+    for (const char* sql : {"SELECT GoodsTypeId || ':' || GoodsTypeName FROM GoodsType ORDER BY GoodsTypeId",
+                            "SELECT CustTypeId || ':' || CustTypeName FROM CustType ORDER BY CustTypeId",
+                            "SELECT SettingId || '=' || SettingValue FROM Setting ORDER BY SettingId"}) {
+        QSqlQuery q(app().ODBCConn->db());
+        QStringList rows;
+        if (q.exec(QLatin1String(sql)))
+            while (q.next())
+                rows << q.value(0).toString();
+        parts << rows.join(QLatin1Char(','));
+    }
+    return parts.join(QLatin1Char('|'));
 }
 
 bool run(const QString& sql)
@@ -93,9 +98,10 @@ void tst_UnitOfWork::init()
     QVERIFY(run(QStringLiteral("INSERT INTO Fault VALUES (0, 0)")));
     for (const char* event :
          {"INSERT ON GoodsType", "UPDATE ON GoodsType", "DELETE ON GoodsType", "INSERT ON CustType"})
-        QVERIFY(run(QStringLiteral("CREATE TRIGGER \"count %1\" BEFORE %1 BEGIN UPDATE Fault SET n = n + 1; "
-                                   "SELECT RAISE(ABORT, 'injected') FROM Fault WHERE n = failAt; END")
-                        .arg(QLatin1String(event))));
+        QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("count %1").arg(QLatin1String(event)),
+                                  QStringLiteral("BEFORE %1 WHEN EXISTS (SELECT 1 FROM Fault WHERE n = failAt)")
+                                      .arg(QLatin1String(event)),
+                                  QStringLiteral("injected"), QStringLiteral("UPDATE Fault SET n = n + 1")));
 }
 
 void tst_UnitOfWork::cleanup()

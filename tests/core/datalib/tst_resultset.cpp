@@ -56,7 +56,7 @@ void tst_ResultSet::readsColumnsAsDeclared()
                      QStringLiteral("WITH v(id, name, day, qty) AS (VALUES (1, '复印纸', '2026-12-01', 2000000000),"
                                     " (1, '复印纸', '2026-12-01', 2000000000), (2, '中性笔', NULL, 5))"
                                     " SELECT id, name, day, SUM(qty) * :factor FROM v WHERE day IS NULL OR day >= :from"
-                                    " GROUP BY id ORDER BY id"),
+                                    " GROUP BY id, name, day ORDER BY id"),
                      {{QStringLiteral("factor"), QVariant::fromValue(Currency::fromTicks(3))},
                       {QStringLiteral("from"), QDate(2026, 12, 1)}}),
              qPrintable(rs.lastError()));

@@ -381,7 +381,8 @@ void tst_ErrorReport::dataErrNamesDriverMessage()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), QStringLiteral("读取数据发生错误！错误信息为："));
     QCOMPARE(lines.at(1), query.lastError());
-    QVERIFY2(lines.at(1).contains(QLatin1String("GoodsNoSuchField")), qPrintable(lines.at(1)));
+    // The server names the column as it folds it, in lower case.
+    QVERIFY2(lines.at(1).contains(QLatin1String("GoodsNoSuchField"), Qt::CaseInsensitive), qPrintable(lines.at(1)));
 }
 
 void tst_ErrorReport::waitMessages()

@@ -119,7 +119,7 @@ inline bool write()
     QSqlDatabase& db = app().ODBCConn->db();
     auto insert = [&](const QString& table, const QStringList& fields, const QVariantList& values) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(table, fields.join(QLatin1Char(',')),
                            QStringList(fields.size(), QStringLiteral("?")).join(QLatin1Char(','))));
         for (const QVariant& v : values)

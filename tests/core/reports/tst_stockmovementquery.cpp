@@ -198,7 +198,7 @@ void tst_StockMovementQuery::failedQueryGivesNone()
     QVERIFY(build());
     QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE List RENAME TO Lines")) > 0);
     QVERIFY(!Q(*app().ODBCConn).run({First, Last}));
-    QVERIFY(app().ODBCConn->lastError().contains(QStringLiteral("List")));
+    QVERIFY(app().ODBCConn->lastError().contains(QStringLiteral("List"), Qt::CaseInsensitive)); // a server folds names
 }
 
 QTEST_GUILESS_MAIN(tst_StockMovementQuery)

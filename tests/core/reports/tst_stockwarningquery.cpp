@@ -73,7 +73,7 @@ void tst_StockWarningQuery::failedQueryGivesNone()
 {
     QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE Goods RENAME TO Items")) > 0);
     QVERIFY(!Q(*app().ODBCConn).run(Q::List::Short));
-    QVERIFY(app().ODBCConn->lastError().contains(QStringLiteral("Goods")));
+    QVERIFY(app().ODBCConn->lastError().contains(QStringLiteral("Goods"), Qt::CaseInsensitive)); // a server folds names
 }
 
 QTEST_GUILESS_MAIN(tst_StockWarningQuery)

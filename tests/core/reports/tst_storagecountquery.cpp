@@ -129,7 +129,7 @@ void tst_StorageCountQuery::failedQueryGivesNone()
     QVERIFY(build());
     QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE GoodsType RENAME TO Kinds")) > 0);
     QVERIFY(!Q(*app().ODBCConn).run());
-    QVERIFY(app().ODBCConn->lastError().contains(QStringLiteral("GoodsType")));
+    QVERIFY(app().ODBCConn->lastError().contains(QStringLiteral("GoodsType"), Qt::CaseInsensitive)); // a server folds names
 }
 
 QTEST_GUILESS_MAIN(tst_StorageCountQuery)

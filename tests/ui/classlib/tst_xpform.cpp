@@ -219,7 +219,7 @@ void tst_xpform::failedPermissionQueryShowsDataError()
     QCOMPARE(messages.shown[0].title, QStringLiteral("发生错误"));
     QCOMPARE(messages.shown[0].icon, Msg::Icon::Error);
     QVERIFY(messages.shown[0].text.startsWith(QStringLiteral("读取数据发生错误！错误信息为：\n")));
-    QVERIFY(messages.shown[0].text.contains(QLatin1String("Permit")));
+    QVERIFY(messages.shown[0].text.contains(QLatin1String("Permit"), Qt::CaseInsensitive)); // a server folds names
 }
 
 void tst_xpform::modalOpensAndRefusesLikeModeless()

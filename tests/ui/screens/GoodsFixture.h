@@ -60,7 +60,7 @@ inline QVariant stored(const QString& sql, const QVariantList& binds = {})
 
 inline int storedCount(const QString& table)
 {
-    return stored(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
+    return stored(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
 }
 
 inline Currency storedFigure(const QString& field, int goodsId)
@@ -151,7 +151,7 @@ inline bool postStockIn(AppState& state, int goodsId, int quantity, const char* 
     // Postings check that their partner is stored.
     QSqlQuery supplier(state.ODBCConn->db());
     if (!supplier.exec(
-            QStringLiteral("INSERT OR IGNORE INTO Cust (CustId, CustName) VALUES (1, '供货单位')")))
+            QStringLiteral("INSERT INTO Cust (CustId, CustName) VALUES (1, '供货单位') ON CONFLICT DO NOTHING")))
         return false;
     d.partnerId = 1;
     d.date = Clock::today();

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QWidget>
+#include "support/RefusedWrite.h"
 
 // What the login and password change tests share: typing as an operator does, and operators and stored
 // password texts put straight into the database, as another program instance would.
@@ -76,9 +77,8 @@ inline QString storedSetting(const QString& key)
 // Every later update of the table fails, as on a database that has become read-only for it.
 inline bool refuseUpdates(const QString& table)
 {
-    return exec(QStringLiteral(
-                    "CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                    .arg(table));
+    return RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse_%1").arg(table),
+                             QStringLiteral("BEFORE UPDATE ON %1").arg(table), QStringLiteral("refused"));
 }
 
 } // namespace PasswordFixture

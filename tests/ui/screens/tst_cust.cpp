@@ -1,4 +1,5 @@
 #include "CustFixture.h"
+#include "support/RefusedWrite.h"
 
 #include "ui/classlib/add.h"
 #include "ui/classlib/cancel.h"
@@ -418,8 +419,8 @@ void tst_cust::deletion()
     if (meanwhile == QLatin1String("no document table"))
         QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE Trans RENAME TO Gone")) > 0);
     if (meanwhile == QLatin1String("refuse deletion"))
-        QVERIFY(app().ODBCConn->execute(QStringLiteral(
-                    "CREATE TRIGGER refuse BEFORE DELETE ON Cust BEGIN SELECT RAISE(ABORT, 'no'); END")) > 0);
+        QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"), QStringLiteral("BEFORE DELETE ON Cust"),
+                                  QStringLiteral("no")));
 
     AskingPresenter presenter;
     if (meanwhile == QLatin1String("document while asking"))

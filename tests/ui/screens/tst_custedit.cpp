@@ -1,4 +1,5 @@
 #include "CustFixture.h"
+#include "support/RefusedWrite.h"
 
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
@@ -61,7 +62,7 @@ QString storedPartner(int custId)
     for (const char* f : {"CustTypeId", "CustName", "CustPinYin", "CustContName", "CustMobile", "CustPhone",
                           "CustFax", "CustPostCode", "CustAddress", "CustEmail", "CustWeb", "CustBank",
                           "CustBankCode", "CustTaxCode", "CustMemo"})
-        columns << QStringLiteral("coalesce(%1, '')").arg(QLatin1String(f));
+        columns << QStringLiteral("coalesce(CAST(%1 AS TEXT), '')").arg(QLatin1String(f));
     return stored(QStringLiteral("SELECT %1 FROM Cust WHERE CustId = %2")
                       .arg(columns.join(QStringLiteral(" || '|' || ")))
                       .arg(custId))
@@ -382,10 +383,10 @@ void tst_custedit::failedSaveStoresNothing()
     choose(w, QStringLiteral("行政部门"));
     const QStringList before = stored(QStringLiteral("SELECT CustId || CustName FROM Cust ORDER BY CustId"));
     if (meanwhile == QLatin1String("lock"))
-        QVERIFY(app().ODBCConn->execute(
-                    QStringLiteral(
-                        "CREATE TRIGGER refuse BEFORE %1 ON Cust BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                        .arg(changing ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"))) > 0);
+        QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"),
+                                  QStringLiteral("BEFORE %1 ON Cust")
+                                      .arg(changing ? QStringLiteral("UPDATE") : QStringLiteral("INSERT")),
+                                  QStringLiteral("refused")));
     else
         QVERIFY(otherInstanceExecutes(QStringLiteral("DELETE FROM Cust WHERE CustId = %1").arg(id)));
     const QStringList expected =

@@ -1,4 +1,5 @@
 #include "CustFixture.h"
+#include "support/RefusedWrite.h"
 
 #include "ui/classlib/add.h"
 #include "ui/classlib/cancel.h"
@@ -248,8 +249,8 @@ void tst_custtype::failedSaveStaysInEditState()
     m_screen->Edit->click();
     m_screen->Add->click();
     typeText(QStringLiteral("后勤"));
-    QVERIFY(app().ODBCConn->execute(QStringLiteral(
-                "CREATE TRIGGER refuse BEFORE INSERT ON CustType BEGIN SELECT RAISE(ABORT, 'no'); END")) > 0);
+    QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON CustType"),
+                              QStringLiteral("no")));
     ScriptedPresenter messages;
     m_screen->Over->click();
     QCOMPARE(messages.texts(), QStringList{"保存失败!"});

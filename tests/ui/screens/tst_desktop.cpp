@@ -261,7 +261,7 @@ void tst_Desktop::post(int kind, int goodsId, const QString& quantity, const QDa
     d.number = QStringLiteral("XX") + QString::number(goodsId);
     // Postings check that their partner is stored.
     QVERIFY(QSqlQuery(app().ODBCConn->db())
-                .exec(QStringLiteral("INSERT OR IGNORE INTO Cust (CustId, CustName) VALUES (1, '财务部')")));
+                .exec(QStringLiteral("INSERT INTO Cust (CustId, CustName) VALUES (1, '财务部') ON CONFLICT DO NOTHING")));
     d.partnerId = 1;
     d.date = date;
     const Currency q = Currency::fromText(quantity);

@@ -1,4 +1,5 @@
 #include "GoodsFixture.h"
+#include "support/RefusedWrite.h"
 
 #include "ui/classlib/amount.h"
 #include "ui/classlib/cancel.h"
@@ -498,8 +499,8 @@ void tst_goodsedit::failedSaveLeavesNothing()
 {
     // The line is the last thing written: its failure must take the goods and the header back with it.
     QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON List BEGIN SELECT RAISE(FAIL, 'full'); END")));
+    QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON List"),
+                              QStringLiteral("full")));
     const QStringList counters = {QStringLiteral("Goods"), QStringLiteral("trans"), QStringLiteral("list"),
                                   QStringLiteral("QC20240314")};
     QStringList before;
@@ -531,7 +532,7 @@ void tst_goodsedit::failedSaveLeavesNothing()
     QVERIFY(!app().Goods->hasChanges() && !app().Trans->hasChanges() && !app().List->hasChanges());
 
     // Once the fault is gone the same save goes through with the numbers the failed one had drawn.
-    QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(RefusedWrite::remove(app().ODBCConn->db(), QStringLiteral("refuse")));
     QTest::mouseClick(w->Over, Qt::LeftButton);
     QCOMPARE(messages.lastText(), QStringLiteral("添加成功！"));
     QCOMPARE(stored(QStringLiteral("SELECT GoodsId FROM Goods WHERE GoodsName = '复印纸'")).toInt(), 2);

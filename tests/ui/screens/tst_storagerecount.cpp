@@ -1,4 +1,5 @@
 #include "GoodsFixture.h"
+#include "support/RefusedWrite.h"
 #include "ListScreenSupport.h"
 
 #include "ui/classlib/add.h"
@@ -673,8 +674,8 @@ void tst_storagerecount::failedWriteLeavesAll()
 {
     QFETCH(bool, full);
     QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON List BEGIN SELECT RAISE(FAIL, 'full'); END")));
+    QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON List"),
+                              QStringLiteral("full")));
     const int documents = storedCount(QStringLiteral("Trans"));
     const QString counter = setting(QStringLiteral("trans"));
 

@@ -1,4 +1,5 @@
 #include "DocumentFixture.h"
+#include "support/RefusedWrite.h"
 
 #include "ui/classlib/add.h"
 #include "ui/classlib/cancel.h"
@@ -531,9 +532,8 @@ void tst_transin::failedNumberDrawIsNoNumber()
     ScriptedPresenter messages;
     const QString before = m_w->TransCode->text();
     QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(
-        q.exec(QStringLiteral("CREATE TEMP TRIGGER nodraw BEFORE INSERT ON Setting WHEN NEW.SettingId LIKE "
-                              "'RK%' BEGIN SELECT RAISE(ABORT, 'injected'); END")));
+    QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("nodraw"),
+                              QStringLiteral("BEFORE INSERT ON Setting WHEN NEW.SettingId LIKE 'RK%'")));
     accessKey(Qt::Key_N);
     QCOMPARE(m_w->TransCode->text(), QString());
     QVERIFY2(messages.lastText().startsWith(QStringLiteral("未能取得单号！\n")),
@@ -547,7 +547,7 @@ void tst_transin::failedNumberDrawIsNoNumber()
     QCOMPARE(storedCount(QStringLiteral("Trans")), 3);
     QVERIFY(messages.lastText().startsWith(QStringLiteral("未能取得单号！")));
     QVERIFY(!m_w->isLocked());
-    QVERIFY(q.exec(QStringLiteral("DROP TRIGGER nodraw")));
+    QVERIFY(RefusedWrite::remove(app().ODBCConn->db(), QStringLiteral("nodraw")));
     accessKey(Qt::Key_S);
     QVERIFY(m_w->isLocked());
     QCOMPARE(storedHeader().at(3), before.left(10) + QStringLiteral("002"));

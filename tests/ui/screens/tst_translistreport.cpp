@@ -1,5 +1,6 @@
 #include "PrintSupport.h"
 #include "ReportScreenFixture.h"
+#include "support/RefusedWrite.h"
 
 #include "core/data/StockPosting.h"
 #include "core/datalib/ResultSet.h"
@@ -179,16 +180,15 @@ void tst_TransListReport::deletionRefusedOrFailed()
     QVERIFY(w);
     auto everything = [] {
         return ListScreenSupport::stored(QStringLiteral(
-                   "SELECT group_concat(x, ';') FROM (SELECT GoodsId || '=' || GoodsStorage AS x FROM Goods "
-                   "UNION ALL SELECT 't' || TransId FROM Trans UNION ALL SELECT 'l' || ListId FROM List)"))
-            .join(QString());
+                   "SELECT GoodsId || '=' || GoodsStorage FROM Goods "
+                   "UNION ALL SELECT 't' || TransId FROM Trans UNION ALL SELECT 'l' || ListId FROM List ORDER BY 1"))
+            .join(QLatin1Char(';'));
     };
     const QString stored = everything();
     const QStringList shown = shownRows(w->TotalGrid1);
 
     // The last write fails: rolled back, the data error shown, stock, documents and journal as they were.
-    QVERIFY(app().ODBCConn->execute(
-                QStringLiteral("CREATE TRIGGER injected BEFORE DELETE ON List BEGIN SELECT RAISE(ABORT, 'injected'); END")) >= 0);
+    QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("injected"), QStringLiteral("BEFORE DELETE ON List")));
     goToDocument(w, QStringLiteral("CK20240310001"));
     m_office->presenter->answer(Msg::Yes);
     w->Delete1->click();
@@ -196,7 +196,7 @@ void tst_TransListReport::deletionRefusedOrFailed()
     QCOMPARE(everything(), stored);
     QCOMPARE(shownRows(w->TotalGrid1), shown);
     QVERIFY(GoodsFixture::stockEqualsLines());
-    QVERIFY(app().ODBCConn->execute(QStringLiteral("DROP TRIGGER injected")) >= 0);
+    QVERIFY(RefusedWrite::remove(app().ODBCConn->db(), QStringLiteral("injected")));
 
     // Deleted meanwhile by another instance: nothing to reverse, the note, nothing else changes.
     auto other = GoodsFixture::secondInstance();

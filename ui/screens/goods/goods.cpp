@@ -145,13 +145,11 @@ int goods::currentGoodsId() const
 
 bool goods::rebuild()
 {
-    QStringList columns;
-    for (const QString& name : listFields())
-        columns << QLatin1Char('"') + name + QLatin1Char('"');
+    const QStringList columns = listFields();
     // Every goods is shown again, whatever filter was in force.
     m_list->clearFilter();
     return app().ODBCConn &&
-           m_list->fill(*app().ODBCConn, QStringLiteral("SELECT %1 FROM \"Goods\"").arg(columns.join(QStringLiteral(", "))));
+           m_list->fill(*app().ODBCConn, QStringLiteral("SELECT %1 FROM Goods ORDER BY GoodsId").arg(columns.join(QStringLiteral(", "))));
 }
 
 void goods::RefClick()
