@@ -2,6 +2,7 @@
 
 #include "core/data/BackupArchive.h"
 #include "core/data/ProgramEnd.h"
+#include "core/data/ServerBackupNotice.h"
 #include "core/datalib/IntegrityCheck.h"
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/Schema.h"
@@ -132,7 +133,7 @@ bool checkDatabase(const QString& path, QString* error)
 bool backupdata(ODBCConn& conn, const QString& archive, QString* error, Existing existing)
 {
     if (conn.sqlserver)
-        return fail(error, QStringLiteral("数据库在服务器上，请用服务器的备份功能备份。"));
+        return fail(error, ServerBackupNotice::text() + QStringLiteral("\n") + ServerBackupNotice::detail(conn));
     if (archive.trimmed().isEmpty())
         return fail(error, QStringLiteral("没有给出备份文件名。"));
     const QFileInfo target(archive);
@@ -192,8 +193,12 @@ bool backupdata(ODBCConn& conn, const QString& archive, QString* error, Existing
 
 bool restoredata(ODBCConn& conn, const QString& archive)
 {
+    if (conn.sqlserver) {
+        ServerBackupNotice::show(conn, QStringLiteral("恢复数据"));
+        return false;
+    }
     const QString database = conn.databasePath();
-    if (conn.sqlserver || database.isEmpty() || !conn.connected())
+    if (database.isEmpty() || !conn.connected())
         return false;
     const auto error = [](const QString& text, const QString& why = QString()) {
         Msg::error(why.isEmpty() ? text : text + QLatin1Char('\n') + why);

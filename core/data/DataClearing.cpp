@@ -1,6 +1,7 @@
 #include "core/data/DataClearing.h"
 
 #include "core/data/BackupEngine.h"
+#include "core/data/ServerBackupNotice.h"
 #include "core/data/UnitOfWork.h"
 #include "core/datalib/ODBCConn.h"
 #include "core/proc/Clock.h"
@@ -56,6 +57,12 @@ QString backupName(const QString& folder)
 Outcome clear(ODBCConn& conn, const QString& backupFolder, const QStringList& statements)
 {
     Outcome outcome;
+    // A clearing begins with a backup of the data, which on a server only the server can make.
+    if (conn.isServer()) {
+        outcome.kind = Outcome::BackupFailed;
+        outcome.reason = ServerBackupNotice::text() + QStringLiteral("\n") + ServerBackupNotice::detail(conn);
+        return outcome;
+    }
     if (!conn.aloneOnFile()) {
         outcome.kind = Outcome::OtherInstances;
         outcome.reason = BackupEngine::otherInstancesMessage(QStringLiteral("清理数据"));

@@ -83,9 +83,10 @@ bool ODBCConn::reopen()
     activatehdl = -1;
     if (isServer()) {
         if (!openServer())
-            return;
-        activatehdl = handle;
-        return;
+            return false;
+        sqlserver = true;
+        activatehdl = m_handle;
+        return true;
     }
     if (!writable())
         return false;

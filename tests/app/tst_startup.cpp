@@ -388,7 +388,9 @@ void tst_Startup::closeRequests()
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<shutdown*>(w) || !w->isVisible());
     QVERIFY(presenter.shown.isEmpty());
-    QVERIFY(!QDir(folder.file(QStringLiteral("sysbak"))).entryList({QStringLiteral("*.zip")}).isEmpty());
+    // The automatic backup copies the Data.sdb; a server's data are backed up on the server.
+    QCOMPARE(QDir(folder.file(QStringLiteral("sysbak"))).entryList({QStringLiteral("*.zip")}).isEmpty(),
+             TestServer::active());
 }
 
 QTEST_MAIN(tst_Startup)

@@ -9,6 +9,7 @@
 #include "support/PythonZip.h"
 #include "support/ScriptedPresenter.h"
 #include "support/StockInvariants.h"
+#include "support/TestServer.h"
 #include "support/TestFolder.h"
 
 #include <QCryptographicHash>
@@ -37,6 +38,7 @@ private slots:
     void hostileArchives();
     void otherInstancesRefuseRestore();
     void foreignReaderKeepsItsLog();
+    void serverIsBackedUpOnTheServer();
 
 private:
     ODBCConn& conn() { return *app().ODBCConn; }
@@ -76,12 +78,15 @@ QString tst_BackupEngine::signature()
     QSqlQuery q(conn().db());
     for (const char* sql :
          {"SELECT count(*) FROM Goods", "SELECT count(*) FROM Trans", "SELECT count(*) FROM List",
-          "SELECT count(*) FROM Cust", "SELECT total(GoodsStorage) FROM Goods",
-          "SELECT group_concat(GoodsName) FROM Goods"}) {
+          "SELECT count(*) FROM Cust", "SELECT sum(GoodsStorage) FROM Goods"}) {
         if (!q.exec(QString::fromLatin1(sql)) || !q.next())
             return QStringLiteral("unreadable");
         parts << q.value(0).toString();
     }
+    if (!q.exec(QStringLiteral("SELECT GoodsName FROM Goods ORDER BY GoodsId")))
+        return QStringLiteral("unreadable");
+    while (q.next())
+        parts << q.value(0).toString();
     return parts.join(QLatin1Char('|'));
 }
 
@@ -115,6 +120,7 @@ bool tst_BackupEngine::backUp(const QString& archive)
 // between what was there before and what is there after.
 void tst_BackupEngine::backupWhileAnotherInstanceWrites()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     const auto documents = [this] {
         QSqlQuery q(conn().db());
         return q.exec(QStringLiteral("SELECT count(*) FROM Trans")) && q.next() ? q.value(0).toInt() : -1;
@@ -161,6 +167,7 @@ void tst_BackupEngine::backupWhileAnotherInstanceWrites()
 
 void tst_BackupEngine::backupRefusals()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     const QString existing = QDir(m_out.path()).filePath(QStringLiteral("old.zip"));
     QFile f(existing);
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write("keep") == 4);
@@ -180,6 +187,7 @@ void tst_BackupEngine::backupRefusals()
 // The server connection is told by the driver: a program folder whose path says "sql" backs up as any.
 void tst_BackupEngine::pathWithSqlBacksUp()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     QTemporaryDir parent;
     const QString folder = QDir(parent.path()).filePath(QStringLiteral("MySQL程序"));
     QVERIFY(QDir().mkpath(folder));
@@ -196,6 +204,7 @@ void tst_BackupEngine::pathWithSqlBacksUp()
 // it was, a reason given, and the database open and writable.
 void tst_BackupEngine::failingBackupStep()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     const QString first = QDir(m_out.path()).filePath(QStringLiteral("20240101120000.zip"));
     QVERIFY(backUp(first));
     const QByteArray firstHash = hash(first);
@@ -224,6 +233,7 @@ void tst_BackupEngine::failingBackupStep()
 
 void tst_BackupEngine::restoreRoundTrip()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     ScriptedPresenter presenter;
     const QString archive = QDir(m_out.path()).filePath(QStringLiteral("round.zip"));
     QVERIFY(backUp(archive));
@@ -249,6 +259,7 @@ void tst_BackupEngine::restoreRoundTrip()
 // Each step of a restore failing in turn leaves the database as it was and open, nothing behind, and says so.
 void tst_BackupEngine::failingRestoreStep()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     const QString archive = QDir(m_out.path()).filePath(QStringLiteral("restore.zip"));
     QVERIFY(backUp(archive));
     const QString backedUp = signature();
@@ -309,6 +320,7 @@ void tst_BackupEngine::hostileArchives_data()
 
 void tst_BackupEngine::hostileArchives()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     QFETCH(QString, make);
     const QString good = QDir(m_out.path()).filePath(QStringLiteral("good.zip"));
     QVERIFY(backUp(good));
@@ -350,6 +362,7 @@ open(sys.argv[2], 'wb').write(data)
 // holds the file no instance opens it.
 void tst_BackupEngine::otherInstancesRefuseRestore()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     const QString archive = QDir(m_out.path()).filePath(QStringLiteral("shared.zip"));
     QVERIFY(backUp(archive));
     const QString refused = BackupEngine::otherInstancesMessage(QStringLiteral("恢复数据"));
@@ -382,6 +395,7 @@ void tst_BackupEngine::otherInstancesRefuseRestore()
 // the restore stops rather than put a new file beside that log, and the database stays open as it was.
 void tst_BackupEngine::foreignReaderKeepsItsLog()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     const QString archive = QDir(m_out.path()).filePath(QStringLiteral("foreign.zip"));
     QVERIFY(backUp(archive));
     QVERIFY(conn().execute(
@@ -412,4 +426,22 @@ void tst_BackupEngine::foreignReaderKeepsItsLog()
 }
 
 QTEST_MAIN(tst_BackupEngine)
+void tst_BackupEngine::serverIsBackedUpOnTheServer()
+{
+    if (!TestServer::active())
+        QSKIP("a server connection only");
+    ScriptedPresenter presenter;
+    const QString archive = m_out.filePath(QStringLiteral("server.zip"));
+    const QString before = signature();
+    QString why;
+    QVERIFY(!BackupEngine::backupdata(conn(), archive, &why));
+    QVERIFY2(why.contains(QStringLiteral("pg_dump")), qPrintable(why));
+    QVERIFY(!QFileInfo::exists(archive));
+    QVERIFY(!BackupEngine::restoredata(conn(), archive));
+    QCOMPARE(presenter.texts().size(), 1);
+    QVERIFY2(presenter.texts().first().contains(QStringLiteral("pg_restore")), qPrintable(presenter.texts().first()));
+    QVERIFY(m_exits.isEmpty());
+    QCOMPARE(signature(), before);
+}
+
 #include "tst_backupengine.moc"

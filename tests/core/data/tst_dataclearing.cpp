@@ -6,6 +6,7 @@
 #include "support/PythonZip.h"
 #include "support/StockFixture.h"
 #include "support/TestFolder.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -25,6 +26,7 @@ private slots:
     void zeroStock();
     void failingStep();
     void otherInstanceRefuses();
+    void refusedOnAServer();
 
 private:
     ODBCConn& conn() { return *app().ODBCConn; }
@@ -74,7 +76,7 @@ QList<int> tst_DataClearing::rows()
     QList<int> counts;
     for (const char* table :
          {"Goods", "GoodsType", "Cust", "CustType", "Trans", "List", "SysUser", "TransType", "Setting"})
-        counts << number(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table)));
+        counts << number(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
     return counts;
 }
 
@@ -93,6 +95,7 @@ void tst_DataClearing::groups_data()
 
 void tst_DataClearing::groups()
 {
+    SQLITE_ONLY("a clearing first backs the Data.sdb file up");
     QFETCH(int, groups);
     QFETCH(QList<bool>, cleared);
     const QList<int> before = rows();
@@ -143,6 +146,7 @@ void tst_DataClearing::zeroStock_data()
 
 void tst_DataClearing::zeroStock()
 {
+    SQLITE_ONLY("a clearing first backs the Data.sdb file up");
     QFETCH(QString, setup);
     QFETCH(QList<int>, goodsLeft);
     QFETCH(QList<int>, documentsLeft);
@@ -176,6 +180,7 @@ void tst_DataClearing::zeroStock()
 // and a failed backup leaves no archive.
 void tst_DataClearing::failingStep()
 {
+    SQLITE_ONLY("a clearing first backs the Data.sdb file up");
     const QList<int> before = rows();
     for (int n = 1;; ++n) {
         QVERIFY(n < 60);
@@ -198,6 +203,7 @@ void tst_DataClearing::failingStep()
 
 void tst_DataClearing::otherInstanceRefuses()
 {
+    SQLITE_ONLY("a clearing first backs the Data.sdb file up");
     const QList<int> before = rows();
     ODBCConn other(ODBCConn::connectionStringFor(m_folder->path()));
     QVERIFY(other.connected());
@@ -209,4 +215,19 @@ void tst_DataClearing::otherInstanceRefuses()
 }
 
 QTEST_MAIN(tst_DataClearing)
+void tst_DataClearing::refusedOnAServer()
+{
+    if (!TestServer::active())
+        QSKIP("a server connection only");
+    using G = DataClearing::Group;
+    const QList<int> before = rows();
+    for (const auto& outcome : {DataClearing::clearGroups(conn(), backupFolder(), G::Documents | G::Goods | G::Partners),
+                                DataClearing::clearZeroStock(conn(), backupFolder())}) {
+        QCOMPARE(outcome.kind, DataClearing::Outcome::BackupFailed);
+        QVERIFY2(outcome.reason.contains(QStringLiteral("pg_dump")), qPrintable(outcome.reason));
+    }
+    QCOMPARE(rows(), before);
+    QVERIFY(!QFileInfo::exists(backupFolder()) || QDir(backupFolder()).isEmpty());
+}
+
 #include "tst_dataclearing.moc"

@@ -1,6 +1,7 @@
 #include "ListScreenSupport.h"
 #include "core/data/ProgramEnd.h"
 #include "core/proc/FileStep.h"
+#include "support/TestServer.h"
 #include "support/PythonZip.h"
 #include "ui/classlib/xpoptiongroup.h"
 #include "ui/screens/ScreenTable.h"
@@ -28,6 +29,7 @@ private slots:
     void backUpOverAnExistingFile();
     void failedBackupSaysWhy();
     void restoreEndsTheProgram();
+    void serverIsBackedUpOnTheServer();
 
 private:
     backup* open();
@@ -180,6 +182,7 @@ void tst_backup::refusals_data()
 
 void tst_backup::refusals()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     QFETCH(int, mode);
     QFETCH(QString, file);
     QFETCH(QString, message);
@@ -199,6 +202,7 @@ void tst_backup::refusals()
 
 void tst_backup::backUpOverAnExistingFile()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     ScriptedPresenter presenter;
     const QString file = QDir(m_out->path()).filePath(QStringLiteral("手工备份.zip"));
     QFile old(file);
@@ -216,6 +220,7 @@ void tst_backup::backUpOverAnExistingFile()
 // A backup that fails says so and leaves the file it was to replace.
 void tst_backup::failedBackupSaysWhy()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     ScriptedPresenter presenter;
     const QString file = QDir(m_out->path()).filePath(QStringLiteral("keep.zip"));
     QFile old(file);
@@ -234,6 +239,7 @@ void tst_backup::failedBackupSaysWhy()
 
 void tst_backup::restoreEndsTheProgram()
 {
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
     ScriptedPresenter presenter;
     const QString file = QDir(m_out->path()).filePath(QStringLiteral("before.zip"));
     run(file);
@@ -251,4 +257,22 @@ void tst_backup::restoreEndsTheProgram()
 }
 
 QTEST_MAIN(tst_backup)
+// On a server both modes say where its data are backed up, and nothing is written or replaced.
+void tst_backup::serverIsBackedUpOnTheServer()
+{
+    if (!TestServer::active())
+        QSKIP("a server connection only");
+    for (int mode : {1, 2}) {
+        ScriptedPresenter presenter;
+        choose(mode);
+        const QString file = QDir(m_out->path()).filePath(QStringLiteral("服务器.zip"));
+        run(QDir::toNativeSeparators(file));
+        QCOMPARE(presenter.shown.size(), 1);
+        QVERIFY2(presenter.texts().first().contains(QStringLiteral("pg_dump")), qPrintable(presenter.texts().first()));
+        QCOMPARE(presenter.shown.first().icon, Msg::Icon::Information);
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(m_exits.isEmpty());
+    }
+}
+
 #include "tst_backup.moc"

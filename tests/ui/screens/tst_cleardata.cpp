@@ -1,6 +1,7 @@
 #include "ListScreenSupport.h"
 #include "core/data/ProgramEnd.h"
 #include "core/proc/FileStep.h"
+#include "support/TestServer.h"
 #include "ui/classlib/xpoptiongroup.h"
 #include "ui/screens/ScreenTable.h"
 #include "ui/screens/cleardata/cleardata.h"
@@ -171,6 +172,7 @@ void tst_cleardata::question_data()
 
 void tst_cleardata::question()
 {
+    SQLITE_ONLY("a clearing first backs the Data.sdb file up");
     QFETCH(int, tick);
     QFETCH(int, answer);
     QFETCH(QString, listed);
@@ -200,6 +202,7 @@ void tst_cleardata::question()
 
 void tst_cleardata::zeroStockWithoutQuestion()
 {
+    SQLITE_ONLY("a clearing first backs the Data.sdb file up");
     ScriptedPresenter presenter;
     QVERIFY(app().ODBCConn->execute(QStringLiteral(
                 "UPDATE Goods SET GoodsStorage = 0 WHERE GoodsId = (SELECT min(GoodsId) FROM Goods)")) > 0);
@@ -216,6 +219,7 @@ void tst_cleardata::zeroStockWithoutQuestion()
 
 void tst_cleardata::failureKeepsTheWindow()
 {
+    SQLITE_ONLY("a clearing first backs the Data.sdb file up");
     ScriptedPresenter presenter;
     box(1)->click();
     const int lines = rows("List");

@@ -1,5 +1,6 @@
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
+#include "support/TestServer.h"
 #include "support/PythonZip.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestFolder.h"
@@ -31,6 +32,7 @@ private slots:
     void nothingToDo();
     void backupFileName();
     void engineWritesTheBackup();
+    void serverLeavesTheBackupToTheServer();
 
 private:
     // Runs `action` on the exit dialog once it is up, for as long as the returned watch lives.
@@ -134,6 +136,7 @@ void tst_Shutdown::dialog_data()
 
 void tst_Shutdown::dialog()
 {
+    SQLITE_ONLY("the automatic backup copies the Data.sdb file");
     QFETCH(QString, how);
     QFETCH(bool, leaves);
     ScriptedPresenter presenter;
@@ -171,6 +174,7 @@ void tst_Shutdown::dialog()
 
 void tst_Shutdown::withoutQuestion()
 {
+    SQLITE_ONLY("the automatic backup copies the Data.sdb file");
     ScriptedPresenter presenter;
     bool asked = false;
     const auto watch = whenDialogShown([&](shutdown& d) {
@@ -199,6 +203,7 @@ void tst_Shutdown::pruning_data()
 
 void tst_Shutdown::pruning()
 {
+    SQLITE_ONLY("the automatic backup copies the Data.sdb file");
     QFETCH(int, times);
     QFETCH(int, existing);
     QFETCH(int, remaining);
@@ -240,6 +245,7 @@ void tst_Shutdown::nothingToDo_data()
 
 void tst_Shutdown::nothingToDo()
 {
+    SQLITE_ONLY("the automatic backup copies the Data.sdb file");
     QFETCH(QString, situation);
     QFETCH(QString, message);
     ScriptedPresenter presenter;
@@ -291,6 +297,7 @@ void tst_Shutdown::backupFileName()
 // before the older ones gave way, and the foreign archive stays.
 void tst_Shutdown::engineWritesTheBackup()
 {
+    SQLITE_ONLY("the automatic backup copies the Data.sdb file");
     ScriptedPresenter presenter;
     app().BackupTimes = 1;
     for (int i = 0; i < 3; ++i)
@@ -308,4 +315,17 @@ void tst_Shutdown::engineWritesTheBackup()
 }
 
 QTEST_MAIN(tst_Shutdown)
+// A server's data are backed up on the server: leaving writes no archive and shows nothing.
+void tst_Shutdown::serverLeavesTheBackupToTheServer()
+{
+    if (!TestServer::active())
+        QSKIP("a server connection only");
+    ScriptedPresenter presenter;
+    app().ShutDownType = QStringLiteral("否");
+    QVERIFY(shutdown::leave());
+    QVERIFY(m_written.isEmpty());
+    QVERIFY(zips().isEmpty());
+    QVERIFY(presenter.shown.isEmpty());
+}
+
 #include "tst_shutdown.moc"

@@ -2,6 +2,7 @@
 
 #include "core/data/AppState.h"
 #include "core/data/BackupEngine.h"
+#include "core/data/ServerBackupNotice.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
 #include "ui/classlib/over.h"
@@ -130,6 +131,11 @@ void backup::Select1Click()
 
 void backup::Over1Click()
 {
+    // The program copies a Data.sdb; a server's data are backed up and restored on the server.
+    if (app().ODBCConn && app().ODBCConn->isServer()) {
+        ServerBackupNotice::show(*app().ODBCConn, windowTitle());
+        return;
+    }
     const QString file = QDir::fromNativeSeparators(m_fileName->text().trimmed());
     if (file.isEmpty()) {
         Msg::error(QStringLiteral("请选择文件！"));

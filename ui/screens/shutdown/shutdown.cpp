@@ -128,7 +128,8 @@ QString shutdown::backupFile(const QDateTime& when)
 
 void shutdown::autobackup()
 {
-    if (!app().AutoBackup || !writer)
+    // A server's data are backed up on the server.
+    if (!app().AutoBackup || !writer || (app().ODBCConn && app().ODBCConn->isServer()))
         return;
     ShowWait(QStringLiteral("正在备份数据……"));
     if (!QFileInfo(app().BackupDir).isDir()) {
