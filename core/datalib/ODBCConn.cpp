@@ -83,9 +83,9 @@ bool ODBCConn::reopen()
     activatehdl = -1;
     if (isServer()) {
         if (!openServer())
-            return;
-        activatehdl = handle;
-        return;
+            return false;
+        activatehdl = m_handle;
+        return true;
     }
     if (!writable())
         return false;
