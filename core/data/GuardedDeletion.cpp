@@ -68,9 +68,10 @@ bool GuardedDeletion::removeOwned(UnitOfWork& unit, const QString& tableName, in
     owned.keyFields = t.keys;
     QStringList columns;
     for (const Field& f : t.fields)
-        columns << QLatin1Char('"') + f.name + QLatin1Char('"');
-    // The table and field names are the program's own constants; the key goes as a parameter.
-    owned.selectCmd = QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"%3\" = :key")
+        columns << f.name;
+    // The table and field names are the program's own constants, plain names that need no quotes on any
+    // database (quoted, the server would not find their mixed case); the key goes as a parameter.
+    owned.selectCmd = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key")
                           .arg(columns.join(QStringLiteral(", ")), t.name, m_keyField);
     owned.params.insert(QStringLiteral("key"), key);
     if (!owned.fill())

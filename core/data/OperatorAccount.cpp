@@ -37,8 +37,8 @@ void narrowPermissions(ca& permit, int userId)
     const Schema::Table& t = Schema::table(QStringLiteral("Permit"));
     QStringList columns;
     for (const Field& f : t.fields)
-        columns << QLatin1Char('"') + f.name + QLatin1Char('"');
-    permit.selectCmd = QStringLiteral("SELECT %1 FROM \"Permit\" WHERE UserId = :user")
+        columns << f.name;
+    permit.selectCmd = QStringLiteral("SELECT %1 FROM Permit WHERE UserId = :user")
                            .arg(columns.join(QStringLiteral(", ")));
     permit.params = {{QStringLiteral("user"), userId}};
 }

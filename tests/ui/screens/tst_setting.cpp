@@ -1,6 +1,7 @@
 #include "ListScreenSupport.h"
 
 #include "core/data/SettingsStore.h"
+#include "support/RefusedWrite.h"
 #include "ui/classlib/NumberBox.h"
 #include "ui/classlib/amount.h"
 #include "ui/classlib/cancel.h"
@@ -304,9 +305,9 @@ void tst_setting::cancelLeavesEverything()
         w->close();
     else {
         // The last of the seven cannot be written: none of them is.
-        QVERIFY(app().ODBCConn->execute(QStringLiteral(
-                    "CREATE TRIGGER refuse BEFORE UPDATE ON Setting WHEN OLD.SettingId = 'BackupDir' "
-                    "BEGIN SELECT RAISE(ABORT, 'no'); END")) > 0);
+        QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"),
+                                  QStringLiteral("BEFORE UPDATE ON Setting WHEN OLD.SettingId = 'BackupDir'"),
+                                  QStringLiteral("no")));
         QTest::mouseClick(w->Over1, Qt::LeftButton);
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(presenter.lastText().startsWith(QStringLiteral("读取数据发生错误！")));

@@ -3,6 +3,7 @@
 
 #include "core/data/SettingsStore.h"
 #include "core/proc/PasswordHash.h"
+#include "support/RefusedWrite.h"
 #include "ui/classlib/add.h"
 #include "ui/classlib/delete_.h"
 #include "ui/classlib/edit.h"
@@ -173,9 +174,8 @@ void tst_sysuser::deletion()
     if (meanwhile == u"no document table")
         QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE Trans RENAME TO Gone")) > 0);
     if (meanwhile == u"refuse Permit")
-        QVERIFY(app().ODBCConn->execute(QStringLiteral(
-                    "CREATE TRIGGER refuse BEFORE DELETE ON Permit BEGIN SELECT RAISE(ABORT, 'no'); END")) >
-                0);
+        QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"),
+                                  QStringLiteral("BEFORE DELETE ON Permit"), QStringLiteral("no")));
 
     AskingPresenter presenter;
     if (meanwhile == u"document while asking")

@@ -2,6 +2,7 @@
 
 #include "core/data/SettingsStore.h"
 #include "core/proc/PasswordHash.h"
+#include "support/RefusedWrite.h"
 #include "ui/classlib/xpcheckbox.h"
 #include "ui/classlib/xptextbox.h"
 #include "ui/screens/login/PasswordBox.h"
@@ -288,8 +289,8 @@ void tst_sysuseredit::tooLongName()
 
 void tst_sysuseredit::writeFailsAsAWhole()
 {
-    QVERIFY(PasswordFixture::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Permit WHEN "
-                                                 "NEW.ModelId = 6 BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"),
+                              QStringLiteral("BEFORE INSERT ON Permit WHEN NEW.ModelId = 6"), QStringLiteral("no")));
     sysuseredit* editor = openEditor(QString());
     QVERIFY(editor);
     PasswordFixture::type(editor->UserName, QStringLiteral("王五"));
@@ -310,7 +311,7 @@ void tst_sysuseredit::writeFailsAsAWhole()
     QCOMPARE(app().SysUser->count(), 2);
 
     // Once the cause is gone, the same window saves.
-    QVERIFY(PasswordFixture::exec(QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(RefusedWrite::remove(app().ODBCConn->db(), QStringLiteral("refuse")));
     QTest::mouseClick(editor->Over1, Qt::LeftButton);
     QTRY_VERIFY(!editor->isVisible());
     QCOMPARE(OperatorFixture::permitted(operatorId(QStringLiteral("王五"))),
