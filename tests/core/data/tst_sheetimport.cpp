@@ -1,6 +1,7 @@
 #include "core/data/AppState.h"
 #include "core/data/SheetImport.h"
 #include "core/proc/Clock.h"
+#include "support/RefusedWrite.h"
 #include "support/StockInvariants.h"
 #include "support/TestFolder.h"
 
@@ -35,6 +36,8 @@ private slots:
 
 private:
     QVariant stored(const QString& sql, const QVariantList& binds = {});
+    // The first column of every row, joined by commas.
+    QString joined(const QString& sql);
     QString writePython(const QString& name, const QString& script);
 
     std::unique_ptr<TestFolder> m_folder;
@@ -97,6 +100,16 @@ QVariant tst_SheetImport::stored(const QString& sql, const QVariantList& binds)
     if (!q.exec() || !q.next())
         return QVariant();
     return q.value(0);
+}
+
+QString tst_SheetImport::joined(const QString& sql)
+{
+    QSqlQuery q(app().ODBCConn->db());
+    QStringList values;
+    if (q.exec(sql))
+        while (q.next())
+            values << q.value(0).toString();
+    return values.join(QLatin1Char(','));
 }
 
 QString tst_SheetImport::writePython(const QString& name, const QString& script)
@@ -168,10 +181,7 @@ void tst_SheetImport::rowsInErrorStopOrAreSkipped()
     QCOMPARE(s.added, 2);
     QCOMPARE(s.rejected, 1);
     QCOMPARE(s.categories, 1);
-    QCOMPARE(stored(QStringLiteral(
-                        "SELECT group_concat(GoodsKey) FROM (SELECT GoodsKey FROM Goods ORDER BY GoodsId)"))
-                 .toString(),
-             QStringLiteral("G1,G3"));
+    QCOMPARE(joined(QStringLiteral("SELECT GoodsKey FROM Goods ORDER BY GoodsId")), QStringLiteral("G1,G3"));
 }
 
 void tst_SheetImport::goodsFromAnotherProgramsWorkbook()
@@ -239,7 +249,7 @@ book.save(sys.argv[1])
                         "USING (TransId)"))
                  .toString(),
              QStringLiteral("QC20261225001|-3|-1|系统-初始库存|400000|12500|500000"));
-    QCOMPARE(brokenStockInvariants(m_folder->databasePath()), QStringList());
+    QCOMPARE(brokenFolderInvariants(m_folder->path()), QStringList());
 }
 
 void tst_SheetImport::headerOverTwoRows_data()
@@ -326,7 +336,7 @@ void tst_SheetImport::storedItemNumbers()
                  .toString(),
              goods);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), 2);
-    QCOMPARE(brokenStockInvariants(m_folder->databasePath()), QStringList());
+    QCOMPARE(brokenFolderInvariants(m_folder->path()), QStringList());
 }
 
 void tst_SheetImport::failedWriteLeavesNothing_data()
@@ -347,15 +357,13 @@ void tst_SheetImport::failedWriteLeavesNothing()
                  .outcome,
              Outcome::Imported);
     const QString counters =
-        stored(QStringLiteral("SELECT group_concat(SettingId || '=' || SettingValue) FROM Setting"))
-            .toString();
+        joined(QStringLiteral("SELECT SettingId || '=' || SettingValue FROM Setting ORDER BY SettingId"));
     QList<QStringList> rows;
     for (int i = 1; i <= 1000; ++i)
         rows << QStringList{QStringLiteral("货品%1").arg(i), "个", QStringLiteral("K%1").arg(i),
                             i % 2 ? "新类一" : "新类二",     "2",  "3"};
-    QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(
-        QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(FAIL, 'disk full'); END").arg(trigger)));
+    QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("refuse"), trigger,
+                              QStringLiteral("disk full")));
 
     const SheetTable t = sheet(GoodsHeader, rows);
     SheetImport import(SheetImport::Target::Goods, t);
@@ -365,22 +373,22 @@ void tst_SheetImport::failedWriteLeavesNothing()
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM GoodsType")).toInt(), 1);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), 1);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM List")).toInt(), 1);
-    QCOMPARE(stored(QStringLiteral("SELECT group_concat(SettingId || '=' || SettingValue) FROM Setting"))
-                 .toString(),
-             counters);
+    QCOMPARE(
+        joined(QStringLiteral("SELECT SettingId || '=' || SettingValue FROM Setting ORDER BY SettingId")),
+        counters);
     QVERIFY(!app().Goods->hasChanges());
     QVERIFY(!app().Trans->hasChanges());
     QVERIFY(!app().List->hasChanges());
     QCOMPARE(app().Goods->count(), 1);
 
     // Once the fault is gone, the same import goes through whole.
-    QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(RefusedWrite::remove(app().ODBCConn->db(), QStringLiteral("refuse")));
     const SheetImport::Summary s = import.write(SheetImport::Existing::Update, false);
     QCOMPARE(s.outcome, Outcome::Imported);
     QCOMPARE(s.added, 999);
     QCOMPARE(s.updated, 1);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), 1000);
-    QCOMPARE(brokenStockInvariants(m_folder->databasePath()), QStringList());
+    QCOMPARE(brokenFolderInvariants(m_folder->path()), QStringList());
 }
 
 void tst_SheetImport::partnersOfTheirDirection()
@@ -463,7 +471,7 @@ book.close()
     QCOMPARE(stored(QStringLiteral("SELECT sum(GoodsStorage) FROM Goods")).toLongLong(), 20001LL * 10000);
     QCOMPARE(stored(QStringLiteral("SELECT GoodsInPrice FROM Goods WHERE GoodsKey = 'P19999'")).toLongLong(),
              money("99.25").ticks());
-    QCOMPARE(brokenStockInvariants(m_folder->databasePath()), QStringList());
+    QCOMPARE(brokenFolderInvariants(m_folder->path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_SheetImport)

@@ -156,7 +156,7 @@ void tst_importdialog::ownExportGivesBackTheGoods()
              qPrintable(messages.texts().join('\n')));
     QCOMPARE(storedGoods(), exported);
     QCOMPARE(list->list()->count(), exported.size()); // the list refreshed
-    QCOMPARE(brokenStockInvariants(m_folder->databasePath()), QStringList());
+    QCOMPARE(brokenFolderInvariants(m_folder->path()), QStringList());
     list->close();
 }
 
