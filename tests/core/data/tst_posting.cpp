@@ -6,6 +6,7 @@
 #include "core/data/SettingsStore.h"
 #include "support/RefusedWrite.h"
 #include "support/ScriptedPresenter.h"
+#include "support/StoredRows.h"
 #include "support/TestFolder.h"
 
 #include <QMutex>
@@ -71,9 +72,9 @@ private:
     int addGoods(const QString& name, Currency stock = {}, Currency cost = {}, AppState& state = app());
     StockPosting::Document document(int kind, int goodsId, const QString& quantity, const QString& price,
                                     const QString& amount);
-    QVariant stored(const QString& sql, const QVariantList& binds = {});
+    QVariant stored(const QString& sql, const QVariantList& binds = {}) { return StoredRows::value(sql, binds); }
     // Every row's first column, one a line.
-    QString storedRows(const QString& sql);
+    QString storedRows(const QString& sql) { return StoredRows::column(sql).join(QLatin1Char('\n')); }
     Currency storedStock(int goodsId);
     void verifyStockEqualsLines(AppState& state = app());
     std::unique_ptr<AppState> secondInstance();
@@ -142,27 +143,6 @@ StockPosting::Document tst_Posting::document(int kind, int goodsId, const QStrin
     d.date = QDate(2024, 3, 14);
     d.lines = {{goodsId, money(quantity), money(price), money(amount)}};
     return d;
-}
-
-QVariant tst_Posting::stored(const QString& sql, const QVariantList& binds)
-{
-    QSqlQuery q(app().ODBCConn->db());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-QString tst_Posting::storedRows(const QString& sql)
-{
-    QSqlQuery q(app().ODBCConn->db());
-    QStringList rows;
-    if (q.exec(sql))
-        while (q.next())
-            rows << q.value(0).toString();
-    return rows.join(QLatin1Char('\n'));
 }
 
 Currency tst_Posting::storedStock(int goodsId)

@@ -3,6 +3,7 @@
 #include "core/proc/Clock.h"
 #include "support/RefusedWrite.h"
 #include "support/StockInvariants.h"
+#include "support/StoredRows.h"
 #include "support/TestFolder.h"
 
 #include "core/proc/PythonReader.h"
@@ -35,9 +36,9 @@ private slots:
     void twentyThousandRows();
 
 private:
-    QVariant stored(const QString& sql, const QVariantList& binds = {});
+    QVariant stored(const QString& sql, const QVariantList& binds = {}) { return StoredRows::value(sql, binds); }
     // The first column of every row, joined by commas.
-    QString joined(const QString& sql);
+    QString joined(const QString& sql) { return StoredRows::column(sql).join(QLatin1Char(',')); }
     QString writePython(const QString& name, const QString& script);
 
     std::unique_ptr<TestFolder> m_folder;
@@ -89,27 +90,6 @@ void tst_SheetImport::init()
 void tst_SheetImport::cleanup()
 {
     m_folder.reset();
-}
-
-QVariant tst_SheetImport::stored(const QString& sql, const QVariantList& binds)
-{
-    QSqlQuery q(app().ODBCConn->db());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-QString tst_SheetImport::joined(const QString& sql)
-{
-    QSqlQuery q(app().ODBCConn->db());
-    QStringList values;
-    if (q.exec(sql))
-        while (q.next())
-            values << q.value(0).toString();
-    return values.join(QLatin1Char(','));
 }
 
 QString tst_SheetImport::writePython(const QString& name, const QString& script)
