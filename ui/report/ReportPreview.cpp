@@ -70,7 +70,7 @@ ReportPreview::ReportPreview(const report::ReportLayout& layout, std::function<v
     PageBox->setObjectName(QStringLiteral("PageBox"));
     PageBox->setRange(1, std::max(1, layout.pageCount()));
     PageBox->setAccessibleName(QStringLiteral("页码"));
-    auto* pageLabel = new QLabel(QStringLiteral("页码："), this);
+    auto* pageLabel = new QLabel(QStringLiteral("页码(&G)："), this);
     pageLabel->setBuddy(PageBox);
     m_count = new QLabel(QStringLiteral("共 %1 页").arg(layout.pageCount()), this);
     Zoom = new QComboBox(this);
@@ -78,12 +78,12 @@ ReportPreview::ReportPreview(const report::ReportLayout& layout, std::function<v
     Zoom->setAccessibleName(QStringLiteral("显示比例"));
     for (int z : Zooms)
         Zoom->addItem(z == 0 ? QStringLiteral("合适") : QStringLiteral("%1%").arg(z), z);
-    auto* zoomLabel = new QLabel(QStringLiteral("显示比例："), this);
+    auto* zoomLabel = new QLabel(QStringLiteral("显示比例(&Z)："), this);
     zoomLabel->setBuddy(Zoom);
-    Print = button(QStringLiteral("打印"), "Print");
+    Print = button(QStringLiteral("打印(&P)"), "Print");
     Print->setVisible(bool(m_print));
-    SavePdf = button(QStringLiteral("保存为PDF"), "SavePdf");
-    Close = button(QStringLiteral("关闭"), "Close");
+    SavePdf = button(QStringLiteral("保存为PDF(&S)"), "SavePdf");
+    Close = button(QStringLiteral("关闭(&C)"), "Close");
 
     connect(First, &QPushButton::clicked, this, [this] { setCurrentPage(0); });
     connect(Prev, &QPushButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
