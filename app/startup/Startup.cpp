@@ -103,6 +103,7 @@ Startup::Outcome Startup::run()
 
     step("ScreenSettings");
     app().ScreenSettings();
+    app().removeLeftovers();
 
     step("login");
     if (!logIn())

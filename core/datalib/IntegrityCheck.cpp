@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ struct Connection
     ~Connection() { sqlite3_close(db); }
 };
 
-// The first row of a pragma's answer; false when the statement could not run at all.
+// A pragma's answer, its rows one a line; false when the statement could not run at all.
 bool answer(sqlite3* db, const QByteArray& sql, QString* text)
 {
     sqlite3_stmt* stmt = nullptr;
@@ -37,11 +38,13 @@ bool answer(sqlite3* db, const QByteArray& sql, QString* text)
         sqlite3_finalize(stmt);
         return false;
     }
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        *text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    QStringList rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
-    return rc == SQLITE_ROW;
+    *text = rows.join(QLatin1Char('\n'));
+    return rc == SQLITE_DONE && !rows.isEmpty();
 }
 
 } // namespace

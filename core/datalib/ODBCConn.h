@@ -82,6 +82,8 @@ public:
     // true the others are kept out: none can open the file until shareFile gives the file back.
     bool aloneOnFile();
     void shareFile();
+    // Whether a connection of another instance has the file open, asked without keeping anyone out.
+    bool othersOnFile() const { return m_instances.othersHold(); }
 
     QString lastError() const { return m_lastError; }
     // A driver's error in the program's messages: SQLite's as it is, the server's first line (the rest repeats
