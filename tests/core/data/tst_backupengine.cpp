@@ -362,7 +362,7 @@ open(sys.argv[2], 'wb').write(data)
     QVERIFY(!QFileInfo(QDir(m_folder->path()).filePath(QStringLiteral("../Data.sdb"))).exists());
 }
 
-// A file with many damaged pages is refused with the reason, the first three findings and how many there were,
+// A file with many faults is refused with the reason, the first three findings and how many there were,
 // not the whole report.
 void tst_BackupEngine::damagedArchiveSummarised()
 {
@@ -371,16 +371,21 @@ void tst_BackupEngine::damagedArchiveSummarised()
     QVERIFY(backUp(good));
     const QString damaged = QDir(m_out.path()).filePath(QStringLiteral("damaged.zip"));
     QString error;
-    // The cells of every page after the schema's overwritten with noise, their headers kept.
+    // The index of the lines by document made to say it indexes them by goods: every line is missing from it.
     PythonZip::run(QStringLiteral(R"(
-import random, sys, zipfile
-db = bytearray(zipfile.ZipFile(sys.argv[1]).read('Data.sdb'))
-size = int.from_bytes(db[16:18], 'big')
-random.seed(25)
-for page in range(1, len(db) // size):
-    db[page * size + size // 2:(page + 1) * size] = bytes(random.randrange(256) for _ in range(size // 2))
+import os, sqlite3, sys, tempfile, zipfile
+path = os.path.join(tempfile.mkdtemp(), 'Data.sdb')
+open(path, 'wb').write(zipfile.ZipFile(sys.argv[1]).read('Data.sdb'))
+db = sqlite3.connect(path)
+db.execute('PRAGMA writable_schema = ON')
+for name, sql in db.execute("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'List'").fetchall():
+    at = sql.rindex('(')
+    if 'TransId' in sql[at:]:
+        db.execute('UPDATE sqlite_master SET sql = ? WHERE name = ?', (sql[:at] + sql[at:].replace('TransId', 'GoodsId'), name))
+db.commit()
+db.close()
 with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr('Data.sdb', bytes(db))
+    z.write(path, 'Data.sdb')
 )"),
                    {good, damaged}, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
