@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QString OptionName = QStringLiteral("--data");
@@ -83,6 +87,17 @@ bool DataFolder::prepare(QString* error) const
         QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
     }
     return true;
+}
+
+void DataFolder::shareWithGroup() const
+{
+#ifdef Q_OS_UNIX
+    struct stat folder = {};
+    if (::stat(QFile::encodeName(data).constData(), &folder) != 0 || !(folder.st_mode & S_ISGID))
+        return;
+    const mode_t mask = ::umask(0);
+    ::umask(mask & ~mode_t(S_IWGRP | S_IRGRP));
+#endif
 }
 
 bool DataFolder::needsDatabase() const

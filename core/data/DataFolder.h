@@ -27,6 +27,11 @@ struct DataFolder
     // data lie beside the program. False with the reason.
     bool prepare(QString* error) const;
 
+    // A data folder given to a group (its set-group-id bit set) is shared by the group's users: what the run
+    // creates there (the database's journal, the lock file, backups, changed templates) must be writable
+    // by the group too, so the run's file mode mask leaves group writing open.
+    void shareWithGroup() const;
+
     // Neither a Data.sdb nor a Connection.ini naming a server: the folder is new and needs a database.
     bool needsDatabase() const;
 };
