@@ -4,14 +4,38 @@
 #include "core/data/SharedAdapters.h"
 #include "core/data/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
 
+namespace {
+AppState* current = nullptr;
+
+void endState()
+{
+    delete current;
+    current = nullptr;
+}
+} // namespace
+
 AppState& app()
 {
-    static AppState state;
-    return state;
+    // Made at the first call and ended with the application object, inside main: a static would outlive
+    // Qt SQL's own globals, and closing the connection then crashes the end of every run.
+    if (!current) {
+        current = new AppState;
+        qAddPostRoutine(endState);
+    }
+    return *current;
+}
+
+AppState::~AppState()
+{
+    for (auto* a : sharedAdapters())
+        a->reset();
+    if (ODBCConn && ca::sharedConnection() == ODBCConn.get())
+        ca::setSharedConnection(nullptr);
 }
 
 std::array<std::unique_ptr<ca>*, 9> AppState::sharedAdapters()

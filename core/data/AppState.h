@@ -14,6 +14,11 @@
 class AppState
 {
 public:
+    AppState() = default;
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+    ~AppState();
+
     QString Version = QStringLiteral("1.23");
     QString folder;    // the data folder, the working folder of the run (the program folder unless installed)
     QString delivered; // the pictures, the help and the local tables (the program folder unless installed)
@@ -63,4 +68,6 @@ private:
     std::array<std::unique_ptr<ca>*, 9> sharedAdapters(); // in fill order
 };
 
+// The application state of the run: made at the first call, ended with the QCoreApplication object (so it
+// must exist before the first call).
 AppState& app();
