@@ -58,10 +58,10 @@ bool StockPosting::begin(UnitOfWork& unit) const
     return true;
 }
 
-bool StockPosting::transaction(DataEvents::StockChange change, const std::function<bool()>& work)
+bool StockPosting::transaction(DataEvents::StockChange change, const std::function<bool(UnitOfWork&)>& work)
 {
     UnitOfWork unit(connection(), m_state.Events);
-    if (!begin(unit) || !work())
+    if (!begin(unit) || !work(unit))
         return false;
     unit.announce(change);
     return unit.commit();
@@ -146,53 +146,55 @@ StockPosting::Touch StockPosting::touchGoods(int goodsId)
 {
     ca& goods = *m_state.Goods;
     KeyIndex& index = goods.keyIndex();
-    const int row = index.row(GoodsId, goodsId);
-    if (row < 0)
+    m_goodsRow = index.row(GoodsId, goodsId);
+    if (m_goodsRow < 0)
         return Touch::Gone;
-    goods.setCurrent(row);
     if (m_refreshed.contains(goodsId))
         return Touch::Ready;
-    if (!goods.refreshRow(row))
-        return index.row(GoodsId, goodsId) < 0 ? Touch::Gone : Touch::Error;
+    // Re-read where it stands: the current row of the shared cursor is its grids', not the posting's.
+    if (!goods.refreshRow(m_goodsRow)) {
+        m_goodsRow = index.row(GoodsId, goodsId);
+        return m_goodsRow < 0 ? Touch::Gone : Touch::Error;
+    }
+    m_goodsRow = index.row(GoodsId, goodsId);
     m_refreshed.insert(goodsId);
     return Touch::Ready;
 }
 
-bool StockPosting::refreshGoods(int goodsId)
+int StockPosting::refreshGoods(int goodsId)
 {
     if (!ready())
-        return false;
+        return -1;
     m_refreshed.clear();
-    return touchGoods(goodsId) == Touch::Ready;
+    return touchGoods(goodsId) == Touch::Ready ? m_goodsRow : -1;
+}
+
+StockPosting::Outcome StockPosting::refuse(Outcome outcome, const QString& text)
+{
+    m_refusal = text;
+    return outcome;
 }
 
 StockPosting::Outcome StockPosting::post(const Document& d)
 {
+    m_refusal.clear();
     const bool stockIn = d.kind == AppState::_TransIn;
     const bool stockOut = d.kind == AppState::_TransOut;
     const QString number = d.number.trimmed();
-    if (number.isEmpty()) {
-        Msg::error(QStringLiteral("请输入单号！"));
-        return Outcome::NoNumber;
-    }
-    if ((stockIn || stockOut) && d.partnerId < 1) {
-        Msg::error(stockIn ? QStringLiteral("请选择供货单位！") : QStringLiteral("请选择领用人！"));
-        return Outcome::NoPartner;
-    }
-    if (!stockIn && !stockOut && d.kind < 1) {
-        Msg::error(QStringLiteral("请选择类型！"));
-        return Outcome::NoPartner;
-    }
-    if (d.lines.isEmpty()) {
-        Msg::error(QStringLiteral("不能保存没有数据的单据！"));
-        return Outcome::NoLines;
-    }
+    if (number.isEmpty())
+        return refuse(Outcome::NoNumber, QStringLiteral("请输入单号！"));
+    if ((stockIn || stockOut) && d.partnerId < 1)
+        return refuse(Outcome::NoPartner, stockIn ? QStringLiteral("请选择供货单位！") : QStringLiteral("请选择领用人！"));
+    if (!stockIn && !stockOut && d.kind < 1)
+        return refuse(Outcome::NoPartner, QStringLiteral("请选择类型！"));
+    if (d.lines.isEmpty())
+        return refuse(Outcome::NoLines, QStringLiteral("不能保存没有数据的单据！"));
 
     // What the document names is checked under the write lock, so no other instance can remove it before the
     // commit; the direction of an other change is the stored one.
     QString refusal;
     bool refused = false, outOfRange = false;
-    const bool ok = transaction(DataEvents::StockChange::EntryDocument, [&] {
+    const bool ok = transaction(DataEvents::StockChange::EntryDocument, [&](UnitOfWork& unit) {
         int sign = 1;
         const Lookup named = checkNamedRows(d, &sign, &refusal);
         refused = named == Lookup::Missing;
@@ -213,38 +215,30 @@ StockPosting::Outcome StockPosting::post(const Document& d)
             addLine(listId++, transId, line.goodsId, count, line.price, total);
             if (touchGoods(line.goodsId) != Touch::Ready)
                 return false;
-            const Currency stock = goods.currency(Storage);
+            const Currency stock = goods.currency(Storage, m_goodsRow);
             const std::optional<Currency> after = Currency::checkedSum(stock, count);
             const std::optional<Currency> cost =
-                stockIn ? averageCost(stock, goods.currency(Cost), count, total, line.price)
-                        : goods.currency(Cost);
+                stockIn ? averageCost(stock, goods.currency(Cost, m_goodsRow), count, total, line.price)
+                        : goods.currency(Cost, m_goodsRow);
             if (!after || !cost) {
                 outOfRange = true;
                 return false;
             }
-            goods.setCurrency(Cost, *cost);
-            goods.setCurrency(Storage, *after);
+            goods.setCurrency(Cost, *cost, m_goodsRow);
+            goods.setCurrency(Storage, *after, m_goodsRow);
         }
-        return m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
-               m_state.List->write(Scope::AllRows, Mode::Forced) && goods.write(Scope::AllRows, Mode::Forced);
+        return unit.write(*m_state.Trans) && unit.write(*m_state.List) && unit.write(goods);
     });
-    if (outOfRange) {
-        Msg::error(outOfRangeText());
-        return Outcome::OutOfRange;
-    }
-    if (refused) {
-        Msg::error(refusal);
-        return Outcome::NoPartner;
-    }
+    if (outOfRange)
+        return refuse(Outcome::OutOfRange, outOfRangeText());
+    if (refused)
+        return refuse(Outcome::NoPartner, refusal);
     if (!ok) {
         // Nothing is wrong with the document when another desk held the data too long: it can be saved later.
-        Msg::error(connection() && connection()->lockTimedOut()
-                       ? QStringLiteral("保存失败！\n") + connection()->lastError()
-                       : QStringLiteral("保存失败！"));
-        return Outcome::Failed;
+        return refuse(Outcome::Failed, connection() && connection()->lockTimedOut()
+                                           ? QStringLiteral("保存失败！\n") + connection()->lastError()
+                                           : QStringLiteral("保存失败！"));
     }
-    if (stockIn || stockOut)
-        Msg::box(QStringLiteral("保存成功！"), QStringLiteral("恭喜"), Msg::Icon::Information);
     return Outcome::Saved;
 }
 
@@ -257,7 +251,7 @@ bool StockPosting::writeNewGoods()
     const Currency stock = goods.currency(Storage);
     unit.announceMasterData(QStringLiteral("Goods"));
     if (stock.isZero())
-        return goods.write(Scope::CurrentRow, Mode::Checked) && unit.commit();
+        return unit.write(goods, Scope::CurrentRow, Mode::Checked) && unit.commit();
     const Currency cost = goods.currency(Cost);
     // The editor refuses this with its message first; here too nothing out of range is written.
     const std::optional<Currency> total = Currency::checkedProduct(stock, cost);
@@ -270,8 +264,9 @@ bool StockPosting::writeNewGoods()
         return false;
     addHeader(transId, AppState::_TransInitialize, -1, number, Clock::today(), QStringLiteral("系统-初始库存"));
     addLine(listId, transId, goods.integer(GoodsId), stock, cost, *total);
-    if (!goods.write(Scope::CurrentRow, Mode::Checked) || !m_state.Trans->write(Scope::CurrentRow, Mode::Checked) ||
-        !m_state.List->write(Scope::CurrentRow, Mode::Checked))
+    if (!unit.write(goods, Scope::CurrentRow, Mode::Checked) ||
+        !unit.write(*m_state.Trans, Scope::CurrentRow, Mode::Checked) ||
+        !unit.write(*m_state.List, Scope::CurrentRow, Mode::Checked))
         return false;
     unit.announce(DataEvents::StockChange::InitialStock);
     return unit.commit();
@@ -300,8 +295,7 @@ bool StockPosting::writeImportedGoods(const QList<Line>& openings)
         }
         unit.announce(DataEvents::StockChange::InitialStock);
     }
-    return m_state.Goods->write(Scope::AllRows, Mode::Forced) && m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
-           m_state.List->write(Scope::AllRows, Mode::Forced) && unit.commit();
+    return unit.write(*m_state.Goods) && unit.write(*m_state.Trans) && unit.write(*m_state.List) && unit.commit();
 }
 
 StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
@@ -313,15 +307,16 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
     m_refreshed.clear();
     if (touchGoods(goodsId) != Touch::Ready)
         return Outcome::Failed;
-    const Currency cost = goods.currency(Cost);
-    const std::optional<Currency> difference = Currency::checkedDifference(counted, goods.currency(Storage));
+    const Currency cost = goods.currency(Cost, m_goodsRow);
+    const std::optional<Currency> difference =
+        Currency::checkedDifference(counted, goods.currency(Storage, m_goodsRow));
     const std::optional<Currency> total =
         difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
     if (!total)
         return Outcome::OutOfRange;
     if (difference->isZero())
         return Outcome::Unchanged;
-    goods.setCurrency(Storage, counted);
+    goods.setCurrency(Storage, counted, m_goodsRow);
     const int transId = GetNextId(QStringLiteral("trans"), connection());
     const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
     const int listId = number.isEmpty() ? 0 : drawLineIds(1);
@@ -330,8 +325,9 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
     addHeader(transId, AppState::_TransInventory, -1, number, Clock::today(),
               QStringLiteral("系统-库存盘点-单品盘点 删除此数据将使盘点无效"));
     addLine(listId, transId, goodsId, *difference, cost, *total);
-    if (!goods.write(Scope::CurrentRow, Mode::Checked) || !m_state.Trans->write(Scope::CurrentRow, Mode::Checked) ||
-        !m_state.List->write(Scope::CurrentRow, Mode::Checked))
+    // Only what this count changed: the Goods cursor may hold other windows' pending rows.
+    if (!unit.write(goods, Scope::AllRows, Mode::Checked) || !unit.write(*m_state.Trans) ||
+        !unit.write(*m_state.List))
         return Outcome::Failed;
     unit.announce(DataEvents::StockChange::StockTaking);
     return unit.commit() ? Outcome::Saved : Outcome::Failed;
@@ -340,7 +336,7 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
 StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
 {
     bool outOfRange = false;
-    const bool ok = transaction(DataEvents::StockChange::StockTaking, [&] {
+    const bool ok = transaction(DataEvents::StockChange::StockTaking, [&](UnitOfWork& unit) {
         const int transId = GetNextId(QStringLiteral("trans"), connection());
         const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
         if (number.isEmpty())
@@ -361,9 +357,9 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
                 return false;
             if (t == Touch::Gone) // deleted meanwhile: nothing left to count
                 continue;
-            const Currency cost = goods.currency(Cost);
+            const Currency cost = goods.currency(Cost, m_goodsRow);
             const std::optional<Currency> difference =
-                Currency::checkedDifference(c.counted, goods.currency(Storage));
+                Currency::checkedDifference(c.counted, goods.currency(Storage, m_goodsRow));
             const std::optional<Currency> total =
                 difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
             if (!total) {
@@ -372,7 +368,7 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
             }
             if (!difference->isZero())
                 differences.append({c.goodsId, *difference, cost, *total});
-            goods.setCurrency(Storage, c.counted);
+            goods.setCurrency(Storage, c.counted, m_goodsRow);
         }
         // The line ids in one draw, once it is known how many lines there are.
         int listId = differences.isEmpty() ? 0 : drawLineIds(int(differences.size()));
@@ -380,9 +376,7 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
             return false;
         for (const Difference& line : differences)
             addLine(listId++, transId, line.goodsId, line.count, line.cost, line.total);
-        return goods.write(Scope::AllRows, Mode::Forced) &&
-               m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
-               m_state.List->write(Scope::AllRows, Mode::Forced);
+        return unit.write(goods) && unit.write(*m_state.Trans) && unit.write(*m_state.List);
     });
     return ok ? Outcome::Saved : outOfRange ? Outcome::OutOfRange : Outcome::Failed;
 }
@@ -425,10 +419,11 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
             return Outcome::Failed;
         if (t != Touch::Ready)
             continue;
-        const std::optional<Currency> stock = Currency::checkedDifference(goods.currency(Storage), count);
+        const std::optional<Currency> stock =
+            Currency::checkedDifference(goods.currency(Storage, m_goodsRow), count);
         if (!stock)
             return Outcome::OutOfRange;
-        goods.setCurrency(Storage, *stock);
+        goods.setCurrency(Storage, *stock, m_goodsRow);
     }
 
     auto remove = [&](const QString& sql) {

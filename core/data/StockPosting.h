@@ -60,11 +60,13 @@ public:
     explicit StockPosting(AppState& state);
     StockPosting(); // on app()
 
-    // Posts a document of an entry screen with its checks and messages: the refusals and "保存失败！"
-    // titled "错误" (a partner or change type no longer stored, checked inside the transaction, is refused as
-    // NoPartner; a figure out of range as OutOfRange), and "保存成功！" titled "恭喜" for stock-in and
-    // stock-out. An other change shows no success message: its screen asks its own question on Saved.
+    // Posts a document of an entry screen after its checks; shows nothing. Unless Saved, refusal() says why
+    // in the screen's words: the checks' refusals, a partner or change type no longer stored (checked inside
+    // the transaction, NoPartner), a figure out of range (OutOfRange), or "保存失败！" (Failed, with the
+    // reason when another desk held the data too long).
     Outcome post(const Document& document);
+    // The text of the last refusal or failure of post; empty after a save.
+    const QString& refusal() const { return m_refusal; }
 
     // The goods editor's add mode, once it has drawn the id and filled the new row as the current row of the
     // Goods cursor: writes that row (update check) and, when it carries a stock, adds and writes the
@@ -91,9 +93,10 @@ public:
     // screen's to report.
     Outcome deleteDocument(int transId);
 
-    // Moves the Goods cursor to the goods and re-reads its row, so that what follows starts from the stored
-    // values; false when the goods is no longer stored.
-    bool refreshGoods(int goodsId);
+    // Re-reads the goods' row of the Goods cursor, so that what follows starts from the stored values,
+    // without moving the cursor's current row: the row, or -1 when the goods is no longer stored or could
+    // not be read.
+    int refreshGoods(int goodsId);
 
     // The refusal of OutOfRange, for the screens that tell it.
     static QString outOfRangeText();
@@ -104,7 +107,8 @@ private:
     // The unit open with the three cursors enlisted; false when it or the state is not ready.
     bool begin(UnitOfWork& unit) const;
     // The work in one unit of work, committed and announced when it succeeds.
-    bool transaction(DataEvents::StockChange change, const std::function<bool()>& work);
+    bool transaction(DataEvents::StockChange change, const std::function<bool(UnitOfWork&)>& work);
+    Outcome refuse(Outcome outcome, const QString& text);
     enum class Lookup { Found, Missing, Failed };
     // The first column of the row the statement finds by id, read inside the open transaction.
     Lookup lookUp(const QString& sql, int id, QVariant* value);
@@ -119,9 +123,11 @@ private:
     void addLine(int listId, int transId, int goodsId, Currency count, Currency price, Currency total);
 
     enum class Touch { Ready, Gone, Error };
-    // Makes the goods' row current, re-reading it from the database the first time in this operation.
+    // Finds the goods' row (m_goodsRow), re-reading it from the database the first time in this operation.
     Touch touchGoods(int goodsId);
 
     AppState& m_state;
+    int m_goodsRow = -1; // the row of the goods last touched
+    QString m_refusal;
     QSet<int> m_refreshed; // goods re-read in the operation under way
 };

@@ -387,11 +387,10 @@ void tst_Posting::checks()
     d.partnerId = partner;
     if (!lines)
         d.lines.clear();
-    QCOMPARE(StockPosting().post(d), outcome);
-    QCOMPARE(m_presenter->shown.size(), 1);
-    QCOMPARE(m_presenter->shown[0].text, message);
-    QCOMPARE(m_presenter->shown[0].title, QStringLiteral("错误"));
-    QCOMPARE(m_presenter->shown[0].icon, Msg::Icon::Error);
+    StockPosting posting;
+    QCOMPARE(posting.post(d), outcome);
+    QCOMPARE(posting.refusal(), message);
+    QVERIFY(m_presenter->shown.isEmpty());
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), 0);
     QVERIFY(!stored(QStringLiteral("SELECT 1 FROM Setting WHERE SettingId = 'trans'")).isValid());
     QVERIFY(!app().Trans->hasChanges() && !app().List->hasChanges() && !app().Goods->hasChanges());
@@ -410,11 +409,10 @@ void tst_Posting::documentFields()
     d.partnerId = 7;
     d.lines.append(
         {clip, money(QStringLiteral("100")), money(QStringLiteral("0.05")), money(QStringLiteral("5"))});
-    QCOMPARE(StockPosting().post(d), Outcome::Saved);
-    QCOMPARE(m_presenter->shown.size(), 1);
-    QCOMPARE(m_presenter->lastText(), QStringLiteral("保存成功！"));
-    QCOMPARE(m_presenter->shown[0].title, QStringLiteral("恭喜"));
-    QCOMPARE(m_presenter->shown[0].icon, Msg::Icon::Information);
+    StockPosting posting;
+    QCOMPARE(posting.post(d), Outcome::Saved);
+    QVERIFY(posting.refusal().isEmpty());
+    QVERIFY(m_presenter->shown.isEmpty());
 
     QSqlQuery q(app().ODBCConn->db());
     QVERIFY(q.exec(QStringLiteral(
@@ -551,9 +549,7 @@ void tst_Posting::failedWriteLeavesNothing()
                                                {pen, money(QStringLiteral("4"))}};
     if (operation.startsWith(QLatin1String("stock-"))) {
         QCOMPARE(posting.post(d), Outcome::Failed);
-        QCOMPARE(m_presenter->texts(), QStringList{QStringLiteral("保存失败！")});
-        QCOMPARE(m_presenter->shown[0].title, QStringLiteral("错误"));
-        QCOMPARE(m_presenter->shown[0].icon, Msg::Icon::Error);
+        QCOMPARE(posting.refusal(), QStringLiteral("保存失败！"));
     } else if (operation == QLatin1String("count one")) {
         QCOMPARE(posting.countOne(paper, money(QStringLiteral("4"))), Outcome::Failed);
     } else if (operation == QLatin1String("count all")) {
@@ -563,8 +559,7 @@ void tst_Posting::failedWriteLeavesNothing()
     } else {
         QVERIFY(!addGoods(QStringLiteral("订书机"), money(QStringLiteral("2")), money(QStringLiteral("15"))));
     }
-    if (!operation.startsWith(QLatin1String("stock-")))
-        QVERIFY(m_presenter->shown.isEmpty());
+    QVERIFY(m_presenter->shown.isEmpty());
 
     QCOMPARE(storedRows(counters), countersBefore);
     QCOMPARE(stored(documents).toString(), documentsBefore);
@@ -644,7 +639,7 @@ void tst_Posting::singleCount()
         QCOMPARE(StockPosting(*other).post(d), Outcome::Saved);
     }
     QCOMPARE(StockPosting().countOne(paper, money(QStringLiteral("7"))), Outcome::Saved);
-    QVERIFY(m_presenter->texts() == QStringList{QStringLiteral("保存成功！")}); // the other instance's only
+    QVERIFY(m_presenter->shown.isEmpty());
     QSqlQuery q(app().ODBCConn->db());
     QVERIFY(q.exec(QStringLiteral(
         "SELECT t.TransTypeId, t.TransCode, t.TransMemo, l.ListCount, l.ListPrice, l.ListTotal "
@@ -745,7 +740,7 @@ void tst_Posting::deletion()
     // Deleted already (here or by another instance): no lines, nothing reversed twice.
     QCOMPARE(StockPosting().deleteDocument(stockIn), Outcome::NoLines);
     QCOMPARE(storedStock(paper), money(QStringLiteral("-5")));
-    QVERIFY(m_presenter->texts() == QStringList(2, QStringLiteral("保存成功！")));
+    QVERIFY(m_presenter->shown.isEmpty());
 }
 
 void tst_Posting::twoInstances()
@@ -958,9 +953,9 @@ void tst_Posting::namedRowsCheckedInTheTransaction()
     if (refusal.isEmpty()) {
         QCOMPARE(StockPosting().post(d), Outcome::Saved);
     } else {
-        QCOMPARE(StockPosting().post(d), Outcome::NoPartner);
-        QCOMPARE(m_presenter->texts(), QStringList{refusal});
-        QCOMPARE(m_presenter->shown[0].title, QStringLiteral("错误"));
+        StockPosting posting;
+        QCOMPARE(posting.post(d), Outcome::NoPartner);
+        QCOMPARE(posting.refusal(), refusal);
         QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), documentsBefore);
     }
     QCOMPARE(storedStock(paper), money(stockAfter));
@@ -987,10 +982,11 @@ void tst_Posting::figuresOutOfRangeRefused()
     const QString before = stored(documents).toString();
     const Currency huge = money(QStringLiteral("100000000000000"));
 
-    QCOMPARE(StockPosting().post(document(AppState::_TransIn, high, huge.toString(), QStringLiteral("0"),
-                                          QStringLiteral("0"))),
+    StockPosting posting;
+    QCOMPARE(posting.post(document(AppState::_TransIn, high, huge.toString(), QStringLiteral("0"),
+                                   QStringLiteral("0"))),
              Outcome::OutOfRange);
-    QCOMPARE(m_presenter->texts(), QStringList{StockPosting::outOfRangeText()});
+    QCOMPARE(posting.refusal(), StockPosting::outOfRangeText());
     QCOMPARE(StockPosting().post(document(AppState::_TransOut, low, huge.toString(), QStringLiteral("0"),
                                           QStringLiteral("0"))),
              Outcome::OutOfRange);
