@@ -8,16 +8,18 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class AppState;
 class ODBCConn;
+class ca;
 class UnitOfWork;
 
 // Every change of stock: the documents of the entry screens, the initial stock of a new goods, the two kinds
-// of stock-taking and the reversal when a document is deleted. Each works on the application state's shared
-// cursors in one unit of work and writes them in its fixed order; on failure the unit rolls back and
-// discards, so the cursors hold what they held before. A committed change is announced on the state's
-// DataEvents.
+// of stock-taking and the reversal when a document is deleted. Each is one unit of work that inserts its own
+// document and lines and updates by key only the goods it touches, in its fixed order; the shared Goods
+// cursor re-reads those goods after the commit, so on failure it holds what it held before. A committed
+// change is announced on the state's DataEvents.
 //
 // Every stock figure is computed from the goods row as stored, re-read inside the transaction (which holds
 // the write lock), so postings of several program instances on one file never lose each other's changes.
@@ -59,6 +61,7 @@ public:
 
     explicit StockPosting(AppState& state);
     StockPosting(); // on app()
+    ~StockPosting();
 
     // Posts a document of an entry screen after its checks; shows nothing. Unless Saved, refusal() says why
     // in the screen's words: the checks' refusals, a partner or change type no longer stored (checked inside
@@ -104,8 +107,9 @@ public:
 private:
     ODBCConn* connection() const;
     bool ready() const;
-    // The unit open with the three cursors enlisted; false when it or the state is not ready.
-    bool begin(UnitOfWork& unit) const;
+    // The unit open and the posting's own document and line cursors made; false when it or the state is not
+    // ready.
+    bool begin(UnitOfWork& unit);
     // The work in one unit of work, committed and announced when it succeeds.
     bool transaction(DataEvents::StockChange change, const std::function<bool(UnitOfWork&)>& work);
     Outcome refuse(Outcome outcome, const QString& text);
@@ -122,12 +126,18 @@ private:
     int drawLineIds(int count);
     void addLine(int listId, int transId, int goodsId, Currency count, Currency price, Currency total);
 
-    enum class Touch { Ready, Gone, Error };
-    // Finds the goods' row (m_goodsRow), re-reading it from the database the first time in this operation.
-    Touch touchGoods(int goodsId);
+    // The stock and cost of the goods as stored, read inside the transaction into the posting's own cursor;
+    // false when the read failed. A goods no longer stored is not there.
+    bool readGoods(QList<int> ids);
+    // Finds the goods' row among those read (m_goodsRow); false when it is not stored.
+    bool touchGoods(int goodsId);
+    // Updates by key the goods whose stock or cost was set, and has the shared Goods cursor re-read them
+    // after the commit.
+    bool writeGoods(UnitOfWork& unit);
 
     AppState& m_state;
+    // The operation's own rows: its document and lines, and the goods it touches.
+    std::unique_ptr<ca> m_trans, m_list, m_goods;
     int m_goodsRow = -1; // the row of the goods last touched
     QString m_refusal;
-    QSet<int> m_refreshed; // goods re-read in the operation under way
 };

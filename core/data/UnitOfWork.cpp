@@ -137,6 +137,12 @@ void UnitOfWork::record(const QString& table, Written what, const QList<int>& ke
         changes.erase(change);
 }
 
+void UnitOfWork::afterCommit(std::function<void()> step)
+{
+    if (isOpen())
+        owner().m_afterCommit.append(std::move(step));
+}
+
 bool UnitOfWork::commit()
 {
     if (!isOpen()) {
@@ -154,7 +160,10 @@ bool UnitOfWork::commit()
     const QList<DataEvents::StockChange> changes = std::exchange(m_stockChanges, {});
     const QStringList tables = std::exchange(m_tables, {});
     const QList<DataChange> written = std::exchange(m_changes, {});
+    const QList<std::function<void()>> steps = std::exchange(m_afterCommit, {});
     close();
+    for (const auto& step : steps)
+        step();
     for (DataEvents::StockChange change : changes)
         emit m_events.stockChanged(change);
     for (const QString& table : tables)
@@ -184,5 +193,6 @@ void UnitOfWork::close()
     m_stockChanges.clear();
     m_tables.clear();
     m_changes.clear();
+    m_afterCommit.clear();
     openUnits().removeOne(this);
 }

@@ -6,6 +6,7 @@
 #include "core/datalib/ca.h"
 
 #include <QList>
+#include <functional>
 #include <QPointer>
 #include <QStringList>
 
@@ -53,6 +54,9 @@ public:
     // Rows written by statements of the writer's own, by their keys.
     enum class Written { Added, Changed, Removed };
     void record(const QString& table, Written what, const QList<int>& keys, const QStringList& fields = {});
+    // Run once the transaction is committed, before anything is announced: the shared cursors take there
+    // what was written past them, so that the listeners find it.
+    void afterCommit(std::function<void()> step);
 
     // Commits and then emits what was announced; false when the unit was not open or the commit failed, which
     // rolls back. A joined unit only confirms its part.
@@ -79,4 +83,5 @@ private:
     QList<DataEvents::StockChange> m_stockChanges;
     QStringList m_tables;
     QList<DataChange> m_changes; // one per table, in the order first written
+    QList<std::function<void()>> m_afterCommit;
 };

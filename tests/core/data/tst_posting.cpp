@@ -11,6 +11,7 @@
 
 #include <QMutex>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -67,6 +68,7 @@ private slots:
     void namedRowsCheckedInTheTransaction_data();
     void namedRowsCheckedInTheTransaction();
     void figuresOutOfRangeRefused();
+    void writesOnlyItsOwnRows();
 
 private:
     int addGoods(const QString& name, Currency stock = {}, Currency cost = {}, AppState& state = app());
@@ -996,6 +998,49 @@ void tst_Posting::figuresOutOfRangeRefused()
              Outcome::OutOfRange);
     QCOMPARE(stored(documents).toString(), before);
     QCOMPARE(storedStock(high), money(QStringLiteral("900000000000000")));
+    verifyStockEqualsLines();
+}
+
+// Other windows' unsaved changes in the shared cursors are theirs: a posting inserts its own document and
+// lines, updates by key only the goods it touches, leaves the goods cursor's current row where it was, and
+// announces exactly what it wrote.
+void tst_Posting::writesOnlyItsOwnRows()
+{
+    const int paper = addGoods(QStringLiteral("复印纸"), money(QStringLiteral("10")), money(QStringLiteral("2")));
+    const int pen = addGoods(QStringLiteral("中性笔"), money(QStringLiteral("5")), money(QStringLiteral("1")));
+    ca& goods = *app().Goods;
+    const int penRow = goods.find(QStringLiteral("GoodsId"), pen);
+    goods.setText(QStringLiteral("GoodsMemo"), QStringLiteral("未保存"), penRow);
+    goods.setCurrent(penRow);
+    app().Trans->append();
+    app().Trans->setInteger(QStringLiteral("TransId"), 999);
+    const int documents = stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt();
+    QSignalSpy written(&app().Events, &DataEvents::changed);
+
+    StockPosting posting;
+    QCOMPARE(posting.post(document(AppState::_TransIn, paper, QStringLiteral("10"), QStringLiteral("4"),
+                                   QStringLiteral("40"))),
+             Outcome::Saved);
+    QCOMPARE(goods.current(), penRow);
+    QVERIFY(goods.hasChanges() && app().Trans->hasChanges());
+    QVERIFY(stored(QStringLiteral("SELECT GoodsMemo FROM Goods WHERE GoodsId = ?"), {pen}).toString().isEmpty());
+    QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), documents + 1);
+    QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans WHERE TransId = 999")).toInt(), 0);
+    // The shared cursor holds the new stock and cost as stored, before anyone is told.
+    const int paperRow = goods.find(QStringLiteral("GoodsId"), paper);
+    QCOMPARE(goods.currency(QStringLiteral("GoodsStorage"), paperRow), money(QStringLiteral("20")));
+    QCOMPARE(goods.currency(QStringLiteral("GoodsCost"), paperRow), money(QStringLiteral("3")));
+    QCOMPARE(goods.rowState(goods.rowIdAt(paperRow)), MemoryCursor::RowState::Clean);
+
+    const int transId = stored(QStringLiteral("SELECT max(TransId) FROM Trans")).toInt();
+    const int listId = stored(QStringLiteral("SELECT max(ListId) FROM List")).toInt();
+    QCOMPARE(written.count(), 3);
+    QCOMPARE(written.at(0).at(0).value<DataChange>(), (DataChange{"Trans", {transId}, {}, {}, {}}));
+    QCOMPARE(written.at(1).at(0).value<DataChange>(), (DataChange{"List", {listId}, {}, {}, {}}));
+    QCOMPARE(written.at(2).at(0).value<DataChange>(),
+             (DataChange{"Goods", {}, {paper}, {}, {"GoodsStorage", "GoodsCost"}}));
+    goods.discard();
+    app().Trans->discard();
     verifyStockEqualsLines();
 }
 
