@@ -11,6 +11,7 @@
 #include "ui/classlib/xptextbox.h"
 #include "ui/report/GridReport.h"
 #include "ui/report/PrinterSettings.h"
+#include "ui/report/ReportPainter.h"
 #include "ui/report/ReportPreview.h"
 #include "ui/report/print80.h"
 
@@ -212,11 +213,18 @@ void tst_print80::geometry()
     QCOMPARE(footer->height, 5906);
     QCOMPARE(d.topMargin, 7874);
 
+    // The title's box: the byte rule's width, or more where the face drawn needs it, about the body's centre.
     const double tw = 4 * 1562.5 + 3 * 5000.0 / 3;
-    const ReportObject* title = find(*header, ObjectKind::Text, int(std::lround((L + W - tw) / 2)), 7500);
+    const ReportObject* title = nullptr;
+    for (const ReportObject& o : header->objects)
+        if (o.name == QLatin1String("title"))
+            title = &o;
     QVERIFY(title);
     QCOMPARE(title->text, QStringLiteral("库存001"));
-    QCOMPARE(title->width, int(std::lround(tw)));
+    QVERIFY(title->width >= int(std::lround(tw)));
+    QVERIFY(title->width >= ReportPainter::textWidth(title->font, title->text));
+    QVERIFY(qAbs(title->left + title->width / 2.0 - (L + W) / 2.0) <= 1);
+    QCOMPARE(title->top, 7500);
     QCOMPARE(title->height, 4000);
     QVERIFY(title->firstPageOnly);
     QCOMPARE(title->font, (ReportFont{QStringLiteral("黑体"), 22, true}));
@@ -228,7 +236,8 @@ void tst_print80::geometry()
     const ReportObject* cell = find(*detail, ObjectKind::Field, x1 + 400, 400);
     QVERIFY(cell && cell->text == QStringLiteral("a") && cell->height == 1700 && !cell->font.bold);
     const ReportObject* total = find(*summary, ObjectKind::Field, x2 + 400, 300);
-    QVERIFY(total && total->total && total->format == QStringLiteral("9999.99"));
+    // A total takes the whole mask of its decimals: the sum of many rows needs more places than one row.
+    QVERIFY(total && total->total && total->format == QStringLiteral("999999999999.99"));
     QVERIFY(!find(*summary, ObjectKind::Field, x1 + 400, 300)); // 甲 is not totalled
     QVERIFY(find(*header, ObjectKind::Line, x2, 12500) && find(*detail, ObjectKind::Line, x2, -100) &&
             find(*summary, ObjectKind::Line, x2, -100));
@@ -244,7 +253,13 @@ void tst_print80::geometry()
     QVERIFY(find(*header, ObjectKind::Line, 10, 7500)); // the title's prop
     QCOMPARE(find(*summary, ObjectKind::Text, L + 400, 300)->text, QStringLiteral("合计"));
     QCOMPARE(find(*footer, ObjectKind::Field, L, 0)->width, 22000);
-    QCOMPARE(find(*footer, ObjectKind::Field, 82677 - R - 8000, 0)->width, 8000);
+    // The page number ends at the right margin, right-aligned, with room for 第99999页 共99999页.
+    const ReportObject* pageNumber = &footer->objects.back();
+    QCOMPARE(pageNumber->name, QStringLiteral("pageno"));
+    QCOMPARE(pageNumber->left + pageNumber->width, 82677 - R);
+    QVERIFY(pageNumber->alignment & Qt::AlignRight);
+    QVERIFY(pageNumber->width >=
+            ReportPainter::textWidth(pageNumber->font, QStringLiteral("第99999页 共99999页")));
 
     // An empty title prints a single blank, 1000 units wide, at the left edge of a title of no width.
     o.title = QStringLiteral("  ");

@@ -159,7 +159,7 @@ void tst_reportedit::window()
     QCOMPARE(w->Title->text(), QStringLiteral("打印单据修改"));
     QCOMPARE(w->Xpgrid1->columnCaption(0), QStringLiteral("单据名称"));
     QCOMPARE(w->Xpgrid1->columnCaption(1), QStringLiteral("备注"));
-    QCOMPARE(w->Xpgrid1->model()->rowCount(), 4);
+    QCOMPARE(w->Xpgrid1->model()->rowCount(), 5);
     QCOMPARE(app().ReportList.current(), 0);
     QCOMPARE(w->currentFile(), m_office->folder->file(QStringLiteral("report/Trans2.txt")));
     QVERIFY(w->Xplabel1->text().startsWith(QStringLiteral("打印单据中提供的“变量”，请不要修改")));
@@ -167,7 +167,7 @@ void tst_reportedit::window()
     QCOMPARE(w->Exit1->text(), QStringLiteral("退出(&X)"));
     // The list is read-only, and 修改 opens every delivered template.
     QVERIFY(!w->Xpgrid1->AllowCellSelection());
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 5; ++row) {
         app().ReportList.setCurrent(row);
         ReportDesigner* d = m_office->edit();
         QVERIFY(d);
