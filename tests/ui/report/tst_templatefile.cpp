@@ -1,3 +1,4 @@
+#include "ui/report/ReportPainter.h"
 #include "ui/report/TemplateFile.h"
 
 #include "support/ProtectedFile.h"
@@ -145,6 +146,14 @@ void tst_TemplateFile::deliveredTemplatesRead()
     else
         for (BandKind kind : {BandKind::PageHeader, BandKind::Detail, BandKind::Summary, BandKind::PageFooter})
             QVERIFY(d->band(kind) && d->band(kind)->height > 0);
+    // Room for the longest values in the faces they print with: a whole EAN-13, a remark of six characters.
+    const QList<std::pair<QStringList, QString>> widest = {
+        {{QStringLiteral("条码"), QStringLiteral("GoodsCode")}, QStringLiteral("6901234500011")},
+        {{QStringLiteral("GoodsMemo")}, QStringLiteral("太阳能双电源")}};
+    for (const ReportObject& o : d->band(BandKind::Detail)->objects)
+        for (const auto& [names, value] : widest)
+            if (o.kind == ObjectKind::Field && names.contains(o.text))
+                QVERIFY2(o.width >= ReportPainter::textWidth(o.font, value), qPrintable(o.name));
     // Written as this program writes it, so a save in the designer changes only what was changed.
     QFile delivered(QStringLiteral(VEMORA_SOURCE_DIR "/report/") + file);
     QVERIFY(delivered.open(QIODevice::ReadOnly));
@@ -252,5 +261,5 @@ void tst_TemplateFile::failedSaveKeepsTheOldFile()
     QCOMPARE(TemplateFile::read(path, &error)->title, QStringLiteral("改过的"));
 }
 
-QTEST_APPLESS_MAIN(tst_TemplateFile)
+QTEST_MAIN(tst_TemplateFile)
 #include "tst_templatefile.moc"

@@ -2,6 +2,7 @@
 
 #include "core/proc/numtomoney.h"
 #include "support/PreviewPdf.h"
+#include "support/SymbolReader.h"
 #include "ui/classlib/printer.h"
 #include "ui/classlib/tree.h"
 #include "ui/screens/storagerecount/storagerecount.h"
@@ -142,9 +143,12 @@ void tst_documentprint::documents()
     QCOMPARE(w->Xpgrid1->sortColumn(), 0);
 
     QTemporaryDir dir;
-    const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, printedFile(dir));
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, pdf);
     QVERIFY2(printed.opened, "no preview window was opened");
-    QVERIFY(galleryPicture(printedFile(dir), QStringLiteral("print-") + w->objectName()));
+    QVERIFY(galleryPicture(pdf, QStringLiteral("print-") + w->objectName()));
+    // The document's number as a symbol a reader finds.
+    QCOMPARE(SymbolReader::decode(pdf, 1), QStringList{QStringLiteral("CODE-128:") + number});
     const QString& text = printed.text;
     QVERIFY(m_presenter->shown.isEmpty());
     QVERIFY2(
