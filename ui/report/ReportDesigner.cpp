@@ -17,11 +17,14 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace report {
 
@@ -58,18 +61,31 @@ QString kindName(ObjectKind kind)
 
 const Symbology symbologies[] = {Symbology::Ean13, Symbology::Ean8, Symbology::Code128, Symbology::QrCode};
 
-// Where a new object goes: at the left edge of the band's first object column, under the objects already
-// there, in the first column of that width with room for it; at the band's top left when none has room.
+// Where a new object goes: the highest place in the band where it overlaps nothing, going down the first
+// column (15 mm from the left) and then down the columns right of the objects there; the band's top left
+// when it has no room.
 QPoint freePlace(const ReportBand& band, int pageWidth, int width, int height)
 {
     const int left = units(15), gap = units(1);
-    for (int x = left; x + width <= std::max(pageWidth, left + width); x += width + gap) {
-        int top = 0;
-        for (const ReportObject& o : band.objects)
-            if (o.left < x + width && x < o.left + std::max(o.width, 1))
-                top = std::max(top, o.top + o.height + gap);
-        if (top + height <= band.height)
-            return {x, top};
+    std::vector<int> xs{left}, ys{0};
+    for (const ReportObject& o : band.objects) {
+        xs.push_back(o.left + o.width + gap);
+        ys.push_back(o.top + o.height + gap);
+    }
+    std::sort(xs.begin() + 1, xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (int x : xs) {
+        if (x + width > std::max(pageWidth, left + width))
+            continue;
+        for (int y : ys) {
+            if (y + height > band.height)
+                break;
+            const QRect place(x, y, width, height);
+            if (std::none_of(band.objects.begin(), band.objects.end(), [&](const ReportObject& o) {
+                    return place.intersects(QRect(o.left, o.top, std::max(o.width, 1), std::max(o.height, 1)));
+                }))
+                return {x, y};
+        }
     }
     return {left, 0};
 }

@@ -133,6 +133,7 @@ private slots:
     void designByKeyboard();
     void mouseMovesAndResizes();
     void accessibleAndPreviewed();
+    void unknownNamesAndNewObjects();
     void closingAsks_data();
     void closingAsks();
     void screenshots();
@@ -440,6 +441,65 @@ void tst_reportedit::closingAsks()
     QCOMPARE(m_office->presenter.shown.last().buttons, Msg::Yes | Msg::No | Msg::Cancel);
     QTRY_COMPARE(m_office->window->designer() == nullptr, closed);
     QCOMPARE(m_office->stored(QStringLiteral("Trans2.txt")), saved ? changed : delivered);
+}
+
+void tst_reportedit::unknownNamesAndNewObjects()
+{
+    // A template of the stock-in document with a field the screen does not provide and an empty band.
+    ReportDefinition own;
+    report::ReportObject phone;
+    phone.kind = ObjectKind::Field;
+    phone.name = QStringLiteral("电话");
+    phone.text = QStringLiteral("\"电话：\" + 供货单位电话 + 供货单位");
+    phone.width = 20000;
+    phone.height = 2000;
+    own.addBand(report::BandKind::PageHeader, 4000).objects = {phone};
+    own.addBand(report::BandKind::Detail, int(report::UnitsPerMillimetre * 20));
+    QVERIFY(report::TemplateFile::write(m_office->folder->file(QStringLiteral("report/Trans2.txt")), own, nullptr));
+    ReportDesigner* d = m_office->edit();
+    QVERIFY(d);
+    const auto warned = [this](int count) {
+        return m_office->presenter.shown.size() == count &&
+               m_office->presenter.shown.last().icon == Msg::Icon::Warning &&
+               m_office->presenter.lastText().contains(QStringLiteral("供货单位电话（电话）")) &&
+               !m_office->presenter.lastText().contains(QStringLiteral("供货单位（"));
+    };
+    QVERIFY2(warned(1), qPrintable(m_office->presenter.lastText()));
+
+    // New objects one under another down the empty band, then beside them once the band is full.
+    d->select(1, -1);
+    QList<QRect> placed;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(d, Qt::Key_T, Qt::ControlModifier);
+        const report::ReportObject& o = selectedObject(*d);
+        const QRect r(o.left, o.top, o.width, o.height);
+        for (const QRect& other : placed)
+            QVERIFY(!r.intersects(other));
+        QVERIFY(r.bottom() < report::UnitsPerMillimetre * 20);
+        placed << r;
+    }
+    QCOMPARE(placed.at(1).left(), placed.at(0).left());
+    QVERIFY(placed.at(1).top() > placed.at(0).bottom());
+    QVERIFY(placed.at(3).left() > placed.at(0).right());
+
+    // A bar code from the add menu, of the value and symbology chosen; its symbology changed afterwards.
+    d->FieldName->setCurrentText(QStringLiteral("单号"));
+    d->BarcodeKind->setCurrentIndex(2);
+    QTest::keyClick(d, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(selectedObject(*d).kind, ObjectKind::Barcode);
+    QCOMPARE(selectedObject(*d).text, QStringLiteral("单号"));
+    QCOMPARE(selectedObject(*d).symbology, report::Symbology::Code128);
+    d->BarcodeKind->setCurrentIndex(3);
+    QCOMPARE(selectedObject(*d).symbology, report::Symbology::QrCode);
+    QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(selectedObject(*d).symbology, report::Symbology::Code128);
+
+    // Saving says it again, and saves.
+    QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(warned(2));
+    QVERIFY(!d->isModified());
+    QCOMPARE(m_office->stored(QStringLiteral("Trans2.txt")), d->definition());
+    d->close();
 }
 
 void tst_reportedit::screenshots()
