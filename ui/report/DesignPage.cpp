@@ -194,8 +194,10 @@ void DesignPage::paintObject(QPainter& p, const ReportObject& o, const QRect& r,
         font.setPixelSize(std::max(1, qRound(o.font.pointSize * UnitsPerInch / 72.0 * m_scale)));
         BarcodeSymbol::paint(p, r, o.symbology, samples[int(o.symbology)], font);
         p.setFont(font);
+        const QString name = QStringLiteral("[%1]").arg(o.text);
+        p.fillRect(p.boundingRect(r, Qt::AlignLeft | Qt::AlignTop, name), QColor(0xe8, 0xf0, 0xfb));
         p.setPen(QColor(0x10, 0x3c, 0x8c));
-        p.drawText(r, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("[%1]").arg(o.text));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop, name);
         break;
     }
     case ObjectKind::Picture:

@@ -225,6 +225,13 @@ void tst_accessibility::everyWindowIsUsable()
                 edit->click();
         },
         [] {
+            // The label dialog as 打印标签 of 货品资料 opens it.
+            QVERIFY(ScreenTable::open(QStringLiteral("goods")));
+            QTest::qWait(50);
+            if (auto* labels = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Labels")))
+                labels->click();
+        },
+        [] {
             print90 dialog;
             if (dialog.start())
                 dialog.exec();
@@ -249,7 +256,8 @@ void tst_accessibility::everyWindowIsUsable()
     PrinterSettings::setOutputFile({});
     QVERIFY2(watch.findings.isEmpty(), qPrintable(watch.findings.join(QLatin1Char('\n'))));
     for (const char* screen : {"transin", "selectgoods", "selectcust", "goods", "about", "HelpWindow", "print80",
-                               "ReportPreview", "print90", "importdialog", "report::ReportDesigner"})
+                               "ReportPreview", "print90", "importdialog", "report::ReportDesigner",
+                               "LabelPrintDialog"})
         QVERIFY2(watch.walked.contains(QLatin1String(screen)), screen);
 }
 

@@ -41,20 +41,6 @@ QString printedFile(const QTemporaryDir& dir)
                                                                 : dir.filePath(QStringLiteral("printed.pdf"));
 }
 
-// The first page of a printed file as a picture in the gallery.
-bool galleryPicture(const QString& pdf, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VEMORA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return true;
-    QDir().mkpath(dir);
-    return QProcess::execute(QStringLiteral("pdftoppm"),
-                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                              QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                              QDir(dir).filePath(name)}) == 0;
-}
-
 // A printed line holds these texts in this order, with blanks between them.
 bool printedInOrder(const QString& text, const QStringList& cells)
 {
@@ -146,7 +132,7 @@ void tst_documentprint::documents()
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
     const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, pdf);
     QVERIFY2(printed.opened, "no preview window was opened");
-    QVERIFY(galleryPicture(pdf, QStringLiteral("print-") + w->objectName()));
+    QVERIFY(PreviewPdf::galleryPicture(pdf, QStringLiteral("print-") + w->objectName()));
     // The document's number as a symbol a reader finds.
     QCOMPARE(SymbolReader::decode(pdf, 1), QStringList{QStringLiteral("CODE-128:") + number});
     const QString& text = printed.text;
@@ -264,7 +250,7 @@ void tst_documentprint::stockTakingSheetAsTheGridShowsIt()
     QTemporaryDir dir;
     PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer1, printedFile(dir));
     QVERIFY2(printed.opened, "no preview window was opened");
-    QVERIFY(galleryPicture(printedFile(dir), QStringLiteral("print-storagerecount")));
+    QVERIFY(PreviewPdf::galleryPicture(printedFile(dir), QStringLiteral("print-storagerecount")));
     QString text = printed.text;
     QVERIFY2(QString(text)
                  .remove(QRegularExpression(QStringLiteral("\\s")))

@@ -77,6 +77,7 @@ tst_labelprint::Printed tst_labelprint::print(int range, int copies, int firstPl
             return;
         printed.opened = true;
         printed.sheet = dialog->Sheet->text();
+        ListScreenSupport::screenshot(*dialog, QStringLiteral("labelprint"));
         dialog->Range->setValue(range);
         dialog->Copies->setValue(copies);
         dialog->FirstPlace->setValue(firstPlace);
@@ -119,6 +120,8 @@ void tst_labelprint::sheets()
     QVERIFY2(printed.opened, "no label dialog was opened");
     QCOMPARE(printed.sheet, QStringLiteral("每页 3 × 8 张，每张 70 × 37 毫米"));
     QCOMPARE(PdfReader::pages(printed.pdf), 1);
+    if (copies == 2)
+        QVERIFY(PreviewPdf::galleryPicture(printed.pdf, QStringLiteral("print-labels")));
 
     // Each name on its place: across, then down, from the first place asked for.
     const QList<PdfReader::Word> words = PdfReader::words(printed.pdf, 1);

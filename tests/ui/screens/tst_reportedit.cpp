@@ -513,6 +513,15 @@ void tst_reportedit::screenshots()
     d->page()->setFocus();
     QVERIFY(tabTo(*d, QStringLiteral("单号")));
     QVERIFY(ListScreenSupport::screenshot(*d, QStringLiteral("reportdesigner")));
+    d->close();
+    QTRY_VERIFY(!m_office->window->designer());
+    app().ReportList.setCurrent(4); // the shelf labels
+    d = m_office->edit();
+    QVERIFY(d);
+    d->resize(1100, 820);
+    d->page()->setFocus();
+    QVERIFY(tabTo(*d, QStringLiteral("条码")));
+    QVERIFY(ListScreenSupport::screenshot(*d, QStringLiteral("reportdesigner-label")));
 }
 
 QTEST_MAIN(tst_reportedit)
