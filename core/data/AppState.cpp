@@ -57,12 +57,19 @@ QString AppState::path(const QString& relative) const
     return QDir(folder).filePath(relative);
 }
 
-bool AppState::OpenData(const QString& programFolder)
+QString AppState::resource(const QString& relative) const
+{
+    return QDir(delivered.isEmpty() ? folder : delivered).filePath(relative);
+}
+
+bool AppState::OpenData(const QString& dataFolder, const QString& deliveredFolder)
 {
     close();
-    folder = QDir(programFolder).absolutePath();
-    bool ok = LocalTable::load(path(QStringLiteral("Model.txt")), LocalTable::modelFields(), Model);
-    ok = LocalTable::load(path(QStringLiteral("ReportList.txt")), LocalTable::reportListFields(), ReportList) && ok;
+    folder = QDir(dataFolder).absolutePath();
+    delivered = QDir(deliveredFolder).absolutePath();
+    // The local tables ship with the program and are only read: they come with the delivered parts.
+    bool ok = LocalTable::load(resource(QStringLiteral("Model.txt")), LocalTable::modelFields(), Model);
+    ok = LocalTable::load(resource(QStringLiteral("ReportList.txt")), LocalTable::reportListFields(), ReportList) && ok;
 
     ODBCConn = std::make_unique<::ODBCConn>(::ODBCConn::connectionStringFor(folder));
     ca::setSharedConnection(ODBCConn.get());
