@@ -140,11 +140,23 @@ class Display:
 CAPTION = "Vemora办公用品管理软件 V1.23"
 
 
+def link_or_copy(source, target):
+    """The executable is large: a second name of it where the disk allows (it is never written to)."""
+    if os.path.basename(source) == "vemora":
+        try:
+            os.link(source, target)
+            return target
+        except OSError:
+            pass
+    return shutil.copy2(source, target)
+
+
 def program_folder(source, setup, with_data=True):
     """A copy of the program folder with new demonstration data (the folder's own may be an office's)."""
     folder = tempfile.mkdtemp(prefix="exit-status-")
     target = os.path.join(folder, "app")
-    shutil.copytree(source, target, ignore=shutil.ignore_patterns("sysbak", "Data.sdb*", "Connection.ini"))
+    shutil.copytree(source, target, ignore=shutil.ignore_patterns("sysbak", "Data.sdb*", "Connection.ini"),
+                    copy_function=link_or_copy)
     os.mkdir(os.path.join(target, "sysbak"))
     if with_data:
         subprocess.run([setup, target], check=True, stdout=subprocess.DEVNULL)
