@@ -4,6 +4,7 @@
 #include "core/data/SettingsStore.h"
 #include "core/data/StockPosting.h"
 #include "core/data/UnitOfWork.h"
+#include "core/proc/CellNumber.h"
 #include "core/proc/Gbk.h"
 #include "core/proc/NumberMask.h"
 #include "core/proc/TOPY.h"
@@ -16,8 +17,10 @@ namespace {
 using ImportField = SheetImport::Field;
 using Kind = SheetImport::Kind;
 
-// How far down a header row is looked for, under a title or a merged group row.
-constexpr int HeaderSearchRows = 10;
+// How far down a header row is looked for, under a title block or a merged group row.
+constexpr int HeaderSearchRows = 30;
+// How much of a refused cell a reason quotes.
+constexpr int QuotedChars = 24;
 constexpr int ProgressStep = 1000;
 
 // A caption as compared: without blanks and a closing colon, so that "品名 规格：" names 品名规格.
@@ -29,6 +32,21 @@ QString normalised(const QString& caption)
     while (s.endsWith(QLatin1Char(':')) || s.endsWith(QChar(0xFF1A)))
         s.chop(1);
     return s;
+}
+
+// A cell as a reason quotes it: cut to a readable length.
+QString quoted(const QString& cell)
+{
+    return cell.size() <= QuotedChars ? cell : cell.left(QuotedChars) + QStringLiteral("…");
+}
+
+// "A" for the first column, "AB" for the 28th: as the spreadsheet program heads them.
+QString columnName(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
 }
 
 ImportField text(const char* name, const char16_t* caption, int width, QStringList others = {})
@@ -201,6 +219,11 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
         if (f < 0)
             continue;
         const Field& field = m_fields[f];
+        if (SheetTable::isUnsavedResult(row.cells.value(c))) {
+            *reasons << QStringLiteral("“%1”（%2列）是公式，文件中没有保存它的结果：请在电子表格程序中把公式转为数值后保存，再导入")
+                            .arg(field.caption, columnName(c));
+            continue;
+        }
         const QString cell = SheetTable::text(row.cells.value(c)).trimmed();
         if (cell.isEmpty())
             continue;
@@ -212,16 +235,26 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
             parsed.values[f] = cell;
             continue;
         }
-        const std::optional<Currency> value = Currency::parse(cell);
+        const CellNumber number = CellNumber::read(cell);
+        // Entered figures keep to the decimals of the settings, as in the goods editor; a cost is the
+        // program's own average, stored with all four.
         const int decimals = field.kind == Kind::Price ? m_state.PriceDec : m_state.AmountDec;
-        bool numeric = false;
-        QString(cell).remove(QLatin1Char(',')).toDouble(&numeric);
-        if (!value && !numeric)
-            *reasons << QStringLiteral("“%1”不是数字：%2").arg(field.caption, cell);
-        else if (!value || NumberMask::grid(decimals).format(*value).contains(QLatin1Char('*')))
-            *reasons << QStringLiteral("“%1”超出了可以保存的范围：%2").arg(field.caption, cell);
+        const int allowed = field.name == QLatin1String("GoodsCost") ? 4 : decimals;
+        if (number.kind == CellNumber::Kind::NotNumber)
+            *reasons << QStringLiteral("“%1”不是数字：%2").arg(field.caption, quoted(cell));
+        else if (number.kind == CellNumber::Kind::OutOfRange ||
+                 NumberMask::grid(decimals).format(number.value).contains(QLatin1Char('*')))
+            *reasons << QStringLiteral("“%1”超出了可以保存的范围：%2").arg(field.caption, quoted(cell));
+        else if (number.decimals > allowed)
+            *reasons << (allowed == 0 ? QStringLiteral("“%1”不能有小数：%2").arg(field.caption, quoted(cell))
+                                      : QStringLiteral("“%1”最多%2位小数：%3")
+                                            .arg(field.caption)
+                                            .arg(allowed)
+                                            .arg(quoted(cell)));
+        else if (field.name == QLatin1String("GoodsStorage") && number.value < Currency())
+            *reasons << QStringLiteral("“%1”不能是负数：%2").arg(field.caption, quoted(cell));
         else
-            parsed.values[f] = QVariant::fromValue(*value);
+            parsed.values[f] = QVariant::fromValue(number.value);
     }
     const bool goods = m_target == Target::Goods;
     if (parsed
@@ -243,11 +276,11 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
     return parsed;
 }
 
-QHash<QString, int> SheetImport::storedCategories() const
+QList<SheetImport::Category> SheetImport::categories() const
 {
-    QHash<QString, int> ids;
+    QList<Category> found;
     if (!m_state.ODBCConn)
-        return ids;
+        return found;
     const QVector<QVariantList> rows =
         m_target == Target::Goods
             ? query(m_state.ODBCConn->db(),
@@ -258,8 +291,16 @@ QHash<QString, int> SheetImport::storedCategories() const
                                    "ORDER BY CustTypeId"),
                     {direction()}, 2);
     for (const QVariantList& r : rows)
-        if (!ids.contains(r[0].toString().trimmed()))
-            ids.insert(r[0].toString().trimmed(), r[1].toInt());
+        found.append({r[0].toString(), r[1].toInt()});
+    return found;
+}
+
+QHash<QString, int> SheetImport::storedCategories() const
+{
+    QHash<QString, int> ids;
+    for (const Category& c : categories())
+        if (!ids.contains(c.name.trimmed()))
+            ids.insert(c.name.trimmed(), c.id);
     return ids;
 }
 
@@ -381,11 +422,15 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
 {
     Summary summary;
     QList<Parsed> rows;
+    // Checking and preparing take a quarter each; writing the rows and committing them, the longest, the
+    // rest: the bar is full only once the import is stored.
     const int total = std::max(1, int(m_sheet.rows().size()) - m_header - 1);
-    const Check checked = checkRows(&rows, [&](int done, int) {
+    const int whole = 4 * total;
+    auto report = [&](int done) {
         if (progress)
-            progress(done, 2 * total);
-    });
+            progress(std::min(done, whole), whole);
+    };
+    const Check checked = checkRows(&rows, [&](int done, int) { report(done); });
     summary.rejected = int(checked.rowsInError.size());
     if (summary.rejected > 0 && !skipErrors) {
         summary.outcome = Summary::Outcome::RowsInError;
@@ -397,19 +442,21 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
         summary.outcome = Summary::Outcome::Failed;
         return summary;
     }
+    const int prepared = int(rows.size());
     auto stepped = [&](int done) {
-        if (progress && done % ProgressStep == 0)
-            progress(total + done, 2 * total);
+        if (done % ProgressStep == 0 || done == prepared)
+            report(total + done * total / prepared);
     };
     ca types;
     bool written = false;
     {
         UnitOfWork unit(m_state.ODBCConn.get(), m_state.Events);
-        written =
-            unit.isOpen() &&
-            (m_target == Target::Goods ? writeGoods(rows, existing, summary, unit, types, stepped)
-                                       : writePartners(rows, existing, summary, unit, types, stepped)) &&
-            unit.commit();
+        written = unit.isOpen() &&
+                  (m_target == Target::Goods ? writeGoods(rows, existing, summary, unit, types, stepped)
+                                             : writePartners(rows, existing, summary, unit, types, stepped));
+        if (written)
+            report(3 * total);
+        written = written && unit.commit();
     }
     if (!written) {
         summary = Summary{Summary::Outcome::Failed};
@@ -419,8 +466,7 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
     ca* shared = m_target == Target::Goods ? m_state.GoodsType.get() : m_state.CustType.get();
     if (summary.categories > 0 && shared && !shared->hasChanges())
         shared->fill();
-    if (progress)
-        progress(2 * total, 2 * total);
+    report(whole);
     summary.outcome = Summary::Outcome::Imported;
     return summary;
 }

@@ -53,6 +53,12 @@ public:
         int existing = 0; // rows naming a stored goods or partner
     };
 
+    struct Category
+    {
+        QString name;
+        int id = 0;
+    };
+
     struct Summary
     {
         enum class Outcome { Imported, RowsInError, Nothing, Failed } outcome = Outcome::Nothing;
@@ -74,6 +80,8 @@ public:
     const QList<int>& mapping() const { return m_mapping; }
     // A field is filled by one column at most: mapping a field to a column takes it from any other.
     void setMapping(int column, int field);
+    // The stored categories of the target (of its direction for partners), in the order of their ids.
+    QList<Category> categories() const;
     // The category of rows that name none; 0 for none, which makes such rows faults.
     void setDefaultCategory(int id) { m_defaultCategory = id; }
 
