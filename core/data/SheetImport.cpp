@@ -452,7 +452,7 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
     {
         UnitOfWork unit(m_state.ODBCConn.get(), m_state.Events);
         written = unit.isOpen() &&
-                  (m_target == Target::Goods ? writeGoods(rows, existing, summary, unit, types, stepped)
+                  (m_target == Target::Goods ? writeGoods(std::move(rows), existing, summary, unit, types, stepped)
                                              : writePartners(rows, existing, summary, unit, types, stepped));
         if (written)
             report(3 * total);
@@ -471,7 +471,7 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
     return summary;
 }
 
-bool SheetImport::writeGoods(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
+bool SheetImport::writeGoods(QList<Parsed>&& rows, Existing existing, Summary& summary, UnitOfWork& unit,
                              ca& types, const std::function<void(int)>& stepped)
 {
     ca& goods = *m_state.Goods;
@@ -582,6 +582,7 @@ bool SheetImport::writeGoods(const QList<Parsed>& rows, Existing existing, Summa
         ++nextId;
     }
     summary.documents = int(openings.size());
+    rows = {}; // the cursors' writes that follow take the most memory of the import
     return StockPosting(m_state).writeImportedGoods(openings);
 }
 

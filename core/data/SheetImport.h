@@ -112,7 +112,7 @@ private:
     QString caption(int row, int column) const;
 
     // The rows written in the open unit; `types` is the cursor of the categories it creates.
-    bool writeGoods(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
+    bool writeGoods(QList<Parsed>&& rows, Existing existing, Summary& summary, UnitOfWork& unit,
                     ca& types, const std::function<void(int)>& stepped);
     bool writePartners(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
                        ca& types, const std::function<void(int)>& stepped);

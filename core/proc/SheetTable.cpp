@@ -53,6 +53,7 @@ bool SheetTable::append(int number, QVariantList cells)
         return false;
     }
     m_columns = std::max(m_columns, int(cells.size()));
+    cells.squeeze(); // a row read cell by cell holds room for more
     m_rows.append({number, std::move(cells)});
     return true;
 }

@@ -386,6 +386,8 @@ Failure readSheet(QIODevice* device, const Context& context, Sheet* sheet)
         if (name == QLatin1String("row")) {
             const int r = xml.attributes().value(QLatin1String("r")).toInt();
             rowNumber = r > 0 && r <= 1048576 ? r : rowNumber + 1;
+            if (row)
+                row->squeeze(); // read cell by cell, it holds room for more
             row = nullptr; // taken at its first cell: rows that only carry a format add nothing
             nextColumn = 0;
         } else if (name == QLatin1String("c") && rowNumber > 0) {
@@ -404,6 +406,7 @@ Failure readSheet(QIODevice* device, const Context& context, Sheet* sheet)
                     hasValue = true;
                 } else if (local(xml) == QLatin1String("is")) {
                     value = stringItem(xml);
+                    value.squeeze();
                     hasValue = true;
                 } else {
                     xml.skipCurrentElement();
