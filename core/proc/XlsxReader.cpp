@@ -30,7 +30,7 @@ constexpr qint64 MaxSharedChars = qint64(32) << 20;
 enum class Failure { None, Damaged, TooLarge };
 
 // One entry of the archive as a stream, unpacked as it is read; it refuses to give more than its limit,
-// whatever the size the archive claims.
+// whatever the size the archive claims: no real sheet unpacks that far.
 class EntryDevice : public QIODevice
 {
 public:
@@ -42,7 +42,7 @@ public:
             return;
         m_found = true;
         if ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) > limit) {
-            m_failure = Failure::TooLarge;
+            m_failure = Failure::Damaged;
             return;
         }
         if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) && qint64(st.size) > RatioFrom &&
@@ -78,7 +78,7 @@ protected:
         }
         m_read += got;
         if (m_read > m_limit) {
-            m_failure = Failure::TooLarge;
+            m_failure = Failure::Damaged;
             return -1;
         }
         return got;

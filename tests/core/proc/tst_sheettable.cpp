@@ -291,7 +291,7 @@ void tst_SheetTable::hostileWorkbooks_data()
     QTest::addColumn<QString>("outcome");
     const QString tooLarge = QStringLiteral("refused ") + SheetTable::tooLargeText();
     const QString damaged = QStringLiteral("refused ") + SheetTable::damagedText();
-    QTest::newRow("unpacks beyond a sheet") << "unpacks beyond a sheet" << tooLarge;
+    QTest::newRow("unpacks beyond a sheet") << "unpacks beyond a sheet" << damaged;
     QTest::newRow("packed tighter than a sheet") << "packed tighter than a sheet" << damaged;
     QTest::newRow("merged down to row 2147483647") << "merged down to row 2147483647" << "rows 2 columns 1";
     QTest::newRow("merged over a far cell") << "merged over a far cell" << tooLarge;
