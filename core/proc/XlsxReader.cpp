@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QMap>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -132,6 +133,25 @@ QStringView local(const QXmlStreamReader& xml)
     return colon < 0 ? q : q.mid(colon + 1);
 }
 
+// A text with the format's escapes of characters XML cannot carry ("_x000D_" for a carriage return) undone;
+// "_x005F_" escapes the underscore of a text that reads like an escape.
+QString unescaped(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // The text of an <si> or <is> element: its runs, without the phonetic guide (<rPh>) of East Asian text.
 QString stringItem(QXmlStreamReader& xml)
 {
@@ -152,7 +172,7 @@ QString stringItem(QXmlStreamReader& xml)
                 break;
         }
     }
-    return text;
+    return unescaped(text);
 }
 
 Failure sharedStrings(const Archive& zip, QStringList* strings)

@@ -524,15 +524,20 @@ book.close()
     QString error;
     QVERIFY2(t.read(path, &error), qPrintable(error));
     SheetImport import(SheetImport::Target::Goods, t);
-    int reported = 0;
-    const SheetImport::Summary s = import.write(SheetImport::Existing::Skip, false,
-                                                [&](int done, int total) { reported = done * 100 / total; });
+    QList<int> reported; // in percent
+    const SheetImport::Summary s = import.write(SheetImport::Existing::Skip, false, [&](int done, int total) {
+        reported << done * 100 / total;
+    });
     qInfo("read, checked and imported 20,000 rows in %lld ms", timer.elapsed());
     QCOMPARE(s.outcome, Outcome::Imported);
     QCOMPARE(s.added, 20000);
     QCOMPARE(s.categories, 7);
     QCOMPARE(s.documents, 13334);
-    QCOMPARE(reported, 100);
+    // The bar moves forward only, and is full only once the rows are stored: the writes and the commit
+    // have their share of it.
+    QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
+    QCOMPARE(reported.constLast(), 100);
+    QVERIFY2(reported.size() > 2 && reported[reported.size() - 2] <= 75, qPrintable(QString::number(reported.size())));
     QCOMPARE(stored(QStringLiteral("SELECT sum(GoodsStorage) FROM Goods")).toLongLong(), 20001LL * 10000);
     QCOMPARE(stored(QStringLiteral("SELECT GoodsInPrice FROM Goods WHERE GoodsKey = 'P19999'")).toLongLong(),
              money("99.25").ticks());

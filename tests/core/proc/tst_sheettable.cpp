@@ -155,7 +155,8 @@ void tst_SheetTable::sameRowsFromEveryFormat()
 
 void tst_SheetTable::xlsxCellsPlacedByReference()
 {
-    // Rows and cells left out of the file, a row without its number, a header merged over two rows.
+    // Rows and cells left out of the file, a row without its number, a header merged over two rows, a
+    // carriage return the format escapes.
     if (!PythonReader::hasModule(QStringLiteral("xlsxwriter")))
         QSKIP("xlsxwriter is not installed");
     const QString path = m_dir.filePath(QStringLiteral("sparse.xlsx"));
@@ -166,6 +167,7 @@ book = xlsxwriter.Workbook(sys.argv[1])
 ws = book.add_worksheet()
 ws.merge_range('A1:A2', '品名规格')
 ws.write('B2', '单位')
+ws.write('D2', '两行\r\n备注')
 ws.write('C40', '远处')
 ws.write('AB3', 7)
 book.close()
@@ -179,6 +181,7 @@ print('{}')
     QCOMPARE(table.rows()[0].cells.value(0).toString(), QStringLiteral("品名规格"));
     QCOMPARE(table.rows()[1].cells.value(0).toString(), QStringLiteral("品名规格"));
     QCOMPARE(table.rows()[1].cells.value(1).toString(), QStringLiteral("单位"));
+    QCOMPARE(table.rows()[1].cells.value(3).toString(), QStringLiteral("两行\r\n备注")); // written "_x000D_"
     QCOMPARE(table.rows()[2].number, 3);
     QCOMPARE(table.rows()[2].cells.size(), 28);
     QCOMPARE(table.rows()[2].cells[27].toDouble(), 7.0);
