@@ -220,8 +220,11 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
             continue;
         const Field& field = m_fields[f];
         if (SheetTable::isUnsavedResult(row.cells.value(c))) {
-            *reasons << QStringLiteral("“%1”（%2列）是公式，文件中没有保存它的结果：请在电子表格程序中把公式转为数值后保存，再导入")
-                            .arg(field.caption, columnName(c));
+            *reasons
+                << QStringLiteral(
+                       "“%1”（%"
+                       "2列）是公式，文件中没有保存它的结果：请在电子表格程序中把公式转为数值后保存，再导入")
+                       .arg(field.caption, columnName(c));
             continue;
         }
         const QString cell = SheetTable::text(row.cells.value(c)).trimmed();
@@ -451,9 +454,9 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
     bool written = false;
     {
         UnitOfWork unit(m_state.ODBCConn.get(), m_state.Events);
-        written = unit.isOpen() &&
-                  (m_target == Target::Goods ? writeGoods(std::move(rows), existing, summary, unit, types, stepped)
-                                             : writePartners(rows, existing, summary, unit, types, stepped));
+        written = unit.isOpen() && (m_target == Target::Goods
+                                        ? writeGoods(std::move(rows), existing, summary, unit, types, stepped)
+                                        : writePartners(rows, existing, summary, unit, types, stepped));
         if (written)
             report(3 * total);
         written = written && unit.commit();

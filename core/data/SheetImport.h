@@ -112,8 +112,8 @@ private:
     QString caption(int row, int column) const;
 
     // The rows written in the open unit; `types` is the cursor of the categories it creates.
-    bool writeGoods(QList<Parsed>&& rows, Existing existing, Summary& summary, UnitOfWork& unit,
-                    ca& types, const std::function<void(int)>& stepped);
+    bool writeGoods(QList<Parsed>&& rows, Existing existing, Summary& summary, UnitOfWork& unit, ca& types,
+                    const std::function<void(int)>& stepped);
     bool writePartners(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
                        ca& types, const std::function<void(int)>& stepped);
     // The categories the rows name that are not stored, created in the open unit; the name to id of every

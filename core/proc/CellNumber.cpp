@@ -45,8 +45,8 @@ QString plain(const QString& text)
 
 CellNumber CellNumber::read(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral(
-        "^([-+]?)(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d*))?(?:[eE]([-+]?\\d{1,4}))?$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^([-+]?)(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d*))?(?:[eE]([-+]?\\d{1,4}))?$"));
     CellNumber result;
     const QRegularExpressionMatch m = shape.match(plain(text));
     if (!m.hasMatch())

@@ -9,4 +9,4 @@
 namespace CompoundFileReader {
 // The stream directly under the root storage whose name equals `name` (case ignored).
 std::optional<QByteArray> stream(const QByteArray& file, const QString& name);
-}
+} // namespace CompoundFileReader

@@ -17,16 +17,9 @@ constexpr qint64 MaxFileBytes = qint64(128) << 20;
 
 bool read(const QString& path, SheetTable& table, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法打开文件");
+    QByteArray bytes;
+    if (!SheetTable::fileBytes(path, MaxFileBytes, &bytes, error))
         return false;
-    }
-    if (file.size() > MaxFileBytes) {
-        *error = SheetTable::tooLargeText();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {

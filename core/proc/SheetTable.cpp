@@ -74,6 +74,21 @@ int SheetTable::openingSheet(const QList<Sheet>& sheets, int active)
     return 0;
 }
 
+bool SheetTable::fileBytes(const QString& path, qint64 limit, QByteArray* bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法打开文件");
+        return false;
+    }
+    if (file.size() > limit) {
+        *error = tooLargeText();
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
+}
+
 QString SheetTable::tooLargeText()
 {
     return QStringLiteral("文件太大：一次最多导入 %1 行、%2 个单元格，请分成几个文件导入")

@@ -6,8 +6,9 @@
 #include <QVariant>
 
 // The cells of one sheet as a file holds them, whatever its format: text (QString), number (double), date
-// (QDate), empty (a null QVariant) or a formula without its result (UnsavedResult). Rows keep the number the spreadsheet program shows for them (from 1),
-// so that a fault can be pointed to; rows without any cell are left out.
+// (QDate), empty (a null QVariant) or a formula without its result (UnsavedResult). Rows keep the number the
+// spreadsheet program shows for them (from 1), so that a fault can be pointed to; rows without any cell are
+// left out.
 //
 // One import holds at most MaxRows rows and MaxCells cells: a file beyond them is refused as it is read,
 // so that no file, however small on disk, can fill the memory.
@@ -53,6 +54,9 @@ public:
     void setSheets(QList<Sheet> sheets, int read);
     // The sheet a file opens on: `active` when it is a visible sheet, else the first visible one.
     static int openingSheet(const QList<Sheet>& sheets, int active);
+
+    // The whole file for a reader that needs it so, refused beyond `limit` bytes; false with the reason.
+    static bool fileBytes(const QString& path, qint64 limit, QByteArray* bytes, QString* error);
 
     // Why a file beyond the limits is refused.
     static QString tooLargeText();

@@ -46,7 +46,7 @@ struct Records
     QList<int> worksheetOf;          // per sheet of the book, its index among the worksheets (-1: a chart)
     bool biff8 = true;
     QByteArray codec = "windows-1252";
-    qint64 cells = 0; // the places the sheets' dimensions take
+    qint64 cells = 0;                  // the places the sheets' dimensions take
     QHash<quint32, QVariant> formulas; // of the chosen sheet, by row << 16 | column
 };
 
@@ -68,7 +68,10 @@ public:
     }
     int type() const { return m_type; }
     QByteArrayView data() const { return m_data; }
-    int u16(qsizetype at) const { return at + 2 <= m_data.size() ? qFromLittleEndian<quint16>(m_data.data() + at) : 0; }
+    int u16(qsizetype at) const
+    {
+        return at + 2 <= m_data.size() ? qFromLittleEndian<quint16>(m_data.data() + at) : 0;
+    }
     quint32 u32(qsizetype at) const
     {
         return at + 4 <= m_data.size() ? qFromLittleEndian<quint32>(m_data.data() + at) : 0;
@@ -85,12 +88,12 @@ private:
 // the book's code page.
 QString biffString(QByteArrayView data, qsizetype at, int length, const Records& book)
 {
-    if (!book.biff8) {
-        QStringDecoder decode(book.codec.constData());
-        return decode(data.sliced(std::min(at, data.size())).first(std::min<qsizetype>(length, std::max<qsizetype>(0, data.size() - at))));
-    }
     if (at >= data.size())
         return {};
+    if (!book.biff8) {
+        QStringDecoder decode(book.codec.constData());
+        return decode(data.sliced(at, std::min<qsizetype>(length, data.size() - at)));
+    }
     const bool wide = quint8(data[at]) & 1;
     ++at;
     if (wide) {
@@ -138,8 +141,8 @@ bool readBook(const QByteArray& stream, Records* book)
             if (kind != 0)
                 continue;
             book->starts << walk.u32(0);
-            book->sheets.append({biffString(walk.data(), 7, quint8(walk.data()[6]), *book),
-                                 quint8(walk.data()[4]) != 0});
+            book->sheets.append(
+                {biffString(walk.data(), 7, quint8(walk.data()[6]), *book), quint8(walk.data()[4]) != 0});
         }
     }
     for (quint32 start : book->starts) {
@@ -186,8 +189,7 @@ void readFormulas(const QByteArray& stream, quint32 start, Records* book)
     bool awaitingText = false;
     while (walk.next() && walk.type() != 0x000A) {
         if (walk.type() == 0x0207 && awaitingText) {
-            const int length = book->biff8 ? walk.u16(0) : walk.u16(0);
-            const QString text = biffString(walk.data(), 2, length, *book);
+            const QString text = biffString(walk.data(), 2, walk.u16(0), *book);
             book->formulas.insert(textCell, text.isEmpty() ? QVariant::fromValue(SheetTable::UnsavedResult())
                                                            : QVariant(text));
             awaitingText = false;
@@ -235,17 +237,9 @@ QString openingError(int code)
 
 bool read(const QString& path, SheetTable& table, int sheetIndex, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法打开文件");
+    QByteArray bytes;
+    if (!SheetTable::fileBytes(path, MaxFileBytes, &bytes, error))
         return false;
-    }
-    if (file.size() > MaxFileBytes) {
-        *error = SheetTable::tooLargeText();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
     std::optional<QByteArray> stream = CompoundFileReader::stream(bytes, QStringLiteral("Workbook"));
     if (!stream)
         stream = CompoundFileReader::stream(bytes, QStringLiteral("Book"));
@@ -294,6 +288,9 @@ bool read(const QString& path, SheetTable& table, int sheetIndex, QString* error
             QString::fromUtf8(name) == book.sheets[chosen].name)
             selected = int(i);
     }
+    // Names the two read alike; should a code page make them differ, the places still agree.
+    if (selected < 0 && count == unsigned(book.sheets.size()))
+        selected = chosen;
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (selected < 0 || freexl_select_active_worksheet(handle, (unsigned short)selected) != FREEXL_OK ||

@@ -296,7 +296,8 @@ Failure book(const Archive& zip, Book* found)
             if (local(xml) == QLatin1String("workbookPr")) {
                 const QStringView v = a.value(QLatin1String("date1904"));
                 found->date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (local(xml) == QLatin1String("workbookView") && a.hasAttribute(QLatin1String("activeTab"))) {
+            } else if (local(xml) == QLatin1String("workbookView") &&
+                       a.hasAttribute(QLatin1String("activeTab"))) {
                 found->active = a.value(QLatin1String("activeTab")).toInt();
             } else if (local(xml) == QLatin1String("sheet")) {
                 QString relId;
@@ -330,7 +331,7 @@ Failure book(const Archive& zip, Book* found)
     }
     for (int i = 0; i < relIds.size(); ++i) {
         const QString target = targets.value(relIds[i]);
-        found->parts << (target.isEmpty()            ? QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1)
+        found->parts << (target.isEmpty() ? QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1)
                          : target.startsWith(QLatin1Char('/')) ? target.mid(1)
                                                                : QStringLiteral("xl/") + target);
     }
@@ -408,12 +409,13 @@ Failure readSheet(QIODevice* device, const Context& context, Sheet* sheet)
             rowNumber = r > 0 && r <= 1048576 ? r : rowNumber + 1;
             if (row)
                 row->squeeze(); // read cell by cell, it holds room for more
-            row = nullptr; // taken at its first cell: rows that only carry a format add nothing
+            row = nullptr;      // taken at its first cell: rows that only carry a format add nothing
             nextColumn = 0;
         } else if (name == QLatin1String("c") && rowNumber > 0) {
             const QXmlStreamAttributes a = xml.attributes();
             int column = nextColumn, r = rowNumber;
-            if (!a.hasAttribute(QLatin1String("r")) || !cellReference(a.value(QLatin1String("r")), &column, &r))
+            if (!a.hasAttribute(QLatin1String("r")) ||
+                !cellReference(a.value(QLatin1String("r")), &column, &r))
                 column = nextColumn;
             nextColumn = column + 1;
             const QString type = a.value(QLatin1String("t")).toString();

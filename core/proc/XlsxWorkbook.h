@@ -13,8 +13,8 @@ struct lxw_format;
 // A table saved as an Office Open XML workbook (.xlsx) through libxlsxwriter: a header row of captions over
 // rows of cells, written row by row as they are added (the library's constant-memory mode), so a long table
 // is never held twice. Cells by the type of their value as in ExcelWorkbook: text, numbers (Currency, the
-// integer types, double) in their column's format, dates with a yyyy-mm-dd format, null as an empty cell. A table longer than a sheet
-// goes on over further sheets, each under the same header row.
+// integer types, double) in their column's format, dates with a yyyy-mm-dd format, null as an empty cell. A
+// table longer than a sheet goes on over further sheets, each under the same header row.
 class XlsxWorkbook
 {
 public:

@@ -16,8 +16,9 @@ int main(int argc, char** argv)
     SheetTable table;
     QString error;
     const bool read = table.read(args[1], &error, args.size() > 2 ? args[2].toInt() : -1);
-    const QString line = read ? QStringLiteral("rows %1 columns %2").arg(table.rows().size()).arg(table.columnCount())
-                              : QStringLiteral("refused ") + error;
+    const QString line =
+        read ? QStringLiteral("rows %1 columns %2").arg(table.rows().size()).arg(table.columnCount())
+             : QStringLiteral("refused ") + error;
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "ui/classlib/toExcel.h"
 
-#include "ui/classlib/xpgrid.h"
 #include "core/proc/CsvWorkbook.h"
 #include "core/proc/ExcelWorkbook.h"
-#include "core/proc/XlsxWorkbook.h"
 #include "core/proc/MessageLayer.h"
+#include "core/proc/XlsxWorkbook.h"
+#include "ui/classlib/xpgrid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,8 +24,9 @@ std::optional<bool> toExcel(xpgrid* ogrid, const QString& cfilename)
     request.prompt = QStringLiteral("文件名：");
     request.proposedPath = cfilename + QStringLiteral(".xls");
     const QString gbkCsv = QStringLiteral("CSV 文件，GBK 编码 (*.csv)");
-    request.filter = QStringLiteral("Excel 5.0 文件 (*.xls);;Excel 文件 (*.xlsx);;CSV 文件，UTF-8 编码 (*.csv);;") +
-                     gbkCsv;
+    request.filter =
+        QStringLiteral("Excel 5.0 文件 (*.xls);;Excel 文件 (*.xlsx);;CSV 文件，UTF-8 编码 (*.csv);;") +
+        gbkCsv;
     QString chosenFilter;
     request.chosenFilter = &chosenFilter;
     const QString chosen = Msg::presenter().file(request);
@@ -62,8 +63,8 @@ std::optional<bool> toExcel(xpgrid* ogrid, const QString& cfilename)
         sheets = book.sheetCount();
         sheetRows = XlsxWorkbook::MaxSheetRows;
     } else if (written && suffix == QLatin1String("csv")) {
-        CsvWorkbook book(header, chosenFilter == gbkCsv ? CsvWorkbook::Encoding::Gbk
-                                                        : CsvWorkbook::Encoding::Utf8);
+        CsvWorkbook book(header,
+                         chosenFilter == gbkCsv ? CsvWorkbook::Encoding::Gbk : CsvWorkbook::Encoding::Utf8);
         fill(book);
         written = book.write(&file);
     } else if (written) {

@@ -39,7 +39,10 @@ private slots:
     void twentyThousandRows();
 
 private:
-    QVariant stored(const QString& sql, const QVariantList& binds = {}) { return StoredRows::value(sql, binds); }
+    QVariant stored(const QString& sql, const QVariantList& binds = {})
+    {
+        return StoredRows::value(sql, binds);
+    }
     // The first column of every row, joined by commas.
     QString joined(const QString& sql) { return StoredRows::column(sql).join(QLatin1Char(',')); }
     QString writePython(const QString& name, const QString& script);
@@ -155,33 +158,37 @@ void tst_SheetImport::numberTexts_data()
     const QString in = QStringLiteral("参考入库价"), stock = QStringLiteral("初始库存"),
                   cost = QStringLiteral("成本价");
     QTest::newRow("thousands separators") << in << QVariant("1,234.5") << qint64(12345000) << "";
-    QTest::newRow("comma without three digits") << in << QVariant("12,5") << qint64(0) << "“参考入库价”不是数字：12,5";
-    QTest::newRow("comma before four digits") << in << QVariant("1,2345") << qint64(0) << "“参考入库价”不是数字：1,2345";
+    QTest::newRow("comma without three digits")
+        << in << QVariant("12,5") << qint64(0) << "“参考入库价”不是数字：12,5";
+    QTest::newRow("comma before four digits")
+        << in << QVariant("1,2345") << qint64(0) << "“参考入库价”不是数字：1,2345";
     QTest::newRow("exponent") << in << QVariant("1e3") << qint64(10000000) << "";
     QTest::newRow("negative exponent") << in << QVariant("5E-2") << qint64(500) << "";
-    QTest::newRow("exponent beyond any value") << in << QVariant("1e400") << qint64(0)
-                                               << "“参考入库价”超出了可以保存的范围：1e400";
+    QTest::newRow("exponent beyond any value")
+        << in << QVariant("1e400") << qint64(0) << "“参考入库价”超出了可以保存的范围：1e400";
     QTest::newRow("yuan signs and 元") << in << QVariant("￥12.5元") << qint64(125000) << "";
     QTest::newRow("half-width yen sign") << in << QVariant(" ¥ 3") << qint64(30000) << "";
     QTest::newRow("full-width digits and point") << in << QVariant("１２．５") << qint64(125000) << "";
     QTest::newRow("trailing zeros are no decimals") << in << QVariant("12.3400") << qint64(123400) << "";
-    QTest::newRow("more decimals than the settings") << in << QVariant("12.345") << qint64(0)
-                                                     << "“参考入库价”最多2位小数：12.345";
-    QTest::newRow("a number cell below 0.0001") << in << QVariant(0.00001) << qint64(0)
-                                                << "“参考入库价”最多2位小数：1e-05";
-    QTest::newRow("a number cell beyond a price") << in << QVariant(1e20) << qint64(0)
-                                                  << "“参考入库价”超出了可以保存的范围：1e+20";
+    QTest::newRow("more decimals than the settings")
+        << in << QVariant("12.345") << qint64(0) << "“参考入库价”最多2位小数：12.345";
+    QTest::newRow("a number cell below 0.0001")
+        << in << QVariant(0.00001) << qint64(0) << "“参考入库价”最多2位小数：1e-05";
+    QTest::newRow("a number cell beyond a price")
+        << in << QVariant(1e20) << qint64(0) << "“参考入库价”超出了可以保存的范围：1e+20";
     QTest::newRow("whole opening stock") << stock << QVariant("40") << qint64(400000) << "";
-    QTest::newRow("decimals in a whole-number stock") << stock << QVariant("2.5") << qint64(0)
-                                                      << "“初始库存”不能有小数：2.5";
-    QTest::newRow("negative opening stock") << stock << QVariant(-3.0) << qint64(0) << "“初始库存”不能是负数：-3";
+    QTest::newRow("decimals in a whole-number stock")
+        << stock << QVariant("2.5") << qint64(0) << "“初始库存”不能有小数：2.5";
+    QTest::newRow("negative opening stock")
+        << stock << QVariant(-3.0) << qint64(0) << "“初始库存”不能是负数：-3";
     QTest::newRow("a cost keeps four decimals") << cost << QVariant(22.3008) << qint64(223008) << "";
     QTest::newRow("a long text cut in the reason")
         << in << QVariant(QString(40, QChar(u'价'))) << qint64(0)
         << QStringLiteral("“参考入库价”不是数字：") + QString(24, QChar(u'价')) + QStringLiteral("…");
     QTest::newRow("a formula without its result")
         << in << QVariant::fromValue(SheetTable::UnsavedResult()) << qint64(0)
-        << "“参考入库价”（C列）是公式，文件中没有保存它的结果：请在电子表格程序中把公式转为数值后保存，再导入";
+        << "“参考入库价”（C列）是公式，文件中没有保存它的结果：请在电子表格程序中把公式转为数值后保存，再导"
+           "入";
 }
 
 void tst_SheetImport::numberTexts()
@@ -205,7 +212,7 @@ void tst_SheetImport::numberTexts()
         return;
     }
     QCOMPARE(import.write(SheetImport::Existing::Skip, false).outcome, Outcome::Imported);
-    const QString column = field == stock ? QStringLiteral("GoodsStorage")
+    const QString column = field == stock  ? QStringLiteral("GoodsStorage")
                            : field == cost ? QStringLiteral("GoodsCost")
                                            : QStringLiteral("GoodsInPrice");
     QCOMPARE(stored(QStringLiteral("SELECT %1 FROM Goods").arg(column)).toLongLong(), ticks);
@@ -525,9 +532,8 @@ book.close()
     QVERIFY2(t.read(path, &error), qPrintable(error));
     SheetImport import(SheetImport::Target::Goods, t);
     QList<int> reported; // in percent
-    const SheetImport::Summary s = import.write(SheetImport::Existing::Skip, false, [&](int done, int total) {
-        reported << done * 100 / total;
-    });
+    const SheetImport::Summary s = import.write(SheetImport::Existing::Skip, false,
+                                                [&](int done, int total) { reported << done * 100 / total; });
     qInfo("read, checked and imported 20,000 rows in %lld ms", timer.elapsed());
     QCOMPARE(s.outcome, Outcome::Imported);
     QCOMPARE(s.added, 20000);
@@ -537,7 +543,8 @@ book.close()
     // have their share of it.
     QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
     QCOMPARE(reported.constLast(), 100);
-    QVERIFY2(reported.size() > 2 && reported[reported.size() - 2] <= 75, qPrintable(QString::number(reported.size())));
+    QVERIFY2(reported.size() > 2 && reported[reported.size() - 2] <= 75,
+             qPrintable(QString::number(reported.size())));
     QCOMPARE(stored(QStringLiteral("SELECT sum(GoodsStorage) FROM Goods")).toLongLong(), 20001LL * 10000);
     QCOMPARE(stored(QStringLiteral("SELECT GoodsInPrice FROM Goods WHERE GoodsKey = 'P19999'")).toLongLong(),
              money("99.25").ticks());

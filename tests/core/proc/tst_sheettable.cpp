@@ -296,7 +296,8 @@ void tst_SheetTable::hostileWorkbooks_data()
     const QString damaged = QStringLiteral("refused ") + SheetTable::damagedText();
     QTest::newRow("unpacks beyond a sheet") << "unpacks beyond a sheet" << damaged;
     QTest::newRow("packed tighter than a sheet") << "packed tighter than a sheet" << damaged;
-    QTest::newRow("merged down to row 2147483647") << "merged down to row 2147483647" << "rows 2 columns 1";
+    QTest::newRow("merged down to row 2147483647") << "merged down to row 2147483647"
+                                                   << "rows 2 columns 1";
     QTest::newRow("merged over a far cell") << "merged over a far cell" << tooLarge;
     QTest::newRow("more rows than an import takes") << "more rows than an import takes" << tooLarge;
     QTest::newRow("cells far to the right") << "cells far to the right" << tooLarge;
@@ -364,7 +365,8 @@ else:
 print('{}')
 )");
     const QString suffix = writer == QLatin1String("xlwt") ? QStringLiteral("xls") : QStringLiteral("xlsx");
-    for (const auto& [active, expected] : {std::pair{0, QStringLiteral("品名规格")}, {1, QStringLiteral("备注")}}) {
+    for (const auto& [active, expected] :
+         {std::pair{0, QStringLiteral("品名规格")}, {1, QStringLiteral("备注")}}) {
         const QString path = m_dir.filePath(QStringLiteral("sheets%1.%2").arg(active).arg(suffix));
         QString error;
         PythonReader::run(script, {writer, path, QString::number(active)}, &error);

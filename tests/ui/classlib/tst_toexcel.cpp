@@ -1,16 +1,16 @@
+#include "core/data/AppState.h"
+#include "core/datalib/MemoryCursor.h"
+#include "support/ScriptedPresenter.h"
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/classlib/xpgrid.h"
-#include "core/datalib/MemoryCursor.h"
-#include "core/data/AppState.h"
-#include "support/ScriptedPresenter.h"
 
 #include "ui/classlib/ExportReader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -338,7 +338,8 @@ void tst_toExcel::otherFormats()
         QSKIP("python3-openpyxl is not installed");
     std::optional<bool> result;
     const bool gbk = name.contains(QLatin1String("gbk"));
-    const QString path = exportTo(name, &result, gbk ? QStringLiteral("CSV 文件，GBK 编码 (*.csv)") : QString());
+    const QString path =
+        exportTo(name, &result, gbk ? QStringLiteral("CSV 文件，GBK 编码 (*.csv)") : QString());
     QCOMPARE(result, std::optional<bool>(true));
     QCOMPARE(m_messages->texts(), QStringList{Saved + QLatin1Char('\n') + QDir::toNativeSeparators(path)});
 
@@ -364,7 +365,7 @@ else:
         rows = list(csv.reader(f))
 print(json.dumps({'rows': rows, 'bom': bom, 'formats': formats}))
 )"),
-                                                   {path}, &error);
+                                               {path}, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QList<QStringList> found;
     for (const QJsonValue& r : read[QStringLiteral("rows")].toArray()) {
@@ -388,17 +389,29 @@ void tst_toExcel::textsThatLookLikeFormulas()
     // as text cells; a sign inside a text, and numbers, stay as they are.
     if (!PythonReader::hasModule(QStringLiteral("openpyxl")))
         QSKIP("python3-openpyxl is not installed");
-    const QStringList names{"=1+1", "=HYPERLINK(\"http://example.com\",\"点击\")", "=WEBSERVICE(\"http://x\")",
-                            "+1", "-1", "@SUM(A1)", "\t=1", "\r=1", "a=b"};
+    const QStringList names{"=1+1",
+                            "=HYPERLINK(\"http://example.com\",\"点击\")",
+                            "=WEBSERVICE(\"http://x\")",
+                            "+1",
+                            "-1",
+                            "@SUM(A1)",
+                            "\t=1",
+                            "\r=1",
+                            "a=b"};
     QList<MemoryCursor::Values> rows;
     for (int i = 0; i < names.size(); ++i)
-        rows << MemoryCursor::Values{names[i], QStringLiteral("K"), qint64(-10000), qint64(15000),
-                                     QDate(2024, 1, 1), i + 1,
+        rows << MemoryCursor::Values{names[i],
+                                     QStringLiteral("K"),
+                                     qint64(-10000),
+                                     qint64(15000),
+                                     QDate(2024, 1, 1),
+                                     i + 1,
                                      i == 0 ? QStringLiteral("=cmd|' /C calc'!A0") : QString()};
     m_cursor->load(rows);
     m_grid->setRecordSource(m_cursor.get());
     QString error;
-    const QJsonObject read = PythonReader::run(QStringLiteral(R"(
+    const QJsonObject read = PythonReader::run(
+        QStringLiteral(R"(
 import csv, json, sys, openpyxl
 with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     rows = list(csv.reader(f))[1:]
@@ -406,9 +419,8 @@ ws = openpyxl.load_workbook(sys.argv[2]).worksheets[0]
 cells = [[c.value, c.data_type] for c in ws['A'][1:]]
 print(json.dumps({'csv': [[r[0], r[2], r[5]] for r in rows], 'xlsx': cells}))
 )"),
-                                                   {exportTo(QStringLiteral("公式.csv"), nullptr),
-                                                    exportTo(QStringLiteral("公式.xlsx"), nullptr)},
-                                                   &error);
+        {exportTo(QStringLiteral("公式.csv"), nullptr), exportTo(QStringLiteral("公式.xlsx"), nullptr)},
+        &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QJsonArray csvRows = read[QStringLiteral("csv")].toArray();
     const QJsonArray xlsxCells = read[QStringLiteral("xlsx")].toArray();

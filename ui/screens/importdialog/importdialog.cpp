@@ -39,8 +39,8 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     : QDialog(parent), Preview(new QTableWidget(this)), DefaultType(new xpcombobox(this)),
       Existing(new xpcombobox(this)), SkipErrors(new xpcheckbox(QStringLiteral("跳过有错误的行"), this)),
       Totals(new QLabel(this)), Errors(new QTableWidget(this)), Progress(new QProgressBar(this)),
-      Over(new xpcommand(this)), Cancel(new xpcommand(this)), SheetChoice(new xpcombobox(this)), m_target(target),
-      m_path(path), m_sheet(std::move(sheet)),
+      Over(new xpcommand(this)), Cancel(new xpcommand(this)), SheetChoice(new xpcombobox(this)),
+      m_target(target), m_path(path), m_sheet(std::move(sheet)),
       m_import(std::make_unique<SheetImport>(target, m_sheet))
 {
     setObjectName(QStringLiteral("importdialog"));
