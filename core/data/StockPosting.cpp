@@ -75,22 +75,24 @@ QString StockPosting::outOfRangeText()
 StockPosting::Lookup StockPosting::lookUp(const QString& sql, int id, QVariant* value)
 {
     // Run with every posting: prepared once for the connection.
-    QSqlQuery* q = connection()->prepared(sql);
+    Statement* q = connection()->statement(sql);
     if (!q)
         return Lookup::Failed;
-    q->addBindValue(id);
-    if (!q->exec()) {
-        connection()->setLastError(ODBCConn::errorText(q->lastError()));
+    const StatementReset done(q);
+    q->bindInt64(1, id);
+    switch (q->step()) {
+    case Statement::Step::Failed:
         return Lookup::Failed;
+    case Statement::Step::Done:
+        return Lookup::Missing;
+    case Statement::Step::Row:
+        break;
     }
-    Lookup found = Lookup::Missing;
-    if (q->next()) {
-        if (value)
-            *value = q->value(0);
-        found = Lookup::Found;
-    }
-    q->finish();
-    return found;
+    if (value)
+        *value = q->cell(0) == Statement::Cell::Integer ? QVariant(qlonglong(q->int64(0)))
+                 : q->isNull(0)                         ? QVariant()
+                                                        : QVariant(q->string(0));
+    return Lookup::Found;
 }
 
 StockPosting::Lookup StockPosting::checkNamedRows(const Document& d, int* sign, QString* refusal)

@@ -1,20 +1,14 @@
 #include "core/datalib/ResultSet.h"
 
 #include "core/datalib/ODBCConn.h"
-#include "core/datalib/SqliteBinding.h"
 #include "core/datalib/StoredDate.h"
 #include "core/proc/Gbk.h"
 
-#include <QSqlError>
 #include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <string>
 #include <thread>
 
@@ -51,44 +45,6 @@ private:
     bool m_distinct = false;
 };
 
-// The statement text for libpq: named parameters (:name) become $1, $2, ... in the order first named, outside
-// quoted texts and names; the values are given in that order.
-QByteArray positional(const QString& sql, const QVariantMap& params, std::vector<QByteArray>& values)
-{
-    QString out;
-    QHash<QString, int> numbers;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = sql.indexOf(c, i + 1);
-            const qsizetype to = end < 0 ? sql.size() : end + 1;
-            out += QStringView(sql).mid(i, to - i);
-            i = to - 1;
-            continue;
-        }
-        const bool starts = c == QLatin1Char(':') && i + 1 < sql.size() &&
-                            (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_')) &&
-                            (i == 0 || sql[i - 1] != QLatin1Char(':'));
-        if (!starts) {
-            out += c;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_')))
-            ++end;
-        // A name without a value is NULL, as on SQLite.
-        const QString name = sql.mid(i + 1, end - i - 1);
-        int& n = numbers[name];
-        if (n == 0) {
-            n = int(numbers.size());
-            values.push_back(ResultSet::storageText(params.value(name)));
-        }
-        out += QLatin1Char('$') + QString::number(n);
-        i = end - 1;
-    }
-    return out.toUtf8();
-}
-
 } // namespace
 
 ResultSet::ResultSet(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
@@ -108,23 +64,76 @@ void ResultSet::reserve(qsizetype rows)
 
 bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& params)
 {
-    if (!conn.connected()) {
-        m_lastError = conn.lastError();
+    const auto failed = [&](const QString& message) {
+        m_lastError = message;
+        conn.setLastError(message);
         return false;
+    };
+    if (!conn.connected())
+        return failed(conn.lastError());
+    const std::unique_ptr<Statement> st = conn.prepare(sql);
+    if (!st)
+        return failed(conn.lastError());
+    st->bindNamed(params);
+    Statement::Step step = st->step();
+    if (step == Statement::Step::Failed)
+        return failed(conn.lastError());
+    if (st->columnCount() < fields().size())
+        return failed(QStringLiteral("查询的列少于结果的字段。"));
+
+    // The query has run: the old rows go before the new ones are read, so that a refresh never holds two sets.
+    const int expected = m_rows; // a refill holds about as many rows as the fill before it
+    emit aboutToReset();
+    for (Column& c : m_columns)
+        c = Column();
+    m_rows = 0;
+    m_pool.clear();
+    ++m_generation;
+    m_ranks.clear();
+    m_current = -1;
+    reserve(expected);
+
+    const int n = int(fields().size());
+    std::vector<FieldType> types(fields().size());
+    for (int f = 0; f < n; ++f)
+        types[size_t(f)] = fields()[f].type;
+    std::vector<TextColumn> previous(fields().size());
+    for (; step == Statement::Step::Row; step = st->step()) {
+        for (int f = 0; f < n; ++f) {
+            Column& c = m_columns[size_t(f)];
+            const bool null = st->isNull(f);
+            switch (types[size_t(f)]) {
+            case FieldType::Currency:
+                c.wide.push_back(null ? 0 : st->int64(f));
+                break;
+            case FieldType::Integer:
+                c.narrow.push_back(null ? 0 : qint32(st->int64(f)));
+                break;
+            case FieldType::Date: {
+                const QByteArrayView t = null ? QByteArrayView() : st->text(f);
+                c.narrow.push_back(null ? 0 : qint32(storedDayNumber(t.data(), t.size())));
+                break;
+            }
+            case FieldType::Text: {
+                const QByteArrayView t = null ? QByteArrayView() : st->text(f);
+                c.narrow.push_back(null ? 0 : previous[size_t(f)].number(m_pool, t.data(), int(t.size())));
+                break;
+            }
+            }
+        }
+        ++m_rows;
     }
-    // Filled aside and swapped in, so that a failed query leaves the rows as they were.
-    ResultSet fresh(fields());
-    fresh.reserve(m_rows); // a refill holds about as many rows as the fill before it
-    const bool ok = conn.sqliteHandle()   ? fresh.fillFromSqlite(conn.sqliteHandle(), sql, params)
-                    : conn.serverHandle() ? fresh.fillFromServer(conn.serverHandle(), sql, params)
-                                          : fresh.fillFromDriver(conn, sql, params);
+    const bool ok = step == Statement::Step::Done;
     if (!ok) {
-        m_lastError = fresh.m_lastError;
-        conn.setLastError(m_lastError);
-        return false;
+        // Failed after its first rows (a damaged page): what was read is not the result.
+        for (Column& c : m_columns)
+            c = Column();
+        m_rows = 0;
+        m_pool.clear();
+        m_lastError = conn.lastError();
     }
-    replaceRows(fresh);
-    return true;
+    rebuildView();
+    return ok;
 }
 
 void ResultSet::replaceRows(ResultSet& from)
@@ -140,181 +149,6 @@ void ResultSet::replaceRows(ResultSet& from)
     m_ranks.clear();
     m_current = -1;
     rebuildView();
-}
-
-bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVariantMap& params)
-{
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
-        return false;
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (sqlite3_column_count(raw) < fields().size()) {
-        m_lastError = QStringLiteral("查询的列少于结果的字段。");
-        return false;
-    }
-    bindSqliteParameters(raw, params);
-    const int n = int(fields().size());
-    std::vector<FieldType> types(fields().size());
-    for (int f = 0; f < n; ++f)
-        types[size_t(f)] = fields()[f].type;
-    std::vector<TextColumn> previous(fields().size());
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        for (int f = 0; f < n; ++f) {
-            Column& c = m_columns[size_t(f)];
-            const bool null = sqlite3_column_type(raw, f) == SQLITE_NULL;
-            switch (types[size_t(f)]) {
-            case FieldType::Currency:
-                c.wide.push_back(null ? 0 : sqlite3_column_int64(raw, f));
-                break;
-            case FieldType::Integer:
-                c.narrow.push_back(null ? 0 : qint32(sqlite3_column_int64(raw, f)));
-                break;
-            case FieldType::Date:
-                c.narrow.push_back(null ? 0
-                                        : qint32(storedDayNumber(reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
-                                                    sqlite3_column_bytes(raw, f))));
-                break;
-            case FieldType::Text: {
-                if (null) {
-                    c.narrow.push_back(0);
-                    break;
-                }
-                c.narrow.push_back(previous[size_t(f)].number(m_pool, reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
-                                                              sqlite3_column_bytes(raw, f)));
-                break;
-            }
-            }
-        }
-        ++m_rows;
-    }
-    if (rc != SQLITE_DONE) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
-        return false;
-    }
-    return true;
-}
-
-QByteArray ResultSet::storageText(const QVariant& value)
-{
-    if (value.isNull())
-        return QByteArray();
-    if (value.metaType() == QMetaType::fromType<Currency>())
-        return QByteArray::number(value.value<Currency>().ticks());
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().isValid() ? value.toDate().toString(Qt::ISODate).toLatin1() : QByteArray();
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? "1" : "0";
-    return value.toString().toUtf8();
-}
-
-// Straight through libpq, as the SQLite fill reads SQLite: the reports read up to a million rows, which the
-// driver would turn into as many QVariants per column.
-bool ResultSet::fillFromServer(pg_conn* handle, const QString& sql, const QVariantMap& params)
-{
-    std::vector<QByteArray> values;
-    const QByteArray text = positional(sql, params, values);
-    std::vector<const char*> pointers;
-    for (const QByteArray& v : values)
-        pointers.push_back(v.isNull() ? nullptr : v.constData());
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> result(
-        PQexecParams(handle, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
-        PQclear);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        m_lastError = QString::fromUtf8(PQresultErrorMessage(result.get())).section(QLatin1Char('\n'), 0, 0);
-        if (m_lastError.startsWith(QLatin1String("ERROR:")))
-            m_lastError = m_lastError.mid(6).trimmed();
-        return false;
-    }
-    PGresult* r = result.get();
-    if (PQnfields(r) < fields().size()) {
-        m_lastError = QStringLiteral("查询的列少于结果的字段。");
-        return false;
-    }
-    const int n = int(fields().size());
-    const int rows = PQntuples(r);
-    std::vector<TextColumn> previous(fields().size());
-    for (int row = 0; row < rows; ++row) {
-        for (int f = 0; f < n; ++f) {
-            Column& c = m_columns[size_t(f)];
-            const bool null = PQgetisnull(r, row, f);
-            const char* cell = PQgetvalue(r, row, f);
-            switch (fields()[f].type) {
-            case FieldType::Currency:
-                c.wide.push_back(null ? 0 : std::strtoll(cell, nullptr, 10));
-                break;
-            case FieldType::Integer:
-                c.narrow.push_back(null ? 0 : qint32(std::strtoll(cell, nullptr, 10)));
-                break;
-            case FieldType::Date:
-                c.narrow.push_back(null ? 0 : qint32(storedDayNumber(cell, PQgetlength(r, row, f))));
-                break;
-            case FieldType::Text:
-                c.narrow.push_back(null ? 0 : previous[size_t(f)].number(m_pool, cell, PQgetlength(r, row, f)));
-                break;
-            }
-        }
-        ++m_rows;
-    }
-    return true;
-}
-
-bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params)
-{
-    QSqlQuery q(conn.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        m_lastError = ODBCConn::errorText(q.lastError());
-        return false;
-    }
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        QVariant v = it.value();
-        if (v.metaType() == QMetaType::fromType<Currency>())
-            v = qlonglong(v.value<Currency>().ticks());
-        else if (v.typeId() == QMetaType::QDate)
-            v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
-        q.bindValue(QLatin1Char(':') + it.key(), v);
-    }
-    if (!q.exec()) {
-        m_lastError = ODBCConn::errorText(q.lastError());
-        return false;
-    }
-    if (q.record().count() < fields().size()) {
-        m_lastError = QStringLiteral("查询的列少于结果的字段。");
-        return false;
-    }
-    const int n = int(fields().size());
-    while (q.next()) {
-        for (int f = 0; f < n; ++f) {
-            const QVariant v = q.value(f);
-            Column& c = m_columns[size_t(f)];
-            switch (fields()[f].type) {
-            case FieldType::Currency:
-                c.wide.push_back(v.toLongLong());
-                break;
-            case FieldType::Integer:
-                c.narrow.push_back(qint32(v.toLongLong()));
-                break;
-            case FieldType::Date: {
-                const QByteArray t = v.toString().toLatin1();
-                c.narrow.push_back(qint32(storedDayNumber(t.constData(), t.size())));
-                break;
-            }
-            case FieldType::Text:
-                c.narrow.push_back(qint32(m_pool.intern(v.toString())));
-                break;
-            }
-        }
-        ++m_rows;
-    }
-    if (q.lastError().isValid()) {
-        m_lastError = ODBCConn::errorText(q.lastError());
-        return false;
-    }
-    return true;
 }
 
 int ResultSet::appendRow()

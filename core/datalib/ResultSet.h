@@ -26,11 +26,10 @@ public:
     explicit ResultSet(const FieldList& fields, QObject* parent = nullptr);
 
     // Replaces every row with the rows of the query (named parameters as :name); filter and order stay.
-    // False, with the rows left as they were, when the query fails or has fewer columns than fields.
+    // False, with the rows left as they were, when the query fails to run or has fewer columns than fields;
+    // a query that fails after its first rows leaves the set empty.
     bool fill(ODBCConn& conn, const QString& sql, const QVariantMap& params = {});
     QString lastError() const { return m_lastError; }
-    // A parameter as the server takes it in text: Currency as its ticks, a date as yyyy-MM-dd, a null as none.
-    static QByteArray storageText(const QVariant& value);
 
     // Rows built by hand (merged reports): appended rows join the view at refresh().
     void reserve(qsizetype rows);
@@ -103,9 +102,6 @@ private:
         quint64 m_generation = ~quint64(0);
     };
     std::vector<char> filtered() const; // by row id: whether the filter passes it
-    bool fillFromSqlite(struct sqlite3* handle, const QString& sql, const QVariantMap& params);
-    bool fillFromServer(struct pg_conn* handle, const QString& sql, const QVariantMap& params);
-    bool fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params);
     void rebuildView();
     const std::vector<quint32>& textRanks() const; // pool number -> rank of its text in GBK order
 

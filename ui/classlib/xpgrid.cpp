@@ -31,7 +31,7 @@ bool tagHas(const QString& tag, QChar letter)
 
 QIcon picture(const QString& relative)
 {
-    return QIcon(QPixmap(app().path(relative)));
+    return QIcon(QPixmap(app().resource(relative)));
 }
 
 } // namespace

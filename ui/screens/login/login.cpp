@@ -39,7 +39,7 @@ login::login(QWidget* parent)
 {
     setObjectName(QStringLiteral("login"));
     setWindowTitle(QStringLiteral("登录"));
-    setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
+    setWindowIcon(QIcon(app().resource(QStringLiteral("images/logo.ico"))));
 
     m_name = new xptextbox(this);
     m_name->setObjectName(QStringLiteral("UserName"));
