@@ -10,7 +10,6 @@
 #include "core/proc/TOPY.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 namespace {
 
@@ -59,20 +58,24 @@ ImportField number(const char* name, const char16_t* caption, Kind kind, QString
     return {QString::fromLatin1(name), QString::fromUtf16(caption), others, kind, 0, false};
 }
 
-QVector<QVariantList> query(QSqlDatabase& db, const QString& sql, const QVariantList& binds, int columns)
+// The rows a read gives through the statement seam (integers as qint64, texts as QString); no value when it
+// fails, so that a failed read is never taken for an empty table.
+std::optional<QVector<QVariantList>> query(ODBCConn* conn, const QString& sql, const QVariantList& binds = {})
 {
+    const std::unique_ptr<Statement> st = conn ? conn->prepare(sql) : nullptr;
+    if (!st)
+        return std::nullopt;
+    for (int i = 0; i < binds.size(); ++i)
+        st->bind(i + 1, binds[i]);
     QVector<QVariantList> rows;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        return rows;
-    while (q.next()) {
+    for (Statement::Step step = st->step(); step != Statement::Step::Done; step = st->step()) {
+        if (step == Statement::Step::Failed)
+            return std::nullopt;
         QVariantList row;
-        for (int c = 0; c < columns; ++c)
-            row << q.value(c);
+        for (int c = 0; c < st->columnCount(); ++c)
+            row << (st->cell(c) == Statement::Cell::Integer ? QVariant(st->int64(c))
+                    : st->cell(c) == Statement::Cell::Text  ? QVariant(st->string(c))
+                                                            : QVariant());
         rows << row;
     }
     return rows;
@@ -279,29 +282,36 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
     return parsed;
 }
 
-QList<SheetImport::Category> SheetImport::categories() const
+std::optional<QList<SheetImport::Category>> SheetImport::readCategories() const
 {
-    QList<Category> found;
-    if (!m_state.ODBCConn)
-        return found;
-    const QVector<QVariantList> rows =
+    const auto rows =
         m_target == Target::Goods
-            ? query(m_state.ODBCConn->db(),
-                    QStringLiteral("SELECT GoodsTypeName, GoodsTypeId FROM GoodsType ORDER BY GoodsTypeId"),
-                    {}, 2)
-            : query(m_state.ODBCConn->db(),
+            ? query(m_state.ODBCConn.get(),
+                    QStringLiteral("SELECT GoodsTypeName, GoodsTypeId FROM GoodsType ORDER BY GoodsTypeId"))
+            : query(m_state.ODBCConn.get(),
                     QStringLiteral("SELECT CustTypeName, CustTypeId FROM CustType WHERE CustType = ? "
                                    "ORDER BY CustTypeId"),
-                    {direction()}, 2);
-    for (const QVariantList& r : rows)
+                    {direction()});
+    if (!rows)
+        return std::nullopt;
+    QList<Category> found;
+    for (const QVariantList& r : *rows)
         found.append({r[0].toString(), r[1].toInt()});
     return found;
 }
 
-QHash<QString, int> SheetImport::storedCategories() const
+QList<SheetImport::Category> SheetImport::categories() const
 {
+    return readCategories().value_or(QList<Category>());
+}
+
+std::optional<QHash<QString, int>> SheetImport::storedCategories() const
+{
+    const std::optional<QList<Category>> stored = readCategories();
+    if (!stored)
+        return std::nullopt;
     QHash<QString, int> ids;
-    for (const Category& c : categories())
+    for (const Category& c : *stored)
         if (!ids.contains(c.name.trimmed()))
             ids.insert(c.name.trimmed(), c.id);
     return ids;
@@ -309,19 +319,15 @@ QHash<QString, int> SheetImport::storedCategories() const
 
 QHash<QString, int> SheetImport::storedKeys() const
 {
-    QHash<QString, int> keys;
-    if (!m_state.ODBCConn)
-        return keys;
-    const QVector<QVariantList> rows =
+    const auto rows =
         m_target == Target::Goods
-            ? query(m_state.ODBCConn->db(),
-                    QStringLiteral("SELECT GoodsKey, GoodsId FROM Goods ORDER BY GoodsId"), {}, 2)
-            : query(
-                  m_state.ODBCConn->db(),
-                  QStringLiteral("SELECT c.CustName, c.CustId FROM Cust c JOIN CustType t ON t.CustTypeId = "
-                                 "c.CustTypeId WHERE t.CustType = ? ORDER BY c.CustId"),
-                  {direction()}, 2);
-    for (const QVariantList& r : rows) {
+            ? query(m_state.ODBCConn.get(), QStringLiteral("SELECT GoodsKey, GoodsId FROM Goods ORDER BY GoodsId"))
+            : query(m_state.ODBCConn.get(),
+                    QStringLiteral("SELECT c.CustName, c.CustId FROM Cust c JOIN CustType t ON t.CustTypeId = "
+                                   "c.CustTypeId WHERE t.CustType = ? ORDER BY c.CustId"),
+                    {direction()});
+    QHash<QString, int> keys;
+    for (const QVariantList& r : rows.value_or(QVector<QVariantList>())) {
         const QString key = r[0].toString().trimmed();
         if (!key.isEmpty() && !keys.contains(key))
             keys.insert(key, r[1].toInt());
@@ -340,7 +346,8 @@ SheetImport::Check SheetImport::checkRows(QList<Parsed>* accepted,
     Check result;
     if (m_header < 0)
         return result;
-    const QHash<QString, int> categories = storedCategories();
+    // What the sheet adds is told against what is stored; the write reads both again under its lock.
+    const QHash<QString, int> categories = storedCategories().value_or(QHash<QString, int>());
     const QHash<QString, int> keys = storedKeys();
     const int key =
         fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsKey") : QStringLiteral("CustName"));
@@ -376,7 +383,10 @@ SheetImport::Check SheetImport::checkRows(QList<Parsed>* accepted,
 bool SheetImport::createCategories(const QList<Parsed>& rows, QHash<QString, int>* ids, Summary& summary,
                                    UnitOfWork& unit, ca& types)
 {
-    *ids = storedCategories();
+    const std::optional<QHash<QString, int>> stored = storedCategories();
+    if (!stored)
+        return false;
+    *ids = *stored;
     const int category =
         fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsTypeId") : QStringLiteral("CustTypeId"));
     QStringList names;
@@ -490,12 +500,13 @@ bool SheetImport::writeGoods(QList<Parsed>&& rows, Existing existing, Summary& s
         QString units;
         Currency up, down;
     };
+    const auto stored = query(unit.connection(), QStringLiteral("SELECT GoodsTypeId, GoodsTypeUnits, "
+                                                                "GoodsTypeUpStorage, GoodsTypeDownStorage "
+                                                                "FROM GoodsType"));
+    if (!stored)
+        return false;
     QHash<int, Reference> references;
-    for (const QVariantList& r :
-         query(unit.connection()->db(),
-               QStringLiteral("SELECT GoodsTypeId, GoodsTypeUnits, GoodsTypeUpStorage, GoodsTypeDownStorage "
-                              "FROM GoodsType"),
-               {}, 4))
+    for (const QVariantList& r : *stored)
         references.insert(r[0].toInt(), {r[1].toString(), Currency::fromTicks(r[2].toLongLong()),
                                          Currency::fromTicks(r[3].toLongLong())});
 

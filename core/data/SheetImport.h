@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class AppState;
 class UnitOfWork;
@@ -105,7 +106,9 @@ private:
     Check checkRows(QList<Parsed>* accepted, const std::function<void(int, int)>& progress) const;
     int direction() const;
     QString categoryTable() const;
-    QHash<QString, int> storedCategories() const;
+    std::optional<QList<Category>> readCategories() const;
+    // The name to id of the stored categories; no value when they could not be read.
+    std::optional<QHash<QString, int>> storedCategories() const;
     QHash<QString, int> storedKeys() const;
     int fieldIndex(const QString& name) const;
     // The header text of a column in a row of the header search, blank cells taking the text above them.
