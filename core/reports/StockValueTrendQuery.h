@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/datalib/ResultSet.h"
+#include "core/proc/ReportPeriod.h"
+
+#include <QDate>
+#include <memory>
+
+class ODBCConn;
+
+// The stock value at the end of each month of a range: for the month of today (and a range that reaches
+// it) the point is today and its value the 库存金额 total of the current stock report, Σ GoodsStorage ×
+// GoodsCost over every goods; for a month that ended before, each goods' stock at that day (its stored stock
+// less every line dated after the day) is valued at the goods' average cost as it stands now. A range that
+// ends inside a past month ends its last point there.
+//
+// Why the cost of now: under the moving average a goods' unit cost changes only when stock comes in (the
+// posting recomputes it then, or the clerk sets it in the goods editor); every other movement takes stock
+// out or puts it back at the cost it has. The cost each goods had in the past is not stored and cannot be
+// worked back from the lines (a hand-set cost and the deletion of a stock-in change it without a line), so
+// the curve values every day's quantities at one consistent price, the one the current stock report uses:
+// it moves only with the stock held, ends exactly on the report's figure, and is exact for every day after
+// a goods' last stock-in.
+class StockValueTrendQuery
+{
+public:
+    enum Field { MonthName, Day, Value };
+    static const FieldList& fields();
+
+    explicit StockValueTrendQuery(ODBCConn& conn) : m_conn(conn) {}
+
+    // One row per month of the range that has begun by today. None when a query fails or a value leaves
+    // the 64-bit range; the connection's lastError says why.
+    std::unique_ptr<ResultSet> run(const ReportPeriod::Range& range, const QDate& today);
+
+private:
+    ODBCConn& m_conn;
+};
