@@ -23,11 +23,11 @@ std::optional<QList<QDate>> withData(ODBCConn& conn, const ReportPeriod::Range& 
     if (!bounds.fill(conn, QStringLiteral("SELECT MIN(TransDate), MAX(TransDate) FROM Trans")))
         return std::nullopt;
     const QDate firstDocument = bounds.rowCount() ? bounds.dateAt(0, 0) : QDate();
-    if (!firstDocument.isValid())
-        return QList<QDate>();
-    const QDate lastDocument = bounds.dateAt(0, 1);
-    const QDate lastWanted = lastDocument.isValid() ? std::max(today, lastDocument) : today;
-    return of({std::max(range.first, firstDocument), std::min(range.last, lastWanted)});
+    const QDate lastDocument = bounds.rowCount() ? bounds.dateAt(0, 1) : QDate();
+    const QDate last = std::min(range.last, lastDocument.isValid() ? std::max(today, lastDocument) : today);
+    const QDate yearBack = QDate(last.year(), last.month(), 1).addMonths(-11);
+    const QDate earliest = firstDocument.isValid() ? std::min(firstDocument, yearBack) : yearBack;
+    return of({std::max(range.first, earliest), last});
 }
 
 QString name(const QDate& month)

@@ -15,8 +15,9 @@ namespace ReportMonths {
 // The first day of every month from the range's first month to its last, in order; none when the range is
 // empty (its first day after its last).
 QList<QDate> of(const ReportPeriod::Range& range);
-// The months of the range that can hold figures: from the month of the first document on, and up to the
-// month of today or of the last document, whichever is later, so that 显示所有 does not span centuries.
+// The months of the range worth showing, so that 显示所有 does not span centuries: up to the month of today
+// or of the last document, whichever is later, and back to the first document's month, or to the twelve
+// months up to the last one shown where the documents are younger.
 // None when the query fails (the connection's lastError says why).
 std::optional<QList<QDate>> withData(ODBCConn& conn, const ReportPeriod::Range& range, const QDate& today);
 // The month's name in a table: "2026年3月".

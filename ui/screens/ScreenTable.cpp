@@ -1,6 +1,7 @@
 #include "ui/screens/ScreenTable.h"
 
 #include "ui/screens/backup/backup.h"
+#include "ui/screens/chartreport/chartreport.h"
 #include "ui/screens/cleardata/cleardata.h"
 #include "ui/screens/cust/cust.h"
 #include "ui/screens/goods/goods.h"
@@ -46,6 +47,7 @@ const Entry entries[] = {
     {"custoutreport", [](const QStringList&) { inoutreport::openScreen("custoutreport"); }},
     {"custtypeoutreport", [](const QStringList&) { inoutreport::openScreen("custtypeoutreport"); }},
     {"translistreport", &translistreport::openScreen},
+    {"chartreport", &chartreport::openScreen},
     {"backup", &backup::openScreen},
     {"cleardata", &cleardata::openScreen},
     {"reportedit", &reportedit::openScreen},

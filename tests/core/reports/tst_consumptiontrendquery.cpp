@@ -118,8 +118,10 @@ void tst_ConsumptionTrendQuery::monthsAgainstTheLines()
                                             ReportPeriod::Range{today.addDays(-400), today.addDays(-20)}}) {
         const auto result = Q(*app().ODBCConn).run(range, Q::Measure(measure), recipient, today);
         QVERIFY2(result, qPrintable(app().ODBCConn->lastError()));
-        // Months before the first document are left out.
-        QCOMPARE(result->table->count(), ReportMonths::of({std::max(range.first, firstDocumentDay()), range.last}).size());
+        // Months before the first document are left out, unless the range's last twelve months reach them.
+        const QDate yearBack = QDate(range.last.year(), range.last.month(), 1).addMonths(-11);
+        QCOMPARE(result->table->count(),
+                 ReportMonths::of({std::max(range.first, std::min(firstDocumentDay(), yearBack)), range.last}).size());
         const Months want = expected(range, Q::Measure(measure), recipient);
         QVERIFY(!want.isEmpty());
         QCOMPARE(found(*result), want);
