@@ -7,6 +7,7 @@
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/goodstype/goodstype.h"
 #include "ui/screens/inoutreport/inoutreport.h"
+#include "ui/screens/purchasesuggestion/purchasesuggestion.h"
 #include "ui/screens/reportedit/reportedit.h"
 #include "ui/screens/setting/setting.h"
 #include "ui/screens/storagecount/storagecount.h"
@@ -48,6 +49,7 @@ const Entry entries[] = {
     {"custtypeoutreport", [](const QStringList&) { inoutreport::openScreen("custtypeoutreport"); }},
     {"translistreport", &translistreport::openScreen},
     {"chartreport", &chartreport::openScreen},
+    {"purchasesuggestion", &purchasesuggestion::openScreen},
     {"backup", &backup::openScreen},
     {"cleardata", &cleardata::openScreen},
     {"reportedit", &reportedit::openScreen},
