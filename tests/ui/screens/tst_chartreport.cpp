@@ -15,7 +15,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QHorizontalBarSeries>
+#include <QDir>
 #include <QImageReader>
+#include <QProcess>
 #include <QStackedBarSeries>
 #include <QTabWidget>
 
@@ -135,6 +137,12 @@ void tst_chartreport::printsChartAndTableOnOnePage()
     // The table under the chart: its captions and the last month's row.
     QVERIFY(printed.text.contains(QStringLiteral("月份")));
     QVERIFY(printed.text.contains(QStringLiteral("2024年3月")));
+    const QString gallery = qEnvironmentVariable("VEMORA_SCREENSHOT_DIR");
+    if (!gallery.isEmpty())
+        QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
+                                   {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                                    QStringLiteral("-singlefile"), pdf, QDir(gallery).filePath(QStringLiteral("print-chartreport"))}),
+                 0);
 }
 
 void tst_chartreport::exportsTheChart()

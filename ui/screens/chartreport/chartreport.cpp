@@ -158,7 +158,9 @@ chartreport::chartreport(QWidget* parent)
     ExportMenu->addAction(QStringLiteral("表格（Excel、CSV）(&T)..."), this, &chartreport::exportTable);
     ExportMenu->addAction(QStringLiteral("图表图片（PNG）(&P)..."), this, [this] { exportPicture(false); });
     ExportMenu->addAction(QStringLiteral("图表（PDF）(&D)..."), this, [this] { exportPicture(true); });
-    Excel1->setMenu(ExportMenu);
+    // A menu opened by the button, not attached to it, so that the button keeps its press action.
+    connect(Excel1, &QPushButton::clicked, this,
+            [this] { ExportMenu->popup(Excel1->mapToGlobal(QPoint(0, Excel1->height()))); });
 
     const QDate today = Clock::today();
     m_range = lastTwelveMonths(today);
