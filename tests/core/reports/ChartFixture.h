@@ -7,12 +7,14 @@
 
 #include "core/data/AppState.h"
 #include "core/datalib/ODBCConn.h"
+#include "core/proc/Clock.h"
 #include "core/proc/Currency.h"
+#include "core/reports/ReportFixture.h"
+#include "support/TestFolder.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantList>
 
@@ -21,19 +23,7 @@ namespace ChartFixture {
 // Today of the generated office; its documents run over the 24 months up to it.
 inline const QDate Today(2026, 6, 15);
 
-inline bool insert(const QString& table, const QStringList& fields, const QVariantList& values)
-{
-    QSqlQuery q(app().ODBCConn->db());
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, fields.join(QLatin1Char(',')),
-                       QStringList(fields.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    qWarning() << table << q.lastError().text();
-    return false;
-}
+using ReportFixture::insert;
 
 // Writes the two years' office; false after a warning naming the failure.
 inline bool writeTwoYears()
@@ -88,6 +78,18 @@ inline bool writeTwoYears()
                      u("个"), stock.value(g), qlonglong(12345 + g * 3333), qlonglong(g % 3 ? 200000 : 0),
                      qlonglong(g % 2 ? 500000 : 0), 20000});
     return ok && app().Goods->fill() && app().GoodsType->fill() && app().Cust->fill() && app().CustType->fill();
+}
+
+// A program folder with the demonstration data, or with the two years' office and today fixed on its day.
+inline bool openOffice(std::unique_ptr<TestFolder>& folder, bool demo)
+{
+    folder = std::make_unique<TestFolder>(demo ? TestFolder::Content::Demo : TestFolder::Content::Empty);
+    if (!folder->open())
+        return false;
+    if (demo)
+        return true;
+    Clock::setNow(QDateTime(Today, QTime(9, 0)));
+    return writeTwoYears();
 }
 
 // A stored line with what its document says.

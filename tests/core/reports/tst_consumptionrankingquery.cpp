@@ -45,12 +45,7 @@ void tst_ConsumptionRankingQuery::rankingAgainstTheLines()
 {
     QFETCH(bool, demo);
     QFETCH(int, days);
-    m_folder = std::make_unique<TestFolder>(demo ? TestFolder::Content::Demo : TestFolder::Content::Empty);
-    QVERIFY(m_folder->open());
-    if (!demo) {
-        QVERIFY(writeTwoYears());
-        Clock::setNow(QDateTime(Today, QTime(9, 0)));
-    }
+    QVERIFY(openOffice(m_folder, demo));
     const QDate today = Clock::today();
     const ReportPeriod::Range range{today.addDays(-days), today};
 

@@ -106,12 +106,7 @@ void tst_ConsumptionTrendQuery::monthsAgainstTheLines()
     QFETCH(bool, demo);
     QFETCH(int, measure);
     QFETCH(int, recipient);
-    m_folder = std::make_unique<TestFolder>(demo ? TestFolder::Content::Demo : TestFolder::Content::Empty);
-    QVERIFY(m_folder->open());
-    if (!demo) {
-        QVERIFY(writeTwoYears());
-        Clock::setNow(QDateTime(Today, QTime(9, 0)));
-    }
+    QVERIFY(openOffice(m_folder, demo));
     const QDate today = Clock::today();
     // The last twelve months, and a range that begins and ends inside a month.
     for (const ReportPeriod::Range range : {ReportPeriod::Range{QDate(today.year() - 1, today.month(), 1).addMonths(1), today},

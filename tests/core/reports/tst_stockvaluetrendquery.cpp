@@ -68,12 +68,7 @@ void tst_StockValueTrendQuery::pointsAgainstTheLines_data()
 void tst_StockValueTrendQuery::pointsAgainstTheLines()
 {
     QFETCH(bool, demo);
-    m_folder = std::make_unique<TestFolder>(demo ? TestFolder::Content::Demo : TestFolder::Content::Empty);
-    QVERIFY(m_folder->open());
-    if (!demo) {
-        QVERIFY(writeTwoYears());
-        Clock::setNow(QDateTime(Today, QTime(9, 0)));
-    }
+    QVERIFY(openOffice(m_folder, demo));
     const QDate today = Clock::today();
     const ReportPeriod::Range year{QDate(today.year() - 1, today.month(), 1).addMonths(1), today};
     const auto points = Q(*app().ODBCConn).run(year, today);

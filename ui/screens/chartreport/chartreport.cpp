@@ -235,6 +235,13 @@ void chartreport::refresh(ChartPage* page)
         refreshRanking();
 }
 
+void chartreport::failed(ChartPage* page)
+{
+    page->show(nullptr, {}, nullptr);
+    ClearWait();
+    DataErr();
+}
+
 void chartreport::refreshTrend()
 {
     ShowWait();
@@ -242,12 +249,8 @@ void chartreport::refreshTrend()
                                                       : ConsumptionTrendQuery::Measure::Amount;
     const int recipient = Recipient->currentData().toInt();
     auto result = ConsumptionTrendQuery(*app().ODBCConn).run(m_range, measure, recipient, Clock::today());
-    if (!result) {
-        Trend->show(nullptr, {}, nullptr);
-        ClearWait();
-        DataErr();
-        return;
-    }
+    if (!result)
+        return failed(Trend);
     const ResultSet& table = *result->table;
     const QString what = measure == ConsumptionTrendQuery::Measure::Amount ? QStringLiteral("领用金额") : QStringLiteral("领用数量");
     const QString mask = measure == ConsumptionTrendQuery::Measure::Amount ? QStringLiteral("price") : QStringLiteral("amount");
@@ -289,12 +292,8 @@ void chartreport::refreshValue()
 {
     ShowWait();
     std::unique_ptr<ResultSet> rows = StockValueTrendQuery(*app().ODBCConn).run(m_range, Clock::today());
-    if (!rows) {
-        Value->show(nullptr, {}, nullptr);
-        ClearWait();
-        DataErr();
-        return;
-    }
+    if (!rows)
+        return failed(Value);
     auto* line = new QLineSeries;
     line->setName(QStringLiteral("库存金额"));
     line->setPen(ChartPalette::line());
@@ -326,12 +325,8 @@ void chartreport::refreshRanking()
 {
     ShowWait();
     std::unique_ptr<ResultSet> rows = ConsumptionRankingQuery(*app().ODBCConn).run(m_range);
-    if (!rows) {
-        Ranking->show(nullptr, {}, nullptr);
-        ClearWait();
-        DataErr();
-        return;
-    }
+    if (!rows)
+        return failed(Ranking);
     using R = ConsumptionRankingQuery;
     auto* set = new QBarSet(QStringLiteral("领用金额"));
     set->setBrush(ChartPalette::fill(0));

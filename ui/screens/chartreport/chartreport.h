@@ -61,6 +61,8 @@ protected:
 
 private:
     void refresh(ChartPage* page);
+    // A query failed: the page left empty, the data error shown.
+    void failed(ChartPage* page);
     void buildRecipients();
 
     ReportPeriod::Range m_range;
