@@ -56,6 +56,10 @@ int main(int argc, char** argv)
     report("ConsumptionTrendQuery, amount by category",
            repeated(5, [&] { Trend(conn).run(year, Trend::Measure::Amount, 0, today); }), 500);
     report("StockValueTrendQuery", repeated(5, [&] { StockValueTrendQuery(conn).run(year, today); }), 500);
+    const ReportPeriod::Range all = ReportPeriod::bounds(ReportPeriod::All, today);
+    report("StockValueTrendQuery, 显示所有", repeated(5, [&] { StockValueTrendQuery(conn).run(all, today); }), 500);
+    report("ConsumptionTrendQuery, 显示所有",
+           repeated(5, [&] { Trend(conn).run(all, Trend::Measure::Amount, 0, today); }), 500);
     report("ConsumptionRankingQuery", repeated(5, [&] { ConsumptionRankingQuery(conn).run(year); }), 500);
     report("PurchaseSuggestionQuery", repeated(5, [&] { PurchaseSuggestionQuery(conn).run(today); }), 500);
 

@@ -1,9 +1,8 @@
 #include "core/reports/StockValueTrendQuery.h"
 
 #include "core/datalib/ODBCConn.h"
+#include "core/reports/IdIndex.h"
 #include "core/reports/ReportMonths.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -14,6 +13,93 @@ namespace {
 const QString OutOfRange = QStringLiteral("库存金额超出了可以计算的范围。");
 
 } // namespace
+
+bool StockValueTrendQuery::Stretches::add(int goodsRow, int stretch, Currency count)
+{
+    Currency& sum = sums[size_t(goodsRow) * width + size_t(stretch)];
+    const auto added = Currency::checkedSum(sum, count);
+    if (!added)
+        return false;
+    sum = *added;
+    moved[size_t(goodsRow)] = 1;
+    return true;
+}
+
+bool StockValueTrendQuery::sumInOnePass(const std::vector<QDate>& days, const IdIndex<int>& rowOfGoods,
+                                        Stretches& after)
+{
+    // Each document after the first point with its stretch: the first point on or after its day.
+    ResultSet documents({{QStringLiteral("TransId"), FieldType::Integer}, {QStringLiteral("TransDate"), FieldType::Date}});
+    if (!documents.fill(m_conn, QStringLiteral("SELECT TransId, TransDate FROM Trans WHERE TransDate > :d0"),
+                        {{QStringLiteral("d0"), days.front()}}))
+        return false;
+    std::vector<qint64> dayNumbers;
+    for (const QDate& d : days)
+        dayNumbers.push_back(d.toJulianDay());
+    IdIndex<int> stretchOf(documents, 0, 0);
+    qint64 firstDocument = -1;
+    for (int row = 0; row < documents.rowCount(); ++row) {
+        const qint64 id = documents.numberAt(row, 0);
+        const auto at = std::lower_bound(dayNumbers.begin() + 1, dayNumbers.end(), documents.numberAt(row, 1));
+        stretchOf.set(qint32(id), int(at - dayNumbers.begin()));
+        firstDocument = firstDocument < 0 ? id : std::min(firstDocument, id);
+    }
+    if (firstDocument < 0)
+        return true;
+    documents.clear();
+
+    // Ids are drawn in the order documents are saved, so the lines from the first such document on are
+    // mostly those wanted; each line is still placed by its own document.
+    enum { LineTrans, LineGoods, LineCount };
+    ResultSet lines({{QStringLiteral("TransId"), FieldType::Integer},
+                     {QStringLiteral("GoodsId"), FieldType::Integer},
+                     {QStringLiteral("ListCount"), FieldType::Currency}});
+    if (!lines.fill(m_conn, QStringLiteral("SELECT TransId, GoodsId, ListCount FROM List WHERE TransId >= :first"),
+                    {{QStringLiteral("first"), firstDocument}}))
+        return false;
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        const int stretch = stretchOf.value(qint32(lines.numberAt(row, LineTrans)));
+        const int goodsRow = stretch ? rowOfGoods.value(qint32(lines.numberAt(row, LineGoods))) : -1;
+        if (goodsRow >= 0 && !after.add(goodsRow, stretch, lines.currencyAt(row, LineCount))) {
+            m_conn.setLastError(OutOfRange);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StockValueTrendQuery::sumOnServer(const std::vector<QDate>& days, const IdIndex<int>& rowOfGoods,
+                                       Stretches& after)
+{
+    const int points = int(days.size());
+    QString stretch;
+    QVariantMap params{{QStringLiteral("d0"), days.front()}};
+    for (int i = 1; i < points; ++i) {
+        stretch += QStringLiteral(" WHEN t.TransDate <= :d%1 THEN %1").arg(i);
+        params.insert(QStringLiteral("d%1").arg(i), days[size_t(i)]);
+    }
+    stretch = points > 1 ? QStringLiteral("CASE%1 ELSE %2 END").arg(stretch).arg(points) : QStringLiteral("1");
+    enum { SumGoods, SumStretch, SumCount };
+    ResultSet sums({{QStringLiteral("GoodsId"), FieldType::Integer},
+                    {QStringLiteral("stretch"), FieldType::Integer},
+                    {QStringLiteral("ListCount"), FieldType::Currency}});
+    // A sum past 64 bits fails the cast, and so the query, rather than come back cut.
+    if (!sums.fill(m_conn,
+                   QStringLiteral("SELECT l.GoodsId, %1, CAST(SUM(l.ListCount) AS BIGINT) "
+                                  "FROM List l JOIN Trans t ON t.TransId = l.TransId "
+                                  "WHERE t.TransDate > :d0 GROUP BY 1, 2")
+                       .arg(stretch),
+                   params))
+        return false;
+    for (int row = 0; row < sums.rowCount(); ++row) {
+        const int goodsRow = rowOfGoods.value(qint32(sums.numberAt(row, SumGoods)));
+        if (goodsRow >= 0 && !after.add(goodsRow, int(sums.numberAt(row, SumStretch)), sums.currencyAt(row, SumCount))) {
+            m_conn.setLastError(OutOfRange);
+            return false;
+        }
+    }
+    return true;
+}
 
 const FieldList& StockValueTrendQuery::fields()
 {
@@ -46,10 +132,9 @@ std::unique_ptr<ResultSet> StockValueTrendQuery::run(const ReportPeriod::Range& 
         return nullptr;
     auto valueOf = [](Currency stock, Currency cost) { return Currency::checkedProduct(stock, cost); };
     std::optional<Currency> now = Currency();
-    QHash<qint64, int> rowOfGoods;
-    rowOfGoods.reserve(goods.rowCount());
+    IdIndex<int> rowOfGoods(goods, GoodsId, -1);
     for (int row = 0; row < goods.rowCount() && now; ++row) {
-        rowOfGoods.insert(goods.numberAt(row, GoodsId), row);
+        rowOfGoods.set(qint32(goods.numberAt(row, GoodsId)), row);
         const auto v = valueOf(goods.currencyAt(row, GoodsStorage), goods.currencyAt(row, GoodsCost));
         now = v ? Currency::checkedSum(*now, *v) : std::nullopt;
     }
@@ -58,48 +143,26 @@ std::unique_ptr<ResultSet> StockValueTrendQuery::run(const ReportPeriod::Range& 
         return nullptr;
     }
 
-    // The lines after the first point, summed per goods and per stretch between two points: stretch i holds
-    // the lines dated after point i − 1 up to point i, the last stretch those after the last point.
     const int points = int(days.size());
     std::vector<Currency> change(static_cast<size_t>(points)); // value now − value at the point
     if (points > 0) {
-        QString stretch;
-        QVariantMap params;
-        for (int i = 1; i < points; ++i) {
-            stretch += QStringLiteral(" WHEN t.TransDate <= :d%1 THEN %1").arg(i);
-            params.insert(QStringLiteral("d%1").arg(i), days[size_t(i)]);
-        }
-        stretch = points > 1 ? QStringLiteral("CASE%1 ELSE %2 END").arg(stretch).arg(points) : QStringLiteral("1");
-        params.insert(QStringLiteral("d0"), days.front());
-        enum { SumGoods, SumStretch, SumCount };
-        ResultSet sums({{QStringLiteral("GoodsId"), FieldType::Integer},
-                        {QStringLiteral("stretch"), FieldType::Integer},
-                        {QStringLiteral("ListCount"), FieldType::Currency}});
-        if (!sums.fill(m_conn,
-                       QStringLiteral("SELECT l.GoodsId, %1, CAST(SUM(l.ListCount) AS BIGINT) "
-                                      "FROM List l JOIN Trans t ON t.TransId = l.TransId "
-                                      "WHERE t.TransDate > :d0 GROUP BY 1, 2")
-                           .arg(stretch),
-                       params))
+        Stretches after{size_t(points) + 1, std::vector<Currency>(size_t(goods.rowCount()) * (size_t(points) + 1)),
+                        std::vector<char>(size_t(goods.rowCount()))};
+        if (!(m_conn.isServer() ? sumOnServer(days, rowOfGoods, after)
+                                : sumInOnePass(days, rowOfGoods, after)))
             return nullptr;
-        sums.sortRows(SumGoods);
 
         // Walking each goods back from its stored stock through its stretches, latest first.
         const bool lastIsToday = days.back() == today;
-        std::vector<Currency> after(size_t(points) + 1);
-        for (int row = 0; row < sums.rowCount();) {
-            const qint64 id = sums.numberAt(row, SumGoods);
-            std::fill(after.begin(), after.end(), Currency());
-            for (; row < sums.rowCount() && sums.numberAt(row, SumGoods) == id; ++row)
-                after[size_t(sums.numberAt(row, SumStretch))] += sums.currencyAt(row, SumCount);
-            const auto g = rowOfGoods.constFind(id);
-            if (g == rowOfGoods.cend())
-                continue; // lines of a goods that is gone count in no stock
-            const Currency stored = goods.currencyAt(*g, GoodsStorage), cost = goods.currencyAt(*g, GoodsCost);
+        for (int row = 0; row < goods.rowCount(); ++row) {
+            if (!after.moved[size_t(row)])
+                continue;
+            const Currency stored = goods.currencyAt(row, GoodsStorage), cost = goods.currencyAt(row, GoodsCost);
             const Currency valueNow = *valueOf(stored, cost);
+            const Currency* sums = &after.sums[size_t(row) * after.width];
             std::optional<Currency> stock = stored;
             for (int i = points - 1; i >= 0; --i) {
-                stock = stock ? Currency::checkedDifference(*stock, after[size_t(i) + 1]) : std::nullopt;
+                stock = stock ? Currency::checkedDifference(*stock, sums[i + 1]) : std::nullopt;
                 // Today's point is the stored stock, also when documents are dated after today.
                 if (i == points - 1 && lastIsToday)
                     continue;

@@ -5,8 +5,10 @@
 
 #include <QDate>
 #include <memory>
+#include <vector>
 
 class ODBCConn;
+template <typename T> class IdIndex;
 
 // The stock value at the end of each month of a range: for the month of today (and a range that reaches
 // it) the point is today and its value the 库存金额 total of the current stock report, Σ GoodsStorage ×
@@ -34,5 +36,19 @@ public:
     std::unique_ptr<ResultSet> run(const ReportPeriod::Range& range, const QDate& today);
 
 private:
+    // The lines after the first point summed per goods (a row of the goods read) and per stretch: stretch i
+    // holds the lines dated after point i − 1 up to point i, the last one those after the last point.
+    struct Stretches
+    {
+        size_t width; // points + 1
+        std::vector<Currency> sums;
+        std::vector<char> moved; // per goods row: any line after the first point
+        bool add(int goodsRow, int stretch, Currency count); // false when the sum leaves the 64-bit range
+    };
+    // The lines read once and placed by their document's day, as the movement summary sums them.
+    bool sumInOnePass(const std::vector<QDate>& days, const IdIndex<int>& rowOfGoods, Stretches& after);
+    // The server groups the lines itself, which is faster than reading them across the connection.
+    bool sumOnServer(const std::vector<QDate>& days, const IdIndex<int>& rowOfGoods, Stretches& after);
+
     ODBCConn& m_conn;
 };

@@ -8,6 +8,7 @@
 #include "ui/report/PrinterSettings.h"
 #include "ui/report/TemplatePrint.h"
 
+#include <QBarCategoryAxis>
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
@@ -15,7 +16,29 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+// Month labels stand upright where they would not fit side by side at the chart's width, so that they never
+// overlap or lose their year to an ellipsis.
+void fitLabels(QChart* chart, qreal width)
+{
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal))
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
+            const QFontMetricsF metrics(categories->labelsFont());
+            qreal widest = 0;
+            for (const QString& label : categories->categories())
+                widest = std::max(widest, metrics.horizontalAdvance(label));
+            const qreal room = (width - 100) / std::max(1, int(categories->count()));
+            categories->setLabelsAngle(widest + 10 > room ? -90 : 0);
+        }
+}
+
+} // namespace
 
 ChartPage::ChartPage(const QString& title, bool tableBeside, QWidget* parent)
     : QWidget(parent), choiceLayout(new QHBoxLayout), View(new QChartView(this)), m_title(title),
@@ -76,28 +99,32 @@ void ChartPage::show(std::unique_ptr<ResultSet> rows, const QList<xpgrid::Column
     QChart* old = View->chart();
     View->setChart(chart ? chart : new QChart);
     delete old;
+    fitLabels(View->chart(), View->width());
 }
 
 QImage ChartPage::picture(QSize pixels) const
 {
-    // The chart laid out again at the size asked, so that axes and labels fit it instead of being stretched.
+    // The chart laid out again at the size asked, so that axes and labels fit it instead of being stretched,
+    // and drawn at twice the pixels for a sharp print.
     QChart* chart = View->chart();
-    QGraphicsScene* scene = chart->scene();
-    QImage image(pixels, QImage::Format_ARGB32);
+    QImage image(pixels * 2, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(2);
     image.fill(Qt::white);
     const QSizeF before = chart->size();
     chart->resize(pixels);
+    fitLabels(chart, pixels.width());
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    scene->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)), QRectF(chart->pos(), QSizeF(pixels)));
+    chart->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)), QRectF(chart->pos(), QSizeF(pixels)));
     painter.end();
     chart->resize(before);
+    fitLabels(chart, View->width());
     return image;
 }
 
 bool ChartPage::savePng(const QString& path) const
 {
-    return picture(View->size() * 2).save(path, "PNG");
+    return picture(View->size()).save(path, "PNG");
 }
 
 bool ChartPage::savePdf(const QString& path) const
@@ -133,8 +160,8 @@ void ChartPage::print()
     const QSize paper = PrinterSettings::paperUnits();
     const int rows = snapshot.rowCount();
     const QSize box = ChartSheet::pictureSize(options, paper, rows);
-    // 150 pixels to the inch on paper.
-    const QSize pixels(box.width() * 150 / report::UnitsPerInch, box.height() * 150 / report::UnitsPerInch);
+    // Laid out at 100 pixels to the inch, so that its labels print at about the size they have on the screen.
+    const QSize pixels(box.width() * 100 / report::UnitsPerInch, box.height() * 100 / report::UnitsPerInch);
     const QString file = folder.filePath(QStringLiteral("chart.png"));
     if (!folder.isValid() || !picture(pixels).save(file, "PNG")) {
         Msg::error(QStringLiteral("无法生成图表图片，请检查临时文件夹后再试！"));
@@ -146,6 +173,8 @@ void ChartPage::print()
 
 bool ChartPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == View)
+        fitLabels(View->chart(), static_cast<QResizeEvent*>(event)->size().width());
     if (event->type() == QEvent::KeyPress && m_grid && (watched == m_grid || watched == View)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_grid->currentIndex().isValid()) {

@@ -32,7 +32,7 @@ public:
     // chart replaces the one shown. No rows (a failed query) leaves the page empty.
     void show(std::unique_ptr<ResultSet> rows, const QList<xpgrid::Column>& columns, QChart* chart);
 
-    // The chart as a picture of the given size in pixels, drawn afresh at that size.
+    // The chart as a picture laid out afresh for the given size in pixels, drawn at twice as many.
     QImage picture(QSize pixels) const;
     bool savePng(const QString& path) const;
     bool savePdf(const QString& path) const;

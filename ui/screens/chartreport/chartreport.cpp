@@ -53,25 +53,20 @@ QChart* newChart(const QString& title)
     return chart;
 }
 
-// The month under its bar: the year at the first month and at every January, the month alone elsewhere.
-QStringList monthLabels(const ResultSet& rows, int dayField)
-{
-    QStringList labels;
-    for (int row = 0; row < rows.count(); ++row) {
-        const QDate day = rows.dateAt(rows.rowIdAt(row), dayField);
-        labels << (row == 0 || day.month() == 1 ? QStringLiteral("%1年%2月").arg(day.year()).arg(day.month())
-                                                : QStringLiteral("%1月").arg(day.month()));
-    }
-    return labels;
-}
-
-QBarCategoryAxis* categoryAxis(const QStringList& labels)
+// The months under their bars, short enough for a printed page ("4月"), and the axis title naming the first
+// and the last month in full, so that the years are never lost to an ellipsis. The table gives every name.
+QBarCategoryAxis* monthAxis(const ResultSet& rows, int dayField)
 {
     auto* axis = new QBarCategoryAxis;
+    QStringList labels;
+    for (int row = 0; row < rows.count(); ++row)
+        labels << QStringLiteral("%1月").arg(rows.dateAt(rows.rowIdAt(row), dayField).month());
     axis->append(labels);
-    // Past a year the labels stand upright, so that neighbours never overlap.
-    if (labels.size() > 12)
-        axis->setLabelsAngle(-90);
+    if (!rows.isEmpty()) {
+        const QDate first = rows.dateAt(rows.rowIdAt(0), dayField);
+        const QDate last = rows.dateAt(rows.rowIdAt(rows.count() - 1), dayField);
+        axis->setTitleText(QStringLiteral("%1年%2月～%3年%4月").arg(first.year()).arg(first.month()).arg(last.year()).arg(last.month()));
+    }
     return axis;
 }
 
@@ -271,14 +266,16 @@ void chartreport::refreshTrend()
     }
     columns << column(QStringLiteral("合计"), QStringLiteral("合计"), 100, true, mask);
     const QStringList names = result->series;
-    const QStringList months = monthLabels(table, ConsumptionTrendQuery::MonthFirst);
+    QStringList months;
+    for (int row = 0; row < table.count(); ++row)
+        months << table.textAt(table.rowIdAt(row), ConsumptionTrendQuery::MonthName).toString();
     tipOnHover(series, [names, months, series](int index, QBarSet* set) {
         const int s = int(series->barSets().indexOf(set));
         return QStringLiteral("%1 %2：%3").arg(names.value(s), months.value(index)).arg(set->at(index), 0, 'f', 2);
     });
     QChart* chart = newChart(QStringLiteral("%1（%2）").arg(what, Recipient->currentText()));
     chart->addSeries(series);
-    QBarCategoryAxis* x = categoryAxis(months);
+    QBarCategoryAxis* x = monthAxis(table, ConsumptionTrendQuery::MonthFirst);
     QValueAxis* y = valueAxis(top);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -307,7 +304,7 @@ void chartreport::refreshValue()
     QChart* chart = newChart(QStringLiteral("月末库存金额"));
     chart->legend()->hide();
     chart->addSeries(line);
-    QBarCategoryAxis* x = categoryAxis(monthLabels(*rows, StockValueTrendQuery::Day));
+    QBarCategoryAxis* x = monthAxis(*rows, StockValueTrendQuery::Day);
     QValueAxis* y = valueAxis(top * 1.05);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
