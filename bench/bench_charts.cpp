@@ -15,6 +15,7 @@
 #include "core/reports/PurchaseSuggestionQuery.h"
 #include "core/reports/StockValueTrendQuery.h"
 #include "core/reports/StorageCountQuery.h"
+#include "ui/classlib/reportdate.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/screens/chartreport/ChartPage.h"
 #include "ui/screens/chartreport/chartreport.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QDateEdit>
 #include <QTabWidget>
 
 #include <cstdio>
@@ -79,17 +81,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "统计图表 did not open\n");
         return 1;
     }
-    const std::pair<ChartPage*, const char*> pages[] = {{charts->Trend, "领用趋势 刷新, twelve months, drawn"},
-                                                        {charts->Value, "库存金额走势 刷新, twelve months, drawn"},
-                                                        {charts->Ranking, "领用排行 刷新, twelve months, drawn"}};
-    for (const auto& [page, what] : pages) {
-        charts->Pages->setCurrentWidget(page);
-        report(what, repeated(5, [&] {
-                   charts->RefClick();
-                   page->View->repaint();
-                   page->grid()->repaint();
-               }),
-               500);
+    const std::pair<ChartPage*, const char*> pages[] = {{charts->Trend, "领用趋势"},
+                                                        {charts->Value, "库存金额走势"},
+                                                        {charts->Ranking, "领用排行"}};
+    for (const auto& [range, during] : {std::pair{year, "twelve months"}, std::pair{all, "显示所有"}}) {
+        charts->Reportdate1->dtp1->setDate(range.first);
+        charts->Reportdate1->dtp2->setDate(range.last);
+        for (const auto& [page, name] : pages) {
+            charts->Pages->setCurrentWidget(page);
+            const QByteArray what = QStringLiteral("%1 刷新, %2, drawn").arg(QString::fromUtf8(name), QString::fromUtf8(during)).toUtf8();
+            report(what.constData(), repeated(5, [&] {
+                       charts->RefClick();
+                       page->View->repaint();
+                       page->grid()->repaint();
+                   }),
+                   500);
+        }
     }
     delete charts;
     QApplication::processEvents();

@@ -36,5 +36,11 @@ public:
                               const QDate& today);
 
 private:
+    // The sums per month and series (month key, series key, series name, figure): on a server grouped by
+    // the server; on SQLite the documents placed in their cells first and the lines read once, as the
+    // movement summary sums them.
+    bool sumOnServer(ResultSet& sums, const ReportPeriod::Range& range, Measure measure, int recipientId);
+    bool sumInOnePass(ResultSet& sums, const ReportPeriod::Range& range, Measure measure, int recipientId);
+
     ODBCConn& m_conn;
 };

@@ -6,27 +6,49 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 namespace {
 
 const QString OutOfRange = QStringLiteral("库存金额超出了可以计算的范围。");
 
-} // namespace
+enum { GoodsId, GoodsStorage, GoodsCost };
 
-bool StockValueTrendQuery::Stretches::add(int goodsRow, int stretch, Currency count)
+// An exact integer of the server's numeric sum, written in decimal digits.
+std::optional<__int128> wideInteger(QStringView text)
 {
-    Currency& sum = sums[size_t(goodsRow) * width + size_t(stretch)];
-    const auto added = Currency::checkedSum(sum, count);
-    if (!added)
-        return false;
-    sum = *added;
-    moved[size_t(goodsRow)] = 1;
-    return true;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = negative ? text.mid(1) : text;
+    if (digits.isEmpty() || digits.size() > 36)
+        return std::nullopt;
+    __int128 value = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return negative ? -value : value;
 }
 
-bool StockValueTrendQuery::sumInOnePass(const std::vector<QDate>& days, const IdIndex<int>& rowOfGoods,
-                                        Stretches& after)
+// ticks × ticks back to ticks, half away from zero like every product of amounts.
+__int128 toTicks(__int128 product)
+{
+    constexpr __int128 scale = 10000;
+    const __int128 whole = product / scale, rest = product % scale;
+    return whole + (rest * 2 >= scale ? 1 : rest * 2 <= -scale ? -1 : 0);
+}
+
+} // namespace
+
+const FieldList& StockValueTrendQuery::fields()
+{
+    static const FieldList all = {{QStringLiteral("月份"), FieldType::Text},
+                                  {QStringLiteral("日期"), FieldType::Date},
+                                  {QStringLiteral("库存金额"), FieldType::Currency}};
+    return all;
+}
+
+bool StockValueTrendQuery::worthInOnePass(const std::vector<QDate>& days, const ResultSet& goods,
+                                          const IdIndex<int>& rowOfGoods, Worth& worth)
 {
     // Each document after the first point with its stretch: the first point on or after its day.
     ResultSet documents({{QStringLiteral("TransId"), FieldType::Integer}, {QStringLiteral("TransDate"), FieldType::Date}});
@@ -60,16 +82,13 @@ bool StockValueTrendQuery::sumInOnePass(const std::vector<QDate>& days, const Id
     for (int row = 0; row < lines.rowCount(); ++row) {
         const int stretch = stretchOf.value(qint32(lines.numberAt(row, LineTrans)));
         const int goodsRow = stretch ? rowOfGoods.value(qint32(lines.numberAt(row, LineGoods))) : -1;
-        if (goodsRow >= 0 && !after.add(goodsRow, stretch, lines.currencyAt(row, LineCount))) {
-            m_conn.setLastError(OutOfRange);
-            return false;
-        }
+        if (goodsRow >= 0) // a line of a goods that is gone counts in no stock
+            worth[size_t(stretch)] += __int128(lines.numberAt(row, LineCount)) * goods.numberAt(goodsRow, GoodsCost);
     }
     return true;
 }
 
-bool StockValueTrendQuery::sumOnServer(const std::vector<QDate>& days, const IdIndex<int>& rowOfGoods,
-                                       Stretches& after)
+bool StockValueTrendQuery::worthOnServer(const std::vector<QDate>& days, Worth& worth)
 {
     const int points = int(days.size());
     QString stretch;
@@ -79,34 +98,25 @@ bool StockValueTrendQuery::sumOnServer(const std::vector<QDate>& days, const IdI
         params.insert(QStringLiteral("d%1").arg(i), days[size_t(i)]);
     }
     stretch = points > 1 ? QStringLiteral("CASE%1 ELSE %2 END").arg(stretch).arg(points) : QStringLiteral("1");
-    enum { SumGoods, SumStretch, SumCount };
-    ResultSet sums({{QStringLiteral("GoodsId"), FieldType::Integer},
-                    {QStringLiteral("stretch"), FieldType::Integer},
-                    {QStringLiteral("ListCount"), FieldType::Currency}});
-    // A sum past 64 bits fails the cast, and so the query, rather than come back cut.
+    ResultSet sums({{QStringLiteral("stretch"), FieldType::Integer}, {QStringLiteral("worth"), FieldType::Text}});
+    // The products in numeric, which neither overflows nor rounds; the sum comes as its digits.
     if (!sums.fill(m_conn,
-                   QStringLiteral("SELECT l.GoodsId, %1, CAST(SUM(l.ListCount) AS BIGINT) "
+                   QStringLiteral("SELECT %1, CAST(SUM(CAST(l.ListCount AS NUMERIC) * g.GoodsCost) AS TEXT) "
                                   "FROM List l JOIN Trans t ON t.TransId = l.TransId "
-                                  "WHERE t.TransDate > :d0 GROUP BY 1, 2")
+                                  "JOIN Goods g ON g.GoodsId = l.GoodsId WHERE t.TransDate > :d0 GROUP BY 1")
                        .arg(stretch),
                    params))
         return false;
     for (int row = 0; row < sums.rowCount(); ++row) {
-        const int goodsRow = rowOfGoods.value(qint32(sums.numberAt(row, SumGoods)));
-        if (goodsRow >= 0 && !after.add(goodsRow, int(sums.numberAt(row, SumStretch)), sums.currencyAt(row, SumCount))) {
+        const auto sum = wideInteger(sums.textAt(row, 1));
+        const qint64 at = sums.numberAt(row, 0);
+        if (!sum || at < 1 || at > points) {
             m_conn.setLastError(OutOfRange);
             return false;
         }
+        worth[size_t(at)] += *sum;
     }
     return true;
-}
-
-const FieldList& StockValueTrendQuery::fields()
-{
-    static const FieldList all = {{QStringLiteral("月份"), FieldType::Text},
-                                  {QStringLiteral("日期"), FieldType::Date},
-                                  {QStringLiteral("库存金额"), FieldType::Currency}};
-    return all;
 }
 
 std::unique_ptr<ResultSet> StockValueTrendQuery::run(const ReportPeriod::Range& range, const QDate& today)
@@ -124,18 +134,16 @@ std::unique_ptr<ResultSet> StockValueTrendQuery::run(const ReportPeriod::Range& 
         pointMonths.append(m);
     }
 
-    enum { GoodsId, GoodsStorage, GoodsCost };
     ResultSet goods({{QStringLiteral("GoodsId"), FieldType::Integer},
                      {QStringLiteral("GoodsStorage"), FieldType::Currency},
                      {QStringLiteral("GoodsCost"), FieldType::Currency}});
     if (!goods.fill(m_conn, QStringLiteral("SELECT GoodsId, GoodsStorage, GoodsCost FROM Goods")))
         return nullptr;
-    auto valueOf = [](Currency stock, Currency cost) { return Currency::checkedProduct(stock, cost); };
     std::optional<Currency> now = Currency();
     IdIndex<int> rowOfGoods(goods, GoodsId, -1);
     for (int row = 0; row < goods.rowCount() && now; ++row) {
         rowOfGoods.set(qint32(goods.numberAt(row, GoodsId)), row);
-        const auto v = valueOf(goods.currencyAt(row, GoodsStorage), goods.currencyAt(row, GoodsCost));
+        const auto v = Currency::checkedProduct(goods.currencyAt(row, GoodsStorage), goods.currencyAt(row, GoodsCost));
         now = v ? Currency::checkedSum(*now, *v) : std::nullopt;
     }
     if (!now) {
@@ -144,52 +152,30 @@ std::unique_ptr<ResultSet> StockValueTrendQuery::run(const ReportPeriod::Range& 
     }
 
     const int points = int(days.size());
-    std::vector<Currency> change(static_cast<size_t>(points)); // value now − value at the point
-    if (points > 0) {
-        Stretches after{size_t(points) + 1, std::vector<Currency>(size_t(goods.rowCount()) * (size_t(points) + 1)),
-                        std::vector<char>(size_t(goods.rowCount()))};
-        if (!(m_conn.isServer() ? sumOnServer(days, rowOfGoods, after)
-                                : sumInOnePass(days, rowOfGoods, after)))
-            return nullptr;
-
-        // Walking each goods back from its stored stock through its stretches, latest first.
-        const bool lastIsToday = days.back() == today;
-        for (int row = 0; row < goods.rowCount(); ++row) {
-            if (!after.moved[size_t(row)])
-                continue;
-            const Currency stored = goods.currencyAt(row, GoodsStorage), cost = goods.currencyAt(row, GoodsCost);
-            const Currency valueNow = *valueOf(stored, cost);
-            const Currency* sums = &after.sums[size_t(row) * after.width];
-            std::optional<Currency> stock = stored;
-            for (int i = points - 1; i >= 0; --i) {
-                stock = stock ? Currency::checkedDifference(*stock, sums[i + 1]) : std::nullopt;
-                // Today's point is the stored stock, also when documents are dated after today.
-                if (i == points - 1 && lastIsToday)
-                    continue;
-                const auto then = stock ? valueOf(*stock, cost) : std::nullopt;
-                const auto diff = then ? Currency::checkedDifference(valueNow, *then) : std::nullopt;
-                const auto sum = diff ? Currency::checkedSum(change[size_t(i)], *diff) : std::nullopt;
-                if (!sum) {
-                    m_conn.setLastError(OutOfRange);
-                    return nullptr;
-                }
-                change[size_t(i)] = *sum;
-            }
-        }
-    }
+    Worth worth(static_cast<size_t>(points) + 1);
+    if (points > 0 && !(m_conn.isServer() ? worthOnServer(days, worth) : worthInOnePass(days, goods, rowOfGoods, worth)))
+        return nullptr;
 
     auto result = std::make_unique<ResultSet>(fields());
     result->reserve(points);
-    for (int i = 0; i < points; ++i) {
-        const auto value = Currency::checkedDifference(*now, change[size_t(i)]);
-        if (!value) {
+    __int128 after = 0; // what the lines after the point are worth
+    std::vector<Currency> values(static_cast<size_t>(points));
+    for (int i = points - 1; i >= 0; --i) {
+        after += worth[size_t(i) + 1];
+        // Today's point is the stored stock, also when documents are dated after today.
+        const __int128 value = i == points - 1 && days.back() == today ? __int128(now->ticks())
+                                                                        : __int128(now->ticks()) - toTicks(after);
+        if (value < __int128(INT64_MIN) || value > __int128(INT64_MAX)) {
             m_conn.setLastError(OutOfRange);
             return nullptr;
         }
+        values[size_t(i)] = Currency::fromTicks(qint64(value));
+    }
+    for (int i = 0; i < points; ++i) {
         const int row = result->appendRow();
         result->setText(row, MonthName, ReportMonths::name(pointMonths[i]));
         result->setDate(row, Day, days[size_t(i)]);
-        result->setCurrency(row, Value, *value);
+        result->setCurrency(row, Value, values[size_t(i)]);
     }
     result->refresh();
     return result;

@@ -10,11 +10,12 @@
 class ODBCConn;
 template <typename T> class IdIndex;
 
-// The stock value at the end of each month of a range: for the month of today (and a range that reaches
-// it) the point is today and its value the 库存金额 total of the current stock report, Σ GoodsStorage ×
-// GoodsCost over every goods; for a month that ended before, each goods' stock at that day (its stored stock
-// less every line dated after the day) is valued at the goods' average cost as it stands now. A range that
-// ends inside a past month ends its last point there.
+// The stock value at the end of each month of a range. For the month of today (and a range that reaches it)
+// the point is today and its value the 库存金额 total of the current stock report, Σ GoodsStorage ×
+// GoodsCost over every goods, each product rounded as there. For a day before, it is that value less what
+// the lines dated after the day are worth at their goods' cost of now (summed exactly, rounded once): each
+// goods' stock of that day at its cost of now. A range that ends inside a past month ends its last point on
+// its last day.
 //
 // Why the cost of now: under the moving average a goods' unit cost changes only when stock comes in (the
 // posting recomputes it then, or the clerk sets it in the goods editor); every other movement takes stock
@@ -36,19 +37,15 @@ public:
     std::unique_ptr<ResultSet> run(const ReportPeriod::Range& range, const QDate& today);
 
 private:
-    // The lines after the first point summed per goods (a row of the goods read) and per stretch: stretch i
-    // holds the lines dated after point i − 1 up to point i, the last one those after the last point.
-    struct Stretches
-    {
-        size_t width; // points + 1
-        std::vector<Currency> sums;
-        std::vector<char> moved; // per goods row: any line after the first point
-        bool add(int goodsRow, int stretch, Currency count); // false when the sum leaves the 64-bit range
-    };
+    // What the lines after the first point are worth at their goods' cost of now, exactly (ticks × ticks),
+    // per stretch: stretch i holds the lines dated after point i − 1 up to point i, the last one those after
+    // the last point.
+    using Worth = std::vector<__int128>;
     // The lines read once and placed by their document's day, as the movement summary sums them.
-    bool sumInOnePass(const std::vector<QDate>& days, const IdIndex<int>& rowOfGoods, Stretches& after);
-    // The server groups the lines itself, which is faster than reading them across the connection.
-    bool sumOnServer(const std::vector<QDate>& days, const IdIndex<int>& rowOfGoods, Stretches& after);
+    bool worthInOnePass(const std::vector<QDate>& days, const ResultSet& goods, const IdIndex<int>& rowOfGoods,
+                        Worth& worth);
+    // The server sums them itself, which is faster than reading them across the connection.
+    bool worthOnServer(const std::vector<QDate>& days, Worth& worth);
 
     ODBCConn& m_conn;
 };

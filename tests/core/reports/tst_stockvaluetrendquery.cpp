@@ -12,9 +12,9 @@
 using namespace ChartFixture;
 using Q = StockValueTrendQuery;
 
-// The stock value at each month's end: every point against the goods' stock worked out here from the lines
-// up to that day, valued at each goods' cost; today's point against the 库存金额 total of the current stock
-// report; on the demonstration data and on two years of documents.
+// The stock value at each month's end: every point against the stock value of now less the lines dated after
+// that day at their goods' cost, worked out here from the tables; today's point against the 库存金额 total of
+// the current stock report; on the demonstration data and on two years of documents.
 class tst_StockValueTrendQuery : public QObject
 {
     Q_OBJECT
@@ -30,18 +30,21 @@ private:
 
 namespace {
 
-// Σ over the goods of (the sum of its lines up to the day) × its cost, each product rounded.
+// The stock value of now less what every line dated after the day is worth at its goods' cost, summed
+// exactly and rounded once.
 Currency valueAt(const QDate& day)
 {
     const QHash<int, QVariant> cost = storedMap(QStringLiteral("SELECT GoodsId, GoodsCost FROM Goods"));
-    QHash<int, Currency> stock;
-    for (const StoredLine& l : storedLines())
-        if (l.date <= day)
-            stock[l.goodsId] += l.count;
-    Currency sum;
+    const QHash<int, QVariant> stock = storedMap(QStringLiteral("SELECT GoodsId, GoodsStorage FROM Goods"));
+    Currency now;
     for (auto g = cost.cbegin(); g != cost.cend(); ++g)
-        sum += stock.value(g.key()) * Currency::fromTicks(g.value().toLongLong());
-    return sum;
+        now += Currency::fromTicks(stock.value(g.key()).toLongLong()) * Currency::fromTicks(g.value().toLongLong());
+    __int128 later = 0;
+    for (const StoredLine& l : storedLines())
+        if (l.date > day && cost.contains(l.goodsId))
+            later += __int128(l.count.ticks()) * cost.value(l.goodsId).toLongLong();
+    const __int128 ticks = later / 10000 + (later % 10000 * 2 >= 10000 ? 1 : later % 10000 * 2 <= -10000 ? -1 : 0);
+    return now - Currency::fromTicks(qint64(ticks));
 }
 
 Currency reportTotal()
