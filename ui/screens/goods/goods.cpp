@@ -9,7 +9,7 @@
 #include "ui/classlib/xptextbox.h"
 #include "core/data/GuardedDeletion.h"
 #include "core/datalib/ResultSet.h"
-#include "core/datalib/Schema.h"
+#include "core/reports/GoodsList.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/proc/MessageLayer.h"
@@ -24,26 +24,6 @@
 
 namespace {
 
-// The fields of the list, in the order the list holds them.
-const QStringList& listFields()
-{
-    static const QStringList names = {
-        QStringLiteral("GoodsName"),        QStringLiteral("GoodsUnits"),    QStringLiteral("GoodsStorage"),
-        QStringLiteral("GoodsKey"),         QStringLiteral("GoodsCode"),     QStringLiteral("GoodsPinYin"),
-        QStringLiteral("GoodsInPrice"),     QStringLiteral("GoodsOutPrice"), QStringLiteral("GoodsUpStorage"),
-        QStringLiteral("GoodsDownStorage"), QStringLiteral("GoodsCost"),     QStringLiteral("GoodsMemo"),
-        QStringLiteral("GoodsTypeId"),      QStringLiteral("GoodsId")};
-    return names;
-}
-
-FieldList listFieldTypes()
-{
-    FieldList fields;
-    for (const QString& name : listFields())
-        fields.append(*Schema::field(name));
-    return fields;
-}
-
 // A goods may go while no document line names it.
 const GuardedDeletion GoodsDeletion(QStringLiteral("List"), QStringLiteral("GoodsId"));
 
@@ -55,7 +35,7 @@ const QString Failure = QStringLiteral("删除失败！");
 goods::goods(QWidget* parent)
     : editform(parent), Tree1(new tree(Xpshape1)),
       Label1(new xplabel(QStringLiteral("快速查找："), Xpshape1)), cFilter(new xptextbox(Xpshape1)),
-      m_list(new ResultSet(listFieldTypes(), this))
+      m_list(new ResultSet(GoodsList::fields(), this))
 {
     setObjectName(QStringLiteral("goods"));
     setWindowTitle(QStringLiteral("货品资料"));
@@ -121,6 +101,11 @@ goods::goods(QWidget* parent)
         if (importdialog::run(SheetImport::Target::Goods, this))
             RefClick();
     });
+    // What the editors, postings and deletions commit reaches the list row by row.
+    connect(&app().Events, &DataEvents::changed, this, [this](const DataChange& change) {
+        if (app().Goods)
+            GoodsList::follow(*m_list, *app().Goods, change);
+    });
     Labels = new printer(Xpshape1);
     Labels->setObjectName(QStringLiteral("Labels"));
     Labels->setCaption(QStringLiteral("打印标签"), QLatin1Char('L'));
@@ -171,11 +156,15 @@ int goods::currentGoodsId() const
 
 bool goods::rebuild()
 {
-    const QStringList columns = listFields();
     // Every goods is shown again, whatever filter was in force.
     m_list->clearFilter();
-    return app().ODBCConn &&
-           m_list->fill(*app().ODBCConn, QStringLiteral("SELECT %1 FROM Goods ORDER BY GoodsId").arg(columns.join(QStringLiteral(", "))));
+    return app().ODBCConn && GoodsList::fill(*m_list, *app().ODBCConn);
+}
+
+void goods::showAll()
+{
+    m_list->clearFilter();
+    Tree1->refreshtree();
 }
 
 void goods::RefClick()
@@ -194,7 +183,7 @@ void goods::AddClick()
         goodsedit editor(goodsedit::AddMode, tree::idOf(Tree1->selectitemkey()), this);
         editor.exec();
     }
-    RefClick();
+    showAll();
 }
 
 void goods::EditClick()
@@ -206,7 +195,7 @@ void goods::EditClick()
         goodsedit editor(goodsedit::EditMode, id, this);
         editor.exec();
     }
-    RefClick();
+    showAll();
     m_list->locate(QStringLiteral("GoodsId"), id);
 }
 
@@ -222,8 +211,6 @@ void goods::DeleteClick()
         return;
     if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), id), InUse, Failure))
         return;
-    const int idField = m_list->fieldIndex(u"GoodsId");
-    m_list->removeRows(m_list->numberIs(idField, id));
     Xpgrid1->setFocus();
 }
 

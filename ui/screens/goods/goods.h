@@ -35,9 +35,9 @@ public:
     void setedit() override {}
     void setnoedit() override {}
 
-    // 添加: the editor in add mode with the selected category, then a refresh.
+    // 添加: the editor in add mode with the selected category; what it saves joins the list, all shown.
     void AddClick() override;
-    // 修改 and a double-click: the editor on the current goods, then a refresh back to that goods.
+    // 修改 and a double-click: the editor on the current goods, which stays current, all shown.
     void EditClick() override;
     // 删除: refused while a document line names the goods; otherwise, once confirmed, gone from the database,
     // the shared cursor and the list.
@@ -56,6 +56,8 @@ protected:
 
 private:
     bool rebuild();
+    // After an editor: every goods shown again, as after a refresh, without reading anything.
+    void showAll();
     int currentGoodsId() const;
 
     ResultSet* m_list;

@@ -149,10 +149,8 @@ void translistreport::RefClick()
     TotalGrid1->setRecordSource(nullptr);
     m_journal->clearFilter();
     const bool ok = J::fill(*app().ODBCConn, *m_journal, Reportdate1->period(), kind());
-    if (ok) {
+    if (ok)
         TotalGrid1->setRecordSource(m_journal);
-        TotalGrid1->recount();
-    }
     ClearWait();
     if (!ok)
         DataErr();
@@ -170,7 +168,6 @@ void translistreport::Delete1Click()
         // Every line of the document goes, also those a filter hides.
         m_journal->removeRows(m_journal->numberIs(J::TransId, transId));
         TotalGrid1->viewport()->update();
-        TotalGrid1->recount();
         break;
     case StockPosting::Outcome::NoLines:
         Msg::error(QStringLiteral("数据可能已被删除！"));
@@ -190,5 +187,4 @@ void translistreport::TreeClick(const QString& key)
 {
     tree::filterByCategory(*m_journal, key);
     TotalGrid1->viewport()->update();
-    TotalGrid1->recount();
 }
