@@ -115,6 +115,7 @@ Startup::Outcome Startup::run()
 
     step("ScreenSettings");
     app().ScreenSettings();
+    app().removeLeftovers();
 
     step("login");
     if (!logIn())

@@ -3,8 +3,13 @@
 //       posts stock-in and stock-out documents of random lines as the entry screens do, printing
 //       "saved <number>" after each commit and "failed <reason>" for a posting that failed;
 //   postingchild hold <folder> <milliseconds>
-//       takes the write lock, prints "holding", keeps it for the time given and commits.
+//       takes the write lock, prints "holding", keeps it for the time given and commits;
+//   postingchild backup|restore|clear <folder> [<archive>]
+//       opens the folder's data, prints "ready", then backs up into the archive, restores it, or clears the
+//       documents (backing up into sysbak first), and prints "done" (a restore ends the process instead).
 #include "core/data/AppState.h"
+#include "core/data/BackupEngine.h"
+#include "core/data/DataClearing.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/SilentPresenter.h"
 #include "core/data/StockPosting.h"
@@ -102,6 +107,31 @@ int hold(const QString& folder, int milliseconds)
     return 0;
 }
 
+int work(const QString& what, const QString& folder, const QString& archive)
+{
+    if (!app().OpenData(folder)) {
+        say(QStringLiteral("failed ") + (app().ODBCConn ? app().ODBCConn->lastError() : QString()));
+        return 2;
+    }
+    app().ScreenSettings();
+    say(QStringLiteral("ready"));
+    ODBCConn& conn = *app().ODBCConn;
+    QString why;
+    bool ok = false;
+    if (what == QLatin1String("backup"))
+        ok = BackupEngine::backupdata(conn, archive, &why);
+    else if (what == QLatin1String("restore"))
+        ok = BackupEngine::restoredata(conn, archive);
+    else if (what == QLatin1String("clear")) {
+        const DataClearing::Outcome outcome =
+            DataClearing::clearGroups(conn, app().path(QStringLiteral("sysbak")), DataClearing::Documents);
+        ok = outcome.kind == DataClearing::Outcome::Cleared;
+        why = outcome.reason;
+    }
+    say(ok ? QStringLiteral("done") : QStringLiteral("failed ") + why);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,8 +145,12 @@ int main(int argc, char** argv)
         result = post(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
     else if (args.size() == 4 && args.at(1) == QLatin1String("hold"))
         result = hold(args.at(2), args.at(3).toInt());
+    else if (args.size() >= 3 && QStringList{"backup", "restore", "clear"}.contains(args.at(1)))
+        result = work(args.at(1), args.at(2), args.value(3));
     else
-        std::fputs("postingchild post <folder> <documents> <start value> | hold <folder> <milliseconds>\n", stderr);
+        std::fputs("postingchild post <folder> <documents> <start value> | hold <folder> <milliseconds> | "
+                   "backup|restore|clear <folder> [<archive>]\n",
+                   stderr);
     app().close();
     Msg::setPresenter(nullptr);
     return result;

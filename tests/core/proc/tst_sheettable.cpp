@@ -18,6 +18,7 @@ private slots:
     void sameRowsFromEveryFormat_data();
     void sameRowsFromEveryFormat();
     void xlsxCellsPlacedByReference();
+    void longXlsxReadInParts();
     void unreadableFiles_data();
     void unreadableFiles();
     void hostileWorkbooks_data();
@@ -101,6 +102,36 @@ QStringList described(const SheetTable& table)
 }
 
 } // namespace
+
+// A sheet of several megabytes is cut at row starts and read on several threads; the rows come out as the
+// same sheet's CSV gives them, in order, none lost or doubled at a cut.
+void tst_SheetTable::longXlsxReadInParts()
+{
+    if (!PythonReader::hasModule(QStringLiteral("xlsxwriter")))
+        QSKIP("the Python writer is not installed (tools/ensure-packages)");
+    const QString script = QStringLiteral(R"(
+import csv, sys, xlsxwriter
+book = xlsxwriter.Workbook(sys.argv[1])
+ws = book.add_worksheet()
+with open(sys.argv[2], 'w', newline='', encoding='utf-8') as f:
+    w = csv.writer(f)
+    for r in range(60000):
+        row = ['货品%d' % r, '第%d行的备注，长一些' % (r * 7), r * 0.25, r % 97]
+        ws.write_row(r, 0, row)
+        w.writerow(row[:2] + ['%.15g' % v for v in row[2:]])
+book.close()
+print('{}')
+)");
+    const QString xlsx = m_dir.filePath(QStringLiteral("long.xlsx")), csv = m_dir.filePath(QStringLiteral("long.csv"));
+    QString error;
+    PythonReader::run(script, {xlsx, csv}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    SheetTable fromXlsx, fromCsv;
+    QVERIFY2(fromXlsx.read(xlsx, &error), qPrintable(error));
+    QVERIFY2(fromCsv.read(csv, &error), qPrintable(error));
+    QCOMPARE(fromXlsx.rows().size(), 60000);
+    QCOMPARE(described(fromXlsx), described(fromCsv));
+}
 
 void tst_SheetTable::sameRowsFromEveryFormat_data()
 {
