@@ -319,15 +319,6 @@ int ResultSet::removeRows(const RowFilter& which)
     return removed;
 }
 
-std::optional<qint64> ResultSet::total(int field) const
-{
-    qint64 sum = 0;
-    for (int rowId : m_view)
-        if (__builtin_add_overflow(sum, numberAt(rowId, field), &sum))
-            return std::nullopt;
-    return sum;
-}
-
 bool ResultSet::setCurrent(int row)
 {
     if (row < 0 || row >= m_view.size())

@@ -58,8 +58,6 @@ public:
     int removeRows(const RowFilter& which);
 
     int rowCount() const { return m_rows; } // every row, whether the view shows it or not
-    // The sum of a number field over the rows the view shows; none when it leaves the 64-bit range.
-    std::optional<qint64> total(int field) const;
 
     int count() const override { return int(m_view.size()); }
     int current() const override { return m_current; }

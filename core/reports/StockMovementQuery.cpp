@@ -49,7 +49,10 @@ private:
 
 bool add(qint64& sum, qint64 value)
 {
-    return !__builtin_add_overflow(sum, value, &sum);
+    const std::optional<Currency> next = Currency::checkedSum(Currency::fromTicks(sum), Currency::fromTicks(value));
+    if (next)
+        sum = next->ticks();
+    return next.has_value();
 }
 
 } // namespace
@@ -91,14 +94,15 @@ std::unique_ptr<ResultSet> StockMovementQuery::run(const ReportPeriod::Range& pe
     for (int row = 0; row < report->rowCount(); ++row) {
         const qint64 in = report->numberAt(row, In);
         const qint64 out = report->numberAt(row, Out);
-        qint64 net, closing;
-        if (__builtin_sub_overflow(in, out, &net) ||
-            __builtin_add_overflow(report->numberAt(row, Opening), net, &closing)) {
+        const std::optional<Currency> net = Currency::checkedDifference(Currency::fromTicks(in), Currency::fromTicks(out));
+        const std::optional<Currency> closing =
+            net ? Currency::checkedSum(report->currencyAt(row, Opening), *net) : std::nullopt;
+        if (!closing) {
             m_conn.setLastError(OutOfRange);
             return nullptr;
         }
-        report->setNumber(row, Net, net);
-        report->setNumber(row, Closing, closing);
+        report->setNumber(row, Net, net->ticks());
+        report->setNumber(row, Closing, closing->ticks());
     }
     report->sortRows(GoodsName);
     return report;
