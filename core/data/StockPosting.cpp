@@ -57,7 +57,6 @@ StockPosting::StockPosting(AppState& state) : m_state(state) {}
 
 StockPosting::~StockPosting() = default;
 
-StockPosting::StockPosting() : StockPosting(app()) {}
 
 ODBCConn* StockPosting::connection() const
 {

@@ -81,7 +81,7 @@ int post(const QString& folder, int documents, quint32 startValue)
             const Currency price = Currency::fromTicks(qint64(random.bounded(1, 200000)));
             d.lines.append({id, quantity, price, quantity * price});
         }
-        if (d.number.isEmpty() || StockPosting().post(d) != StockPosting::Outcome::Saved) {
+        if (d.number.isEmpty() || StockPosting(app()).post(d) != StockPosting::Outcome::Saved) {
             say(QStringLiteral("failed ") +
                 app().ODBCConn->lastError().replace(QLatin1Char('\n'), QLatin1Char(' ')));
             ++failures;
