@@ -55,6 +55,7 @@ private:
     void step(const char* name) { emit stepStarted(QString::fromLatin1(name)); }
     void PreSettings();
     bool OpenData();
+    void tellReadOnly();
     bool logIn();
 
     QString m_folder;

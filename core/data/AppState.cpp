@@ -32,6 +32,24 @@ QString AppState::path(const QString& relative) const
     return QDir(folder).filePath(relative);
 }
 
+QString AppState::backupFolder() const
+{
+    return QDir::toNativeSeparators(QDir::isRelativePath(QDir::fromNativeSeparators(BackupDir))
+                                        ? path(QDir::fromNativeSeparators(BackupDir))
+                                        : BackupDir);
+}
+
+QString AppState::storedBackupDir(const QString& chosen) const
+{
+    const QString absolute = QDir::fromNativeSeparators(chosen.trimmed());
+    if (absolute.isEmpty() || QDir::isRelativePath(absolute))
+        return chosen.trimmed();
+    const QString inside = QDir(folder).relativeFilePath(absolute);
+    if (inside == QLatin1String(".") || inside.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(inside))
+        return chosen.trimmed();
+    return QDir::toNativeSeparators(inside) + (absolute.endsWith(QLatin1Char('/')) ? QString(QDir::separator()) : QString());
+}
+
 bool AppState::OpenData(const QString& programFolder)
 {
     close();
@@ -59,8 +77,7 @@ void AppState::ScreenSettings()
     ShutDownType = ReadValue(QStringLiteral("ShutDownType"), QStringLiteral("是"));
     AutoBackup = ReadValue(QStringLiteral("AutoBackup"), QStringLiteral(".T.")) == QLatin1String(".T.");
     BackupTimes = leadingInteger(ReadValue(QStringLiteral("BackupTimes"), QStringLiteral("30")));
-    BackupDir = ReadValue(QStringLiteral("BackupDir"),
-                          QDir::toNativeSeparators(path(QStringLiteral("sysbak"))) + QDir::separator());
+    BackupDir = ReadValue(QStringLiteral("BackupDir"), QStringLiteral("sysbak") + QDir::separator());
     UserId = -1;
     UserName = QStringLiteral("未登录");
 }

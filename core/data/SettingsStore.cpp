@@ -22,15 +22,20 @@ std::optional<QVariant> run(ODBCConn& conn, const QString& sql, const QString& k
                             const QString& value = QString())
 {
     *ok = false;
-    QSqlQuery* q = conn.prepared(sql);
-    if (!q)
-        return std::nullopt;
-    q->bindValue(QStringLiteral(":key"), key);
-    if (sql.contains(QLatin1String(":value")))
-        q->bindValue(QStringLiteral(":value"), value);
-    if (!q->exec()) {
-        conn.setLastError(ODBCConn::errorText(q->lastError()));
-        return std::nullopt;
+    QSqlQuery* q = nullptr;
+    // Once more on a connection restored after a loss: outside a transaction the statement stands alone.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        q = conn.prepared(sql);
+        if (!q)
+            return std::nullopt;
+        q->bindValue(QStringLiteral(":key"), key);
+        if (sql.contains(QLatin1String(":value")))
+            q->bindValue(QStringLiteral(":value"), value);
+        if (q->exec())
+            break;
+        conn.setLastError(q->lastError());
+        if (attempt == 1 || !conn.recoverOutsideTransaction())
+            return std::nullopt;
     }
     *ok = true;
     std::optional<QVariant> result;
@@ -101,7 +106,7 @@ std::optional<qint64> drawThroughDriver(ODBCConn& conn, const QString& key, int 
     draw->bindValue(0, key);
     draw->bindValue(1, count);
     if (!draw->exec()) {
-        conn.setLastError(ODBCConn::errorText(draw->lastError()));
+        conn.setLastError(draw->lastError());
         return std::nullopt;
     }
     const bool drawn = draw->next();
@@ -138,7 +143,8 @@ QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* con
     if (!conn || !conn->connected())
         return defaultValue.trimmed();
     StoredValue current = stored(*conn, key);
-    if (current.read && !current.value) {
+    // A user who may only read gets the default without trying to store it.
+    if (current.read && !current.value && !conn->readOnly()) {
         // Insert-if-absent: a key that another instance created meanwhile keeps the value it was given.
         bool ok = false;
         run(*conn,

@@ -1,5 +1,6 @@
 #include "core/data/StockPosting.h"
 
+#include "core/data/FailureReason.h"
 #include "core/data/AppState.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/UnitOfWork.h"
@@ -80,7 +81,7 @@ StockPosting::Lookup StockPosting::lookUp(const QString& sql, int id, QVariant* 
         return Lookup::Failed;
     q->addBindValue(id);
     if (!q->exec()) {
-        connection()->setLastError(ODBCConn::errorText(q->lastError()));
+        connection()->setLastError(q->lastError());
         return Lookup::Failed;
     }
     Lookup found = Lookup::Missing;
@@ -237,10 +238,9 @@ StockPosting::Outcome StockPosting::post(const Document& d)
         return Outcome::NoPartner;
     }
     if (!ok) {
-        // Nothing is wrong with the document when another desk held the data too long: it can be saved later.
-        Msg::error(connection() && connection()->lockTimedOut()
-                       ? QStringLiteral("保存失败！\n") + connection()->lastError()
-                       : QStringLiteral("保存失败！"));
+        // Nothing is wrong with the document when another desk held the data too long or the connection was
+        // lost: it stays on the screen and can be saved again.
+        Msg::error(WriteFailure(QStringLiteral("保存失败！"), QStringLiteral("保存"), connection()));
         return Outcome::Failed;
     }
     if (stockIn || stockOut)
@@ -401,7 +401,7 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
         q.prepare(QStringLiteral("SELECT GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
         q.addBindValue(transId);
         if (!q.exec()) {
-            connection()->setLastError(ODBCConn::errorText(q.lastError()));
+            connection()->setLastError(q.lastError());
             return Outcome::Failed;
         }
         while (q.next())
@@ -437,7 +437,7 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
         q.addBindValue(transId);
         if (q.exec())
             return true;
-        connection()->setLastError(ODBCConn::errorText(q.lastError()));
+        connection()->setLastError(q.lastError());
         return false;
     };
     if (!goods.write(Scope::AllRows, Mode::Forced) || !remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) ||

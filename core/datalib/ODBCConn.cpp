@@ -18,6 +18,7 @@
 #include <memory>
 #include <QFile>
 #include <QTimer>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -28,6 +29,21 @@ constexpr int WaitMessageAfterMs = 300;
 // Another instance's commits can follow each other closely: the lock is free only for moments, which a
 // waiter must not sleep through.
 constexpr int LockPollMs = 2;
+// A server that restarts is back within seconds: the first tries come quickly, later ones once a second.
+constexpr int ReconnectLimitMs = 30000;
+constexpr int FirstReconnectPauseMs = 100;
+constexpr int LongestReconnectPauseMs = 1000;
+// The server's code for a statement the database user has no privilege for.
+constexpr char NoPrivilegeState[] = "42501";
+
+// libpq's connection under Qt's driver. Qt names the handle's type by the struct, not by libpq's typedef.
+pg_conn* libpqHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(h.constData());
+}
 
 bool isBusy(int code)
 {
@@ -68,7 +84,7 @@ QString ODBCConn::connectionStringFor(const QString& folder)
 ODBCConn::ODBCConn(const QString& cs, QObject* parent)
     : QObject(parent), connstring(cs),
       m_dialect(ConnectionFile::parse(cs) ? &SqlDialect::postgres() : &SqlDialect::sqlite()),
-      m_lockWaitLimitMs(LockWaitLimitMs)
+      m_reconnectLimitMs(ReconnectLimitMs), m_lockWaitLimitMs(LockWaitLimitMs)
 {
     m_handle = nextHandle++;
     m_name = QStringLiteral("vemora-%1").arg(m_handle);
@@ -84,6 +100,7 @@ bool ODBCConn::reopen()
     if (isServer()) {
         if (!openServer())
             return false;
+        m_away = false;
         sqlserver = true;
         activatehdl = m_handle;
         return true;
@@ -154,6 +171,120 @@ QString ODBCConn::openFailure(const QString& cause) const
     static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
     return QStringLiteral("数据文件 %1 不能使用：%2\n请从备份中恢复数据，或放回本程序的数据文件。")
         .arg(file, cause.contains(chinese) ? cause : QStringLiteral("文件已损坏，或不是数据库。"));
+}
+
+void ODBCConn::fail(const QString& message, Failure kind)
+{
+    m_lastError = message;
+    m_failure = kind;
+}
+
+void ODBCConn::setLastError(const QString& message)
+{
+    probeConnection();
+    // Callers hand the connection's own message back up: it keeps the kind it was recorded with.
+    if (message == m_lastError && m_failure != Failure::None)
+        return;
+    fail(message, message.isEmpty() ? Failure::None
+                  : lost()          ? Failure::ConnectionLost
+                  : m_lockTimedOut  ? Failure::LockWait
+                                    : Failure::Other);
+}
+
+void ODBCConn::setLastError(const QSqlError& error)
+{
+    const QString text = errorText(error);
+    setLastError(text.isEmpty() ? error.text() : text,
+                 isServer() ? error.nativeErrorCode().toLatin1() : QByteArray());
+}
+
+void ODBCConn::setLastError(const QString& message, const QByteArray& sqlState)
+{
+    probeConnection();
+    if (lost())
+        fail(message, Failure::ConnectionLost);
+    else if (sqlState == NoPrivilegeState)
+        fail(QStringLiteral("数据库用户 %1 没有修改数据的权限，只能查看数据。").arg(m_serverUser), Failure::NoPrivilege);
+    else
+        fail(message, m_lockTimedOut ? Failure::LockWait : Failure::Other);
+}
+
+QString ODBCConn::readOnlyReason() const
+{
+    return QStringLiteral("数据库用户 %1 只能查看数据，不能保存、删除或修改任何数据。").arg(m_serverUser);
+}
+
+// libpq reports the first statement on a connection that the server closed while it was idle as failed, yet
+// keeps its status good until the next; a read of what is waiting on the connection tells at once.
+void ODBCConn::probeConnection()
+{
+    if (!isServer() || !connected() || m_broken)
+        return;
+    pg_conn* handle = libpqHandle(m_db);
+    m_broken = handle && (PQstatus(handle) == CONNECTION_BAD || PQconsumeInput(handle) == 0);
+}
+
+bool ODBCConn::lost() const
+{
+    if (!isServer() || !connected())
+        return false;
+    // Qt's driver closes the database itself when libpq reports the connection broken.
+    if (m_away || m_broken || !m_db.isOpen())
+        return true;
+    pg_conn* handle = libpqHandle(m_db);
+    return handle && PQstatus(handle) == CONNECTION_BAD;
+}
+
+bool ODBCConn::recover()
+{
+    if (!lost())
+        return true;
+    if (m_inTransaction)
+        return false;
+    // The first loss is waited out; while the server stays away, each later action tries once.
+    return reconnectWithin(m_away ? 0 : m_reconnectLimitMs);
+}
+
+bool ODBCConn::reconnectWithin(int milliseconds)
+{
+    ShowWait(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候..."));
+    dropStatements();
+    m_db.close();
+    QElapsedTimer waited;
+    waited.start();
+    QString error;
+    for (int pause = FirstReconnectPauseMs;; pause = std::min(2 * pause, LongestReconnectPauseMs)) {
+        if (m_db.open()) {
+            if (findReadOnly(&error))
+                break;
+            m_db.close();
+        } else {
+            error = errorText(m_db.lastError());
+        }
+        if (waited.elapsed() + pause > milliseconds) {
+            ClearWait();
+            m_away = true;
+            fail(serverAwayText(error.trimmed()), Failure::ConnectionLost);
+            return false;
+        }
+        QThread::msleep(pause);
+    }
+    ClearWait();
+    m_away = false;
+    m_broken = false;
+    fail(QString(), Failure::None);
+    // Told once the program is back in its event loop, not inside the work that found the loss.
+    QTimer::singleShot(0, this, &ODBCConn::restored);
+    return true;
+}
+
+QString ODBCConn::serverAwayText(const QString& reason) const
+{
+    const ConnectionFile server = ConnectionFile::parse(connstring).value_or(ConnectionFile());
+    return QStringLiteral("连接不上数据库服务器 %1：%2\n"
+                          "请检查服务器是否在运行、网络是否通畅，或请管理员检查服务器。窗口都还开着，"
+                          "已输入的内容都还在；下一次操作时本程序会再次连接。")
+        .arg(server.describe(), reason);
 }
 
 QString ODBCConn::lockTimeoutMessage() const
@@ -304,15 +435,58 @@ bool ODBCConn::openServer()
     // Sums of 64-bit columns come back as NUMERIC: read whole, as the integers they are.
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
     QString error;
-    if (!m_db.open())
+    bool empty = false;
+    if (!m_db.open()) {
         error = errorText(m_db.lastError());
-    else if (!Schema::upgrade(m_db, &error))
+    } else if (!Schema::upgrade(m_db, &error)) {
+        empty = Schema::isEmpty(m_db);
         m_db.close();
-    else
+    } else if (!findReadOnly(&error)) {
+        m_db.close();
+    } else {
         return true;
-    m_lastError = QStringLiteral("不能使用数据库服务器 %1 上的数据：%2\n请检查 %3 和服务器的密码文件，或请管理员检查服务器。")
-                      .arg(server.describe(), error.trimmed(), ConnectionFile::fileName());
+    }
+    m_lastError =
+        empty ? QStringLiteral("数据库服务器 %1 上的数据库是空的，还没有本程序的数据表。\n"
+                               "请在本机运行 vemora-setup --create-on-server <程序文件夹> 建立数据表，"
+                               "或用 vemora-setup --copy-to-server <程序文件夹> 把已有的 Data.sdb 复制上去。")
+                    .arg(server.describe())
+              : QStringLiteral("不能使用数据库服务器 %1 上的数据：%2\n请检查 %3 和服务器的密码文件，或请管理员检查服务器。")
+                    .arg(server.describe(), error.trimmed(), ConnectionFile::fileName());
     return false;
+}
+
+// Whether the database user may change every table of ours: a user with read rights only is told so at start,
+// and its writes are refused before anything is sent.
+bool ODBCConn::findReadOnly(QString* error)
+{
+    QStringList names;
+    for (const Schema::Table& t : Schema::tables())
+        names << t.name.toLower();
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT current_user, count(*) FROM pg_catalog.pg_class c "
+                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = current_schema() AND c.relname IN ('%1') "
+                               "AND has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
+                               "AND has_table_privilege(c.oid, 'DELETE') GROUP BY 1")
+                    .arg(names.join(QStringLiteral("', '")))) ||
+        !q.next()) {
+        *error = q.lastError().isValid() ? errorText(q.lastError()) : QString();
+        // No row at all: the user may change none of the tables.
+        if (!q.lastError().isValid()) {
+            QSqlQuery who(m_db);
+            if (who.exec(QStringLiteral("SELECT current_user")) && who.next()) {
+                m_serverUser = who.value(0).toString();
+                m_readOnly = true;
+                return true;
+            }
+            *error = errorText(who.lastError());
+        }
+        return false;
+    }
+    m_serverUser = q.value(0).toString();
+    m_readOnly = q.value(1).toInt() < names.size();
+    return true;
 }
 
 bool ODBCConn::run(const QString& sql)
@@ -321,7 +495,10 @@ bool ODBCConn::run(const QString& sql)
     if (q.exec(sql))
         return true;
     const QSqlError error = q.lastError();
-    m_lastError = isBusy(error.nativeErrorCode().toInt()) ? lockTimeoutMessage() : error.text();
+    if (!isServer() && isBusy(error.nativeErrorCode().toInt()))
+        fail(lockTimeoutMessage(), Failure::LockWait);
+    else
+        setLastError(error);
     return false;
 }
 
@@ -330,7 +507,12 @@ bool ODBCConn::begintrans()
     if (!connected() || m_inTransaction)
         return false;
     m_lockTimedOut = false;
-    if (!run(m_dialect->beginWrite()))
+    if (m_readOnly) {
+        fail(readOnlyReason(), Failure::NoPrivilege);
+        return false;
+    }
+    // Nothing is written yet: a begin that finds the connection lost may begin again on the new one.
+    if (!run(m_dialect->beginWrite()) && !(recoverOutsideTransaction() && run(m_dialect->beginWrite())))
         return false;
     if (isServer() && !takeServerWriteLock()) {
         const QString cause = m_lastError;
@@ -351,7 +533,7 @@ bool ODBCConn::takeServerWriteLock()
         return false;
     for (int attempt = 0;; ++attempt) {
         if (!ask->exec() || !ask->next()) {
-            m_lastError = errorText(ask->lastError());
+            setLastError(ask->lastError());
             ask->finish();
             clearWaitMessage();
             return false;
@@ -361,7 +543,7 @@ bool ODBCConn::takeServerWriteLock()
         if (taken)
             return true;
         if (!waitForLock(this, attempt)) {
-            m_lastError = lockTimeoutMessage();
+            fail(lockTimeoutMessage(), Failure::LockWait);
             return false;
         }
     }
@@ -398,16 +580,27 @@ bool ODBCConn::rollbacktrans()
 
 QSqlQuery* ODBCConn::prepared(const QString& sql)
 {
-    if (!connected())
+    if (!connected() || (lost() && !recoverOutsideTransaction()))
         return nullptr;
     if (QSqlQuery* q = m_prepared.value(sql))
         return q;
     auto q = std::make_unique<QSqlQuery>(m_db);
     if (!q->prepare(sql)) {
-        m_lastError = errorText(q->lastError());
-        return nullptr;
+        setLastError(q->lastError());
+        if (!recoverOutsideTransaction())
+            return nullptr;
+        q = std::make_unique<QSqlQuery>(m_db);
+        if (!q->prepare(sql)) {
+            setLastError(q->lastError());
+            return nullptr;
+        }
     }
     return m_prepared.insert(sql, q.release()).value();
+}
+
+bool ODBCConn::recoverOutsideTransaction()
+{
+    return !m_inTransaction && lost() && recover();
 }
 
 sqlite3* ODBCConn::sqliteHandle() const
@@ -420,10 +613,7 @@ sqlite3* ODBCConn::sqliteHandle() const
 
 pg_conn* ODBCConn::serverHandle() const
 {
-    const QVariant h = m_db.driver() && !m_driverOnly ? m_db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<pg_conn* const*>(h.constData());
+    return m_driverOnly ? nullptr : libpqHandle(m_db);
 }
 
 sqlite3_stmt* ODBCConn::sqliteStatement(const QString& sql)

@@ -87,7 +87,43 @@ public:
     // A driver's error in the program's messages: SQLite's as it is, the server's first line (the rest repeats
     // the statement with a caret under the place).
     static QString errorText(const QSqlError& error);
-    void setLastError(const QString& message) { m_lastError = message; }
+
+    // What kind of failure the last error was, told by the driver's and libpq's own status and error codes,
+    // never by the text of a message.
+    enum class Failure {
+        None,
+        Other,
+        NoPrivilege,    // the database user may not change the data
+        ConnectionLost, // the server's connection broke
+        LockWait,       // another desk held the writers' lock past the limit
+    };
+    Failure lastFailure() const { return m_failure; }
+    // A failure the program describes itself (Other, or ConnectionLost while the server's link is down).
+    void setLastError(const QString& message);
+    // A driver's failure: the known kinds in the program's words, any other as errorText gives it.
+    void setLastError(const QSqlError& error);
+    // The same for a failure read from libpq directly, with the server's SQLSTATE.
+    void setLastError(const QString& message, const QByteArray& sqlState);
+
+    // A server database whose user may only read our tables (found on opening): every write is refused at
+    // once with readOnlyReason, before anything is sent.
+    bool readOnly() const { return m_readOnly; }
+    QString readOnlyReason() const;
+    // The database user the server connection logs in as.
+    QString serverUser() const { return m_serverUser; }
+
+    // Whether the server's connection is broken (libpq's status; SQLite's never is). A transaction open on it
+    // is gone: the server rolled it back.
+    bool lost() const;
+    // Reconnects a lost connection outside a transaction: a few tries over the reconnect limit (about 30 s)
+    // under the wait message, the first loss in full, later calls while the server stays away one try each.
+    // True when the connection is back (restored is emitted); lastError then tells that it was lost and
+    // restored, and otherwise names the server, the reason and what to do.
+    bool recover();
+    void setReconnectLimit(int milliseconds) { m_reconnectLimitMs = milliseconds; }
+    // For a read or a begin that failed: when the connection was lost outside a transaction and is back,
+    // true, and the caller tries once more.
+    bool recoverOutsideTransaction();
     // The last failure of SQLite's own interface on this connection, in the program's words where it has
     // them.
     QString sqliteError() const;
@@ -103,11 +139,20 @@ public:
     // a rollback runs these in reverse order, a commit forgets them.
     void onRollback(std::function<void()> undo);
 
+signals:
+    // The connection was lost and is back: what windows show may be read again.
+    void restored();
+
 private:
     bool writable();
     bool open();
     bool openServer();
     bool takeServerWriteLock();
+    bool findReadOnly(QString* error);
+    bool reconnectWithin(int milliseconds);
+    QString serverAwayText(const QString& reason) const;
+    void fail(const QString& message, Failure kind);
+    void probeConnection();
     QString openFailure(const QString& cause) const;
     bool run(const QString& sql);
     static int waitForLock(void* connection, int attempts);
@@ -121,6 +166,12 @@ private:
     const SqlDialect* m_dialect;
     QString m_name;
     QString m_lastError;
+    Failure m_failure = Failure::None;
+    bool m_readOnly = false;
+    QString m_serverUser;
+    bool m_away = false;   // reconnecting failed: the server stays away
+    bool m_broken = false; // libpq found the connection closed
+    int m_reconnectLimitMs;
     bool m_inTransaction = false;
     bool m_driverOnly = false;
     int m_lockWaitLimitMs;

@@ -114,17 +114,32 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
     }
     // Filled aside and swapped in, so that a failed query leaves the rows as they were.
     ResultSet fresh(fields());
+    if (fillFresh(fresh, conn, sql, params)) {
+        replaceRows(fresh);
+        return true;
+    }
+    // A read that found the server's connection lost is read once more on the restored one.
+    if (!conn.recoverOutsideTransaction())
+        return false;
+    ResultSet again(fields());
+    if (!fillFresh(again, conn, sql, params))
+        return false;
+    replaceRows(again);
+    return true;
+}
+
+bool ResultSet::fillFresh(ResultSet& fresh, ODBCConn& conn, const QString& sql, const QVariantMap& params)
+{
     fresh.reserve(m_rows); // a refill holds about as many rows as the fill before it
+    QByteArray state;
     const bool ok = conn.sqliteHandle()   ? fresh.fillFromSqlite(conn.sqliteHandle(), sql, params)
-                    : conn.serverHandle() ? fresh.fillFromServer(conn.serverHandle(), sql, params)
+                    : conn.serverHandle() ? fresh.fillFromServer(conn.serverHandle(), sql, params, &state)
                                           : fresh.fillFromDriver(conn, sql, params);
     if (!ok) {
-        m_lastError = fresh.m_lastError;
-        conn.setLastError(m_lastError);
-        return false;
+        conn.setLastError(fresh.m_lastError, state);
+        m_lastError = conn.lastError();
     }
-    replaceRows(fresh);
-    return true;
+    return ok;
 }
 
 void ResultSet::replaceRows(ResultSet& from)
@@ -213,7 +228,7 @@ QByteArray ResultSet::storageText(const QVariant& value)
 
 // Straight through libpq, as the SQLite fill reads SQLite: the reports read up to a million rows, which the
 // driver would turn into as many QVariants per column.
-bool ResultSet::fillFromServer(pg_conn* handle, const QString& sql, const QVariantMap& params)
+bool ResultSet::fillFromServer(pg_conn* handle, const QString& sql, const QVariantMap& params, QByteArray* state)
 {
     std::vector<QByteArray> values;
     const QByteArray text = positional(sql, params, values);
@@ -224,6 +239,7 @@ bool ResultSet::fillFromServer(pg_conn* handle, const QString& sql, const QVaria
         PQexecParams(handle, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
         PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        *state = QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
         m_lastError = QString::fromUtf8(PQresultErrorMessage(result.get())).section(QLatin1Char('\n'), 0, 0);
         if (m_lastError.startsWith(QLatin1String("ERROR:")))
             m_lastError = m_lastError.mid(6).trimmed();

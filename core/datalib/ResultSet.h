@@ -104,7 +104,9 @@ private:
     };
     std::vector<char> filtered() const; // by row id: whether the filter passes it
     bool fillFromSqlite(struct sqlite3* handle, const QString& sql, const QVariantMap& params);
-    bool fillFromServer(struct pg_conn* handle, const QString& sql, const QVariantMap& params);
+    // A failure leaves the server's SQLSTATE in state, for the connection to tell its kind.
+    bool fillFromServer(struct pg_conn* handle, const QString& sql, const QVariantMap& params, QByteArray* state);
+    bool fillFresh(ResultSet& fresh, ODBCConn& conn, const QString& sql, const QVariantMap& params);
     bool fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params);
     void rebuildView();
     const std::vector<quint32>& textRanks() const; // pool number -> rank of its text in GBK order

@@ -137,6 +137,16 @@ bool ca::fail(const QString& message)
     return false;
 }
 
+bool ca::fail(const QSqlError& error)
+{
+    ODBCConn* conn = connection();
+    if (!conn)
+        return fail(ODBCConn::errorText(error));
+    conn->setLastError(error);
+    m_lastError = conn->lastError();
+    return false;
+}
+
 QVariant ca::toDatabase(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<Currency>())
@@ -194,17 +204,24 @@ bool ca::fill()
     ODBCConn* conn = connection();
     if (!conn || !conn->connected())
         return fail(conn ? conn->lastError() : QStringLiteral("没有连接到数据库。"));
+    // A read that found the server's connection lost is read once more on the restored one.
+    return fillOnce(*conn) || (conn->recoverOutsideTransaction() && fillOnce(*conn));
+}
+
+bool ca::fillOnce(ODBCConn& connection)
+{
+    ODBCConn* conn = &connection;
     if (sqlite3* handle = conn->sqliteHandle())
         return fillFromSqlite(handle);
 
     QSqlQuery q(conn->db());
     q.setForwardOnly(true);
     if (!q.prepare(selectCmd))
-        return fail(ODBCConn::errorText(q.lastError()));
+        return fail(q.lastError());
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
     if (!q.exec())
-        return fail(ODBCConn::errorText(q.lastError()));
+        return fail(q.lastError());
 
     const QSqlRecord record = q.record();
     FieldList fieldList;
@@ -231,7 +248,7 @@ bool ca::fill()
     }
     if (q.lastError().isValid()) {
         abandonLoad();
-        return fail(ODBCConn::errorText(q.lastError()));
+        return fail(q.lastError());
     }
     commitLoad();
     return true;
@@ -371,6 +388,15 @@ bool ca::refreshRow(int row)
     ODBCConn* conn = connection();
     if (!conn || !conn->connected() || table.isEmpty() || keyFields.isEmpty())
         return fail(QStringLiteral("无法刷新记录。"));
+    if (refreshRowOnce(*conn, row))
+        return true;
+    // A row deleted meanwhile has left the cursor; a lost connection is read once more when restored.
+    return conn->recoverOutsideTransaction() && refreshRowOnce(*conn, row);
+}
+
+bool ca::refreshRowOnce(ODBCConn& connection, int row)
+{
+    ODBCConn* conn = &connection;
     const int rowId = rowIdAt(row);
     const QString& sql = statements(conn->dialect()).refresh;
     const Values& original = originalValues(rowId);
@@ -384,7 +410,7 @@ bool ca::refreshRow(int row)
         q->bindValue(i, toDatabase(fields().at(f).type, original.at(f)));
     }
     if (!q->exec())
-        return fail(ODBCConn::errorText(q->lastError()));
+        return fail(q->lastError());
     if (!q->next()) {
         q->finish();
         // Deleted by another instance: the row leaves the cursor without a pending delete.
@@ -541,7 +567,7 @@ int ca::execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds)
     for (int i = 0; i < binds.size(); ++i)
         q->bindValue(i, toDatabase(binds[i].column->type, binds[i].values->at(binds[i].column->index)));
     const bool executed = q->exec();
-    const QString error = executed ? QString() : ODBCConn::errorText(q->lastError());
+    const QSqlError error = q->lastError();
     const int affected = executed ? q->numRowsAffected() : 0;
     q->finish();
     if (!executed) {

@@ -58,6 +58,10 @@ public:
 
 private:
     bool fail(const QString& message);
+    // A driver's failure, of the kind the connection tells (a lost connection, no privilege).
+    bool fail(const QSqlError& error);
+    bool fillOnce(ODBCConn& conn);
+    bool refreshRowOnce(ODBCConn& conn, int row);
     // The columns a write touches and the statement texts, built once for a table, key and field set rather
     // than on every write: a posting writes and re-reads dozens of rows.
     struct PlannedColumn

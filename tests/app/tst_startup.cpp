@@ -294,9 +294,7 @@ void tst_Startup::settingsDefaults()
     QMap<QString, QString> stored;
     while (q.next())
         stored.insert(q.value(0).toString(), q.value(1).toString());
-    const QString backupDir =
-        QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(QStringLiteral("sysbak"))) +
-        QDir::separator();
+    const QString backupDir = QStringLiteral("sysbak") + QDir::separator();
     const QMap<QString, QString> expected = {
         {"AmountDec", "0"},    {"PriceDec", "2"},     {"Exact", "模糊匹配"},    {"ShutDownType", "是"},
         {"AutoBackup", ".T."}, {"BackupTimes", "30"}, {"BackupDir", backupDir}, {"admin", ""}};

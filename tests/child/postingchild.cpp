@@ -1,7 +1,8 @@
 // The other program instance of the multi-process tests and benchmarks, on the program folder given:
 //   postingchild post <folder> <documents, 0: until killed> <start value>
 //       posts stock-in and stock-out documents of random lines as the entry screens do, printing
-//       "saved <number>" after each commit and "failed <reason>" for a posting that failed;
+//       "saved <number>" after each commit and "failed <message>" for a posting that failed, with the message
+//       the entry screen would show (on one line);
 //   postingchild hold <folder> <milliseconds>
 //       takes the write lock, prints "holding", keeps it for the time given and commits.
 #include "core/data/AppState.h"
@@ -17,6 +18,20 @@
 #include <cstdio>
 
 namespace {
+
+// Shows nothing, as the silent presenter, but keeps the last message for the "failed" line.
+class RecordingPresenter : public SilentPresenter
+{
+public:
+    int message(const QString& text, const QString& title, Msg::Icon icon, int buttons, int defaultButton) override
+    {
+        last = text;
+        return SilentPresenter::message(text, title, icon, buttons, defaultButton);
+    }
+    QString last;
+};
+
+RecordingPresenter* presenter = nullptr;
 
 void say(const QString& line)
 {
@@ -76,9 +91,10 @@ int post(const QString& folder, int documents, quint32 startValue)
             const Currency price = Currency::fromTicks(qint64(random.bounded(1, 200000)));
             d.lines.append({id, quantity, price, quantity * price});
         }
+        presenter->last.clear();
         if (d.number.isEmpty() || StockPosting().post(d) != StockPosting::Outcome::Saved) {
-            say(QStringLiteral("failed ") +
-                app().ODBCConn->lastError().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            const QString why = presenter->last.isEmpty() ? app().ODBCConn->lastError() : presenter->last;
+            say(QStringLiteral("failed ") + QString(why).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             ++failures;
             continue;
         }
@@ -107,8 +123,9 @@ int hold(const QString& folder, int milliseconds)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    SilentPresenter silent;
-    Msg::setPresenter(&silent);
+    RecordingPresenter recording;
+    presenter = &recording;
+    Msg::setPresenter(&recording);
     const QStringList args = application.arguments();
     int result = 2;
     if (args.size() == 5 && args.at(1) == QLatin1String("post"))

@@ -15,6 +15,8 @@ class TestFolder
 public:
     enum class Content { Empty, Demo };
     explicit TestFolder(Content content = Content::Empty);
+    // The data in the given, empty server database (a test's own cluster), which the folder does not drop.
+    TestFolder(Content content, const ConnectionFile& server);
     ~TestFolder();
 
     QString path() const { return m_dir.path(); }
@@ -28,6 +30,9 @@ public:
     QString connectionString() const;
 
 private:
+    TestFolder(Content content, std::optional<ConnectionFile> server);
+
     QTemporaryDir m_dir;
     std::optional<ConnectionFile> m_server;
+    bool m_ownsServerDatabase = true;
 };

@@ -551,7 +551,7 @@ void tst_Posting::failedWriteLeavesNothing()
                                                {pen, money(QStringLiteral("4"))}};
     if (operation.startsWith(QLatin1String("stock-"))) {
         QCOMPARE(posting.post(d), Outcome::Failed);
-        QCOMPARE(m_presenter->texts(), QStringList{QStringLiteral("保存失败！")});
+        QCOMPARE(m_presenter->texts(), QStringList{QStringLiteral("保存失败！\ninjected")});
         QCOMPARE(m_presenter->shown[0].title, QStringLiteral("错误"));
         QCOMPARE(m_presenter->shown[0].icon, Msg::Icon::Error);
     } else if (operation == QLatin1String("count one")) {

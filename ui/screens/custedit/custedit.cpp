@@ -1,5 +1,6 @@
 #include "ui/screens/custedit/custedit.h"
 
+#include "core/data/FailureReason.h"
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
 #include "ui/classlib/xpcheckbox.h"
@@ -204,7 +205,7 @@ void custedit::OverClick()
     if (!checked())
         return;
     if (!write()) {
-        Msg::error(QStringLiteral("保存失败！"));
+        Msg::error(WriteFailure(QStringLiteral("保存失败！"), QStringLiteral("保存")));
         return;
     }
     m_custId = 0;

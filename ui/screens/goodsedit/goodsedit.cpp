@@ -1,5 +1,6 @@
 #include "ui/screens/goodsedit/goodsedit.h"
 
+#include "core/data/FailureReason.h"
 #include "ui/classlib/amount.h"
 #include "ui/classlib/cancel.h"
 #include "ui/classlib/over.h"
@@ -268,7 +269,7 @@ void goodsedit::OverClick()
     if (!checked())
         return;
     if (!write()) {
-        Msg::error(QStringLiteral("保存失败！"));
+        Msg::error(WriteFailure(QStringLiteral("保存失败！"), QStringLiteral("保存")));
         return;
     }
     setMode(AddMode);
