@@ -59,6 +59,14 @@ bool AppState::OpenData(const QString& programFolder)
 
     ODBCConn = std::make_unique<::ODBCConn>(::ODBCConn::connectionStringFor(folder));
     ca::setSharedConnection(ODBCConn.get());
+    // Back from a lost connection, the windows show what the server holds now (other desks may have written
+    // meanwhile); a table with changes not yet saved keeps them.
+    QObject::connect(ODBCConn.get(), &::ODBCConn::restored, &Events, [this] {
+        for (auto* shared : sharedAdapters())
+            if (*shared && !(*shared)->hasChanges())
+                (*shared)->fill();
+        Events.requestDailyFigures();
+    });
     const auto targets = sharedAdapters();
     const QStringList& names = SharedAdapters::names();
     for (int i = 0; i < names.size(); ++i) {

@@ -436,23 +436,35 @@ bool ODBCConn::openServer()
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
     QString error;
     bool empty = false;
+    QString withoutRights;
     if (!m_db.open()) {
         error = errorText(m_db.lastError());
     } else if (!Schema::upgrade(m_db, &error)) {
         empty = Schema::isEmpty(m_db);
+        // The tables are the first desk's: another desk's user sees them only once they are granted to it.
+        QSqlQuery q(m_db);
+        if (!empty && q.exec(QStringLiteral("SELECT current_user WHERE NOT has_table_privilege("
+                                            "quote_ident(current_schema()) || '.vemora_schema', 'SELECT')")) &&
+            q.next())
+            withoutRights = q.value(0).toString();
         m_db.close();
     } else if (!findReadOnly(&error)) {
         m_db.close();
     } else {
         return true;
     }
-    m_lastError =
-        empty ? QStringLiteral("数据库服务器 %1 上的数据库是空的，还没有本程序的数据表。\n"
-                               "请在本机运行 vemora-setup --create-on-server <程序文件夹> 建立数据表，"
-                               "或用 vemora-setup --copy-to-server <程序文件夹> 把已有的 Data.sdb 复制上去。")
-                    .arg(server.describe())
-              : QStringLiteral("不能使用数据库服务器 %1 上的数据：%2\n请检查 %3 和服务器的密码文件，或请管理员检查服务器。")
-                    .arg(server.describe(), error.trimmed(), ConnectionFile::fileName());
+    if (empty)
+        m_lastError = QStringLiteral("数据库服务器 %1 上的数据库是空的，还没有本程序的数据表。\n"
+                                     "请在本机运行 vemora-setup --create-on-server <程序文件夹> 建立数据表，"
+                                     "或用 vemora-setup --copy-to-server <程序文件夹> 把已有的 Data.sdb 复制上去。")
+                          .arg(server.describe());
+    else if (!withoutRights.isEmpty())
+        m_lastError = QStringLiteral("数据库用户 %1 还没有使用数据库服务器 %2 上本程序数据表的权限。\n"
+                                     "请在建立数据表的电脑上运行 vemora-setup --grant-to %1 <程序文件夹>。")
+                          .arg(withoutRights, server.describe());
+    else
+        m_lastError = QStringLiteral("不能使用数据库服务器 %1 上的数据：%2\n请检查 %3 和服务器的密码文件，或请管理员检查服务器。")
+                          .arg(server.describe(), error.trimmed(), ConnectionFile::fileName());
     return false;
 }
 

@@ -415,7 +415,7 @@ bool ca::refreshRowOnce(ODBCConn& connection, int row)
         q->finish();
         // Deleted by another instance: the row leaves the cursor without a pending delete.
         forget(rowId);
-        return false;
+        return fail(QStringLiteral("这条记录已被其他用户删除。"));
     }
     Values v(fields().size());
     for (int i = 0; i < v.size(); ++i)
@@ -452,7 +452,7 @@ bool ca::refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, 
     if (rc == SQLITE_DONE) {
         // Deleted by another instance: the row leaves the cursor without a pending delete.
         forget(rowId);
-        return false;
+        return fail(QStringLiteral("这条记录已被其他用户删除。"));
     }
     replaceRow(rowId, v);
     return true;

@@ -33,6 +33,7 @@ private slots:
     void failures_data();
     void failures();
     void settingsDefaults();
+    void readOnlyUserIsToldOnce();
     void login_data();
     void login();
     // Last: ending at once cannot be undone within one process.
@@ -301,6 +302,29 @@ void tst_Startup::settingsDefaults()
     QCOMPARE(stored, expected);
     QCOMPARE(app().UserId, 0);
     QVERIFY(presenter.shown.isEmpty());
+}
+
+// A database user who may only read the shared data learns it at start, once, and the program runs.
+void tst_Startup::readOnlyUserIsToldOnce()
+{
+    if (!TestServer::active())
+        QSKIP("a server's database user only");
+    TestFolder folder(TestFolder::Content::Demo);
+    copyPictures(folder.path());
+    QString error;
+    const auto user = TestServer::createReader(*folder.server(), &error);
+    QVERIFY2(user, qPrintable(error));
+    ConnectionFile desk = *folder.server();
+    desk.user = *user;
+    QVERIFY(desk.write(folder.path()));
+    ScriptedPresenter presenter;
+    Startup startup(folder.path());
+    QCOMPARE(startup.run(), Startup::Outcome::Running);
+    QCOMPARE(presenter.texts(),
+             QStringList{QStringLiteral("数据库用户 %1 只能查看数据，不能保存、删除或修改任何数据。\n"
+                                        "要修改数据，请数据库管理员给它修改数据的权限（vemora-setup --grant-to %1）。")
+                             .arg(*user)});
+    QCOMPARE(presenter.shown[0].icon, Msg::Icon::Information);
 }
 
 void tst_Startup::login_data()

@@ -83,13 +83,19 @@ bool TestCluster::run(const QString& program, const QStringList& arguments)
     return true;
 }
 
-std::optional<ConnectionFile> TestCluster::createDatabase(const QString& name)
+ConnectionFile TestCluster::server(const QString& database) const
 {
     ConnectionFile server;
     server.host = m_dir.path();
     server.port = 5432;
     server.user = QStringLiteral("vemora");
-    server.database = name;
+    server.database = database;
+    return server;
+}
+
+std::optional<ConnectionFile> TestCluster::createDatabase(const QString& name)
+{
+    const ConnectionFile server = this->server(name);
     const QString connection = QStringLiteral("cluster-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool made = false;
     {
@@ -98,10 +104,10 @@ std::optional<ConnectionFile> TestCluster::createDatabase(const QString& name)
         db.setPort(server.port);
         db.setUserName(server.user);
         db.setDatabaseName(QStringLiteral("postgres"));
-        if (db.open())
-            made = QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        QSqlQuery q(db);
+        made = db.open() && q.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
         if (!made)
-            m_error = db.lastError().text();
+            m_error = db.isOpen() ? q.lastError().text() : db.lastError().text();
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

@@ -23,6 +23,8 @@ public:
     bool stop();
     // Starts it again and waits until it accepts connections.
     bool start();
+    // A database of the cluster, as a desk names it.
+    ConnectionFile server(const QString& database) const;
     // A new, empty database on the cluster.
     std::optional<ConnectionFile> createDatabase(const QString& name);
 

@@ -397,7 +397,7 @@ void tst_custedit::failedSaveStoresNothing()
     ScriptedPresenter messages;
     QTest::mouseClick(w->Over, Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{meanwhile == QLatin1String("lock") ? QStringLiteral("保存失败！\nrefused")
-                                                                            : QStringLiteral("保存失败！\n数据已被其他用户修改或删除，请刷新后再试。")});
+                                                                            : QStringLiteral("保存失败！\n这条记录已被其他用户删除。")});
     QCOMPARE(messages.shown[0].title, QStringLiteral("错误"));
     QCOMPARE(messages.shown[0].icon, Msg::Icon::Error);
     QVERIFY(w->isVisible());
