@@ -9,7 +9,6 @@
 #include "core/data/DemoData.h"
 #include "core/data/ServerDatabase.h"
 #include "core/datalib/ConnectionFile.h"
-#include "core/datalib/InstanceLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,24 +25,8 @@ int failed(const QString& error)
 
 int layFile(const QDir& folder)
 {
-    const QString path = folder.filePath(QStringLiteral("Data.sdb"));
-    if (QFileInfo::exists(path))
-        return 0;
-    const QString building = folder.filePath(QStringLiteral("Data.sdb.demo"));
-    QFile::remove(building);
     QString error;
-    bool made = DatabaseFile::create(building, &error) && DemoData::fill(building, &error);
-    if (made && !QFile::rename(building, path)) {
-        made = false;
-        error = QStringLiteral("无法建立 %1。").arg(QDir::toNativeSeparators(path));
-    }
-    // The connection that filled the file left its instance lock file beside it; no program uses that name.
-    QFile::remove(InstanceLock::lockFileFor(building));
-    if (!made) {
-        QFile::remove(building);
-        return failed(error);
-    }
-    return 0;
+    return DatabaseFile::lay(folder.path(), DatabaseFile::Content::Demonstration, &error) ? 0 : failed(error);
 }
 
 std::optional<ConnectionFile> serverOf(const QDir& folder)

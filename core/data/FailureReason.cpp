@@ -13,7 +13,7 @@ ODBCConn* resolve(ODBCConn* conn)
 // Whether the last failure was a lost connection that is now restored.
 bool restoredAfterLoss(ODBCConn& conn)
 {
-    return conn.lastFailure() == ODBCConn::Failure::ConnectionLost && !conn.inTransaction() && conn.recover();
+    return conn.lastFailure().kind == StatementFailure::Kind::ConnectionLost && !conn.inTransaction() && conn.recover();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "core/datalib/ConnectionFile.h"
 #include "core/datalib/Schema.h"
+#include "core/datalib/ServerStatement.h"
+#include "core/datalib/SqliteStatement.h"
 #include "core/datalib/SqlDialect.h"
 #include "core/proc/ShowWait.h"
 
@@ -33,22 +35,6 @@ constexpr int LockPollMs = 2;
 constexpr int ReconnectLimitMs = 30000;
 constexpr int FirstReconnectPauseMs = 100;
 constexpr int LongestReconnectPauseMs = 1000;
-// The server's code for a statement the database user has no privilege for.
-constexpr char NoPrivilegeState[] = "42501";
-
-// libpq's connection under Qt's driver. Qt names the handle's type by the struct, not by libpq's typedef.
-pg_conn* libpqHandle(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<pg_conn* const*>(h.constData());
-}
-
-bool isBusy(int code)
-{
-    return (code & 0xff) == SQLITE_BUSY;
-}
 
 // The switch of a new file to WAL needs the file to itself for a moment, and SQLite answers "database is
 // locked" at once rather than waiting when other instances are opening it too: the switch is tried again
@@ -100,7 +86,7 @@ bool ODBCConn::reopen()
     if (isServer()) {
         if (!openServer())
             return false;
-        m_away = false;
+        m_away = m_broken = false;
         sqlserver = true;
         activatehdl = m_handle;
         return true;
@@ -119,11 +105,8 @@ bool ODBCConn::reopen()
 
 void ODBCConn::dropStatements()
 {
-    qDeleteAll(m_prepared);
-    m_prepared.clear();
-    for (sqlite3_stmt* stmt : std::as_const(m_sqliteStatements))
-        sqlite3_finalize(stmt);
-    m_sqliteStatements.clear();
+    qDeleteAll(m_statements);
+    m_statements.clear();
 }
 
 void ODBCConn::closeFile()
@@ -131,6 +114,7 @@ void ODBCConn::closeFile()
     if (m_inTransaction)
         rollbacktrans();
     dropStatements();
+    m_checkpointer.reset();
     if (m_db.isOpen())
         m_db.close();
     activatehdl = 0;
@@ -173,120 +157,6 @@ QString ODBCConn::openFailure(const QString& cause) const
         .arg(file, cause.contains(chinese) ? cause : QStringLiteral("文件已损坏，或不是数据库。"));
 }
 
-void ODBCConn::fail(const QString& message, Failure kind)
-{
-    m_lastError = message;
-    m_failure = kind;
-}
-
-void ODBCConn::setLastError(const QString& message)
-{
-    probeConnection();
-    // Callers hand the connection's own message back up: it keeps the kind it was recorded with.
-    if (message == m_lastError && m_failure != Failure::None)
-        return;
-    fail(message, message.isEmpty() ? Failure::None
-                  : lost()          ? Failure::ConnectionLost
-                  : m_lockTimedOut  ? Failure::LockWait
-                                    : Failure::Other);
-}
-
-void ODBCConn::setLastError(const QSqlError& error)
-{
-    const QString text = errorText(error);
-    setLastError(text.isEmpty() ? error.text() : text,
-                 isServer() ? error.nativeErrorCode().toLatin1() : QByteArray());
-}
-
-void ODBCConn::setLastError(const QString& message, const QByteArray& sqlState)
-{
-    probeConnection();
-    if (lost())
-        fail(message, Failure::ConnectionLost);
-    else if (sqlState == NoPrivilegeState)
-        fail(QStringLiteral("数据库用户 %1 没有修改数据的权限，只能查看数据。").arg(m_serverUser), Failure::NoPrivilege);
-    else
-        fail(message, m_lockTimedOut ? Failure::LockWait : Failure::Other);
-}
-
-QString ODBCConn::readOnlyReason() const
-{
-    return QStringLiteral("数据库用户 %1 只能查看数据，不能保存、删除或修改任何数据。").arg(m_serverUser);
-}
-
-// libpq reports the first statement on a connection that the server closed while it was idle as failed, yet
-// keeps its status good until the next; a read of what is waiting on the connection tells at once.
-void ODBCConn::probeConnection()
-{
-    if (!isServer() || !connected() || m_broken)
-        return;
-    pg_conn* handle = libpqHandle(m_db);
-    m_broken = handle && (PQstatus(handle) == CONNECTION_BAD || PQconsumeInput(handle) == 0);
-}
-
-bool ODBCConn::lost() const
-{
-    if (!isServer() || !connected())
-        return false;
-    // Qt's driver closes the database itself when libpq reports the connection broken.
-    if (m_away || m_broken || !m_db.isOpen())
-        return true;
-    pg_conn* handle = libpqHandle(m_db);
-    return handle && PQstatus(handle) == CONNECTION_BAD;
-}
-
-bool ODBCConn::recover()
-{
-    if (!lost())
-        return true;
-    if (m_inTransaction)
-        return false;
-    // The first loss is waited out; while the server stays away, each later action tries once.
-    return reconnectWithin(m_away ? 0 : m_reconnectLimitMs);
-}
-
-bool ODBCConn::reconnectWithin(int milliseconds)
-{
-    ShowWait(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候..."));
-    dropStatements();
-    m_db.close();
-    QElapsedTimer waited;
-    waited.start();
-    QString error;
-    for (int pause = FirstReconnectPauseMs;; pause = std::min(2 * pause, LongestReconnectPauseMs)) {
-        if (m_db.open()) {
-            if (findReadOnly(&error))
-                break;
-            m_db.close();
-        } else {
-            error = errorText(m_db.lastError());
-        }
-        if (waited.elapsed() + pause > milliseconds) {
-            ClearWait();
-            m_away = true;
-            fail(serverAwayText(error.trimmed()), Failure::ConnectionLost);
-            return false;
-        }
-        QThread::msleep(pause);
-    }
-    ClearWait();
-    m_away = false;
-    m_broken = false;
-    fail(QString(), Failure::None);
-    // Told once the program is back in its event loop, not inside the work that found the loss.
-    QTimer::singleShot(0, this, &ODBCConn::restored);
-    return true;
-}
-
-QString ODBCConn::serverAwayText(const QString& reason) const
-{
-    const ConnectionFile server = ConnectionFile::parse(connstring).value_or(ConnectionFile());
-    return QStringLiteral("连接不上数据库服务器 %1：%2\n"
-                          "请检查服务器是否在运行、网络是否通畅，或请管理员检查服务器。窗口都还开着，"
-                          "已输入的内容都还在；下一次操作时本程序会再次连接。")
-        .arg(server.describe(), reason);
-}
-
 QString ODBCConn::lockTimeoutMessage() const
 {
     return QStringLiteral("数据正被另一台电脑占用（例如正在保存大量数据或备份），本机已等候 %1 秒。\n"
@@ -322,16 +192,6 @@ void ODBCConn::clearWaitMessage()
     if (m_waitShown)
         ClearWait();
     m_waitShown = false;
-}
-
-QString ODBCConn::sqliteError() const
-{
-    sqlite3* handle = sqliteHandle();
-    if (!handle)
-        return m_lastError;
-    if (isBusy(sqlite3_extended_errcode(handle)))
-        return lockTimeoutMessage();
-    return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
 ODBCConn::~ODBCConn()
@@ -413,6 +273,8 @@ bool ODBCConn::open()
     // Reports read much of the file at once: mapped, its pages come without a system call and a copy each.
     // Where the system cannot map it, reads go through the page cache as before.
     run(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    // A save never waits for the log to be folded back into the file.
+    m_checkpointer = std::make_unique<WalCheckpointer>(sqliteHandle(), path);
     return true;
 }
 
@@ -476,24 +338,14 @@ bool ODBCConn::findReadOnly(QString* error)
     for (const Schema::Table& t : Schema::tables())
         names << t.name.toLower();
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT current_user, count(*) FROM pg_catalog.pg_class c "
+    if (!q.exec(QStringLiteral("SELECT current_user, (SELECT count(*) FROM pg_catalog.pg_class c "
                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                                "WHERE n.nspname = current_schema() AND c.relname IN ('%1') "
                                "AND has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
-                               "AND has_table_privilege(c.oid, 'DELETE') GROUP BY 1")
+                               "AND has_table_privilege(c.oid, 'DELETE'))")
                     .arg(names.join(QStringLiteral("', '")))) ||
         !q.next()) {
-        *error = q.lastError().isValid() ? errorText(q.lastError()) : QString();
-        // No row at all: the user may change none of the tables.
-        if (!q.lastError().isValid()) {
-            QSqlQuery who(m_db);
-            if (who.exec(QStringLiteral("SELECT current_user")) && who.next()) {
-                m_serverUser = who.value(0).toString();
-                m_readOnly = true;
-                return true;
-            }
-            *error = errorText(who.lastError());
-        }
+        *error = errorText(q.lastError());
         return false;
     }
     m_serverUser = q.value(0).toString();
@@ -501,17 +353,83 @@ bool ODBCConn::findReadOnly(QString* error)
     return true;
 }
 
+QString ODBCConn::readOnlyReason() const
+{
+    return QStringLiteral("数据库用户 %1 只能查看数据，不能保存、删除或修改任何数据。").arg(m_serverUser);
+}
+
+bool ODBCConn::lost() const
+{
+    return isServer() && connected() && (m_away || m_broken || !serverHandle());
+}
+
+bool ODBCConn::recover()
+{
+    if (!lost())
+        return true;
+    if (m_inTransaction)
+        return false;
+    // The first loss is waited out; while the server stays away, each later action tries once.
+    return reconnectWithin(m_away ? 0 : m_reconnectLimitMs);
+}
+
+bool ODBCConn::recoverOutsideTransaction()
+{
+    return !m_inTransaction && lost() && recover();
+}
+
+bool ODBCConn::reconnectWithin(int milliseconds)
+{
+    ShowWait(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候..."));
+    dropStatements();
+    m_db.close();
+    QElapsedTimer waited;
+    waited.start();
+    QString error;
+    for (int pause = FirstReconnectPauseMs;; pause = std::min(2 * pause, LongestReconnectPauseMs)) {
+        if (m_db.open()) {
+            if (findReadOnly(&error))
+                break;
+            m_db.close();
+        } else {
+            error = errorText(m_db.lastError());
+        }
+        if (waited.elapsed() + pause > milliseconds) {
+            ClearWait();
+            m_away = true;
+            m_lastError = serverAwayText(error.trimmed());
+            m_lastFailure = {StatementFailure::Kind::ConnectionLost, m_lastError};
+            return false;
+        }
+        QThread::msleep(pause);
+    }
+    ClearWait();
+    m_away = m_broken = false;
+    m_lastError.clear();
+    m_lastFailure = {};
+    // Told once the program is back in its event loop, not inside the work that found the loss.
+    QTimer::singleShot(0, this, &ODBCConn::restored);
+    return true;
+}
+
+QString ODBCConn::serverAwayText(const QString& reason) const
+{
+    const ConnectionFile server = ConnectionFile::parse(connstring).value_or(ConnectionFile());
+    return QStringLiteral("连接不上数据库服务器 %1：%2\n"
+                          "请检查服务器是否在运行、网络是否通畅，或请管理员检查服务器。窗口都还开着，"
+                          "已输入的内容都还在；下一次操作时本程序会再次连接。")
+        .arg(server.describe(), reason);
+}
+
 bool ODBCConn::run(const QString& sql)
 {
-    QSqlQuery q(m_db);
-    if (q.exec(sql))
-        return true;
-    const QSqlError error = q.lastError();
-    if (!isServer() && isBusy(error.nativeErrorCode().toInt()))
-        fail(lockTimeoutMessage(), Failure::LockWait);
-    else
-        setLastError(error);
-    return false;
+    const std::unique_ptr<Statement> statement = prepare(sql);
+    if (!statement)
+        return false;
+    Statement::Step step;
+    while ((step = statement->step()) == Statement::Step::Row) {
+    }
+    return step == Statement::Step::Done;
 }
 
 bool ODBCConn::begintrans()
@@ -520,7 +438,7 @@ bool ODBCConn::begintrans()
         return false;
     m_lockTimedOut = false;
     if (m_readOnly) {
-        fail(readOnlyReason(), Failure::NoPrivilege);
+        statementFailed({StatementFailure::Kind::NoPrivilege, readOnlyReason()});
         return false;
     }
     // Nothing is written yet: a begin that finds the connection lost may begin again on the new one.
@@ -540,22 +458,20 @@ bool ODBCConn::begintrans()
 // does, with the same wait message and limit.
 bool ODBCConn::takeServerWriteLock()
 {
-    QSqlQuery* ask = prepared(m_dialect->tryWriteLock());
+    Statement* ask = statement(m_dialect->tryWriteLock());
     if (!ask)
         return false;
     for (int attempt = 0;; ++attempt) {
-        if (!ask->exec() || !ask->next()) {
-            setLastError(ask->lastError());
-            ask->finish();
+        const StatementReset done(ask);
+        if (ask->step() != Statement::Step::Row) {
             clearWaitMessage();
             return false;
         }
-        const bool taken = ask->value(0).toBool();
-        ask->finish();
-        if (taken)
+        if (ask->int64(0) != 0)
             return true;
+        ask->reset();
         if (!waitForLock(this, attempt)) {
-            fail(lockTimeoutMessage(), Failure::LockWait);
+            statementFailed({StatementFailure::Kind::LockWait, lockTimeoutMessage()});
             return false;
         }
     }
@@ -590,34 +506,66 @@ bool ODBCConn::rollbacktrans()
     return ok;
 }
 
-QSqlQuery* ODBCConn::prepared(const QString& sql)
+std::unique_ptr<Statement> ODBCConn::makeStatement(const QString& sql, bool kept)
 {
-    if (!connected() || (lost() && !recoverOutsideTransaction()))
-        return nullptr;
-    if (QSqlQuery* q = m_prepared.value(sql))
-        return q;
-    auto q = std::make_unique<QSqlQuery>(m_db);
-    if (!q->prepare(sql)) {
-        setLastError(q->lastError());
-        if (!recoverOutsideTransaction())
-            return nullptr;
-        q = std::make_unique<QSqlQuery>(m_db);
-        if (!q->prepare(sql)) {
-            setLastError(q->lastError());
-            return nullptr;
-        }
-    }
-    return m_prepared.insert(sql, q.release()).value();
+    auto sink = [this](const StatementFailure& failure) { statementFailed(failure); };
+    if (sqlite3* handle = sqliteHandle())
+        return SqliteStatement::prepare(handle, sql, kept, sink);
+    if (pg_conn* handle = serverHandle())
+        return ServerStatement::prepare(handle, sql, kept, sink);
+    statementFailed({StatementFailure::Kind::ConnectionLost, QStringLiteral("没有连接到数据库。")});
+    return nullptr;
 }
 
-bool ODBCConn::recoverOutsideTransaction()
+// Every statement failure of the connection passes here.
+void ODBCConn::statementFailed(const StatementFailure& failure)
 {
-    return !m_inTransaction && lost() && recover();
+    m_lastFailure = failure;
+    // libpq reports the first statement on a connection that the server closed while it was idle as failed,
+    // yet keeps its status good until the next; a read of what waits on the connection tells at once.
+    pg_conn* handle = isServer() ? serverHandle() : nullptr;
+    if (handle && !m_broken)
+        m_broken = PQstatus(handle) == CONNECTION_BAD || PQconsumeInput(handle) == 0;
+    if (m_broken)
+        m_lastFailure.kind = StatementFailure::Kind::ConnectionLost;
+    using Kind = StatementFailure::Kind;
+    m_lastError = m_lastFailure.kind == Kind::LockWait && (m_lockTimedOut || !isServer()) ? lockTimeoutMessage()
+                  : m_lastFailure.kind == Kind::NoPrivilege && isServer()
+                      ? (m_readOnly ? readOnlyReason()
+                                    : QStringLiteral("数据库用户 %1 没有修改这些数据的权限。").arg(m_serverUser))
+                      : failure.message;
+}
+
+std::unique_ptr<Statement> ODBCConn::prepare(const QString& sql)
+{
+    if (lost() && !recoverOutsideTransaction())
+        return nullptr;
+    return makeStatement(sql, false);
+}
+
+Statement* ODBCConn::statement(const QString& sql)
+{
+    if (!connected()) {
+        statementFailed({StatementFailure::Kind::ConnectionLost, QStringLiteral("没有连接到数据库。")});
+        return nullptr;
+    }
+    if (lost() && !recoverOutsideTransaction())
+        return nullptr;
+    if (Statement* kept = m_statements.value(sql)) {
+        kept->reset();
+        return kept;
+    }
+    // A kept statement is prepared on the server at once: the first to find the connection lost is prepared
+    // again on the restored one.
+    std::unique_ptr<Statement> made = makeStatement(sql, true);
+    if (!made && recoverOutsideTransaction())
+        made = makeStatement(sql, true);
+    return made ? m_statements.insert(sql, made.release()).value() : nullptr;
 }
 
 sqlite3* ODBCConn::sqliteHandle() const
 {
-    const QVariant h = m_db.driver() && !m_driverOnly ? m_db.driver()->handle() : QVariant();
+    const QVariant h = m_db.driver() ? m_db.driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
@@ -625,27 +573,12 @@ sqlite3* ODBCConn::sqliteHandle() const
 
 pg_conn* ODBCConn::serverHandle() const
 {
-    return m_driverOnly ? nullptr : libpqHandle(m_db);
-}
-
-sqlite3_stmt* ODBCConn::sqliteStatement(const QString& sql)
-{
-    if (!connected())
+    const QVariant h = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    // The driver declares the handle by libpq's typedef or by the struct's own name, as the headers it was
+    // built with spell it.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return nullptr;
-    if (sqlite3_stmt* stmt = m_sqliteStatements.value(sql))
-        return stmt;
-    sqlite3* handle = sqliteHandle();
-    if (!handle)
-        return nullptr;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    m_sqliteStatements.insert(sql, stmt);
-    return stmt;
+    return *static_cast<pg_conn* const*>(h.constData());
 }
 
 void ODBCConn::onRollback(std::function<void()> undo)

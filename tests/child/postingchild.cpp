@@ -19,20 +19,6 @@
 
 namespace {
 
-// Shows nothing, as the silent presenter, but keeps the last message for the "failed" line.
-class RecordingPresenter : public SilentPresenter
-{
-public:
-    int message(const QString& text, const QString& title, Msg::Icon icon, int buttons, int defaultButton) override
-    {
-        last = text;
-        return SilentPresenter::message(text, title, icon, buttons, defaultButton);
-    }
-    QString last;
-};
-
-RecordingPresenter* presenter = nullptr;
-
 void say(const QString& line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
@@ -91,9 +77,9 @@ int post(const QString& folder, int documents, quint32 startValue)
             const Currency price = Currency::fromTicks(qint64(random.bounded(1, 200000)));
             d.lines.append({id, quantity, price, quantity * price});
         }
-        presenter->last.clear();
-        if (d.number.isEmpty() || StockPosting().post(d) != StockPosting::Outcome::Saved) {
-            const QString why = presenter->last.isEmpty() ? app().ODBCConn->lastError() : presenter->last;
+        StockPosting posting;
+        if (d.number.isEmpty() || posting.post(d) != StockPosting::Outcome::Saved) {
+            const QString why = posting.refusal().isEmpty() ? app().ODBCConn->lastError() : posting.refusal();
             say(QStringLiteral("failed ") + QString(why).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             ++failures;
             continue;
@@ -123,9 +109,8 @@ int hold(const QString& folder, int milliseconds)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    RecordingPresenter recording;
-    presenter = &recording;
-    Msg::setPresenter(&recording);
+    SilentPresenter silent;
+    Msg::setPresenter(&silent);
     const QStringList args = application.arguments();
     int result = 2;
     if (args.size() == 5 && args.at(1) == QLatin1String("post"))

@@ -154,9 +154,7 @@ void tst_ServerDatabase::grantGivesASecondDeskWhatItNeeds()
     QVERIFY(folder.open());
     QVERIFY(!app().ODBCConn->readOnly());
     const QString before = storedRows(*folder.server());
-    ScriptedPresenter messages;
     QCOMPARE(StockPosting().post(stockIn()), StockPosting::Outcome::Saved);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
     QVERIFY(storedRows(*folder.server()) != before);
 
     QSqlQuery q(app().ODBCConn->db());
@@ -187,13 +185,13 @@ void tst_ServerDatabase::readOnlyUserIsRefusedWithTheReason()
     QVERIFY(app().ODBCConn->readOnly());
     const QString reason = QStringLiteral("数据库用户 %1 只能查看数据，不能保存、删除或修改任何数据。").arg(*user);
     QCOMPARE(app().ODBCConn->readOnlyReason(), reason);
-    ScriptedPresenter messages;
     QCOMPARE(DocumentNumber(QStringLiteral("RK")), QString());
     QCOMPARE(app().ODBCConn->lastError(), reason);
     StockPosting::Document d = stockIn();
     d.number = QStringLiteral("RK20240314001");
-    QCOMPARE(StockPosting().post(d), StockPosting::Outcome::Failed);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存失败！\n") + reason});
+    StockPosting posting;
+    QCOMPARE(posting.post(d), StockPosting::Outcome::Failed);
+    QCOMPARE(posting.refusal(), QStringLiteral("保存失败！\n") + reason);
     QVERIFY(!WriteValue(QStringLiteral("AmountDec"), QStringLiteral("3")));
     QCOMPARE(storedRows(*folder.server()), before);
 }
