@@ -271,8 +271,10 @@ StockPosting::Outcome StockPosting::post(const Document& d)
             const Currency count = sign < 0 ? -line.quantity : line.quantity;
             const Currency total = sign < 0 ? -line.amount : line.amount;
             addLine(listId++, transId, line.goodsId, count, line.price, total);
-            if (!touchGoods(line.goodsId)) // deleted by another instance
+            if (!touchGoods(line.goodsId)) { // deleted by another instance
+                connection()->setLastError(QStringLiteral("单据中的货品已被其他用户删除，请去掉它再保存。"));
                 return false;
+            }
             const Currency stock = goods.currency(Storage, m_goodsRow);
             const std::optional<Currency> after = Currency::checkedSum(stock, count);
             const std::optional<Currency> cost =

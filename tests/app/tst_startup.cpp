@@ -314,9 +314,7 @@ void tst_Startup::readOnlyUserIsToldOnce()
     QString error;
     const auto user = TestServer::createReader(*folder.server(), &error);
     QVERIFY2(user, qPrintable(error));
-    ConnectionFile desk = *folder.server();
-    desk.user = *user;
-    QVERIFY(desk.write(folder.path()));
+    QVERIFY(folder.connectAs(*user));
     ScriptedPresenter presenter;
     Startup startup(folder.path());
     QCOMPARE(startup.run(), Startup::Outcome::Running);

@@ -55,6 +55,15 @@ TestFolder::~TestFolder()
         TestServer::dropDatabase(*m_server);
 }
 
+bool TestFolder::connectAs(const QString& user)
+{
+    if (!m_server)
+        return false;
+    ConnectionFile desk = *m_server;
+    desk.user = user;
+    return desk.write(path());
+}
+
 QString TestFolder::connectionString() const
 {
     return ODBCConn::connectionStringFor(path());

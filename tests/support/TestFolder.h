@@ -26,6 +26,8 @@ public:
     bool open();
     // The folder's server database when the run targets the server.
     const std::optional<ConnectionFile>& server() const { return m_server; }
+    // The folder's Connection.ini names another database user of its server database.
+    bool connectAs(const QString& user);
     // The connection string of the folder's data, wherever they are.
     QString connectionString() const;
 

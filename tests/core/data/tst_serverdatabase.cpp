@@ -150,7 +150,7 @@ void tst_ServerDatabase::grantGivesASecondDeskWhatItNeeds()
     QVERIFY2(error.startsWith(QStringLiteral("数据库服务器上没有用户 nobody_here")), qPrintable(error));
     QVERIFY2(ServerDatabase::grantDesk(*folder.server(), *user, &error), qPrintable(error));
 
-    QVERIFY(desk.write(folder.path()));
+    QVERIFY(folder.connectAs(*user));
     QVERIFY(folder.open());
     QVERIFY(!app().ODBCConn->readOnly());
     const QString before = storedRows(*folder.server());
@@ -177,9 +177,7 @@ void tst_ServerDatabase::readOnlyUserIsRefusedWithTheReason()
     QString error;
     const auto user = TestServer::createReader(*folder.server(), &error);
     QVERIFY2(user, qPrintable(error));
-    ConnectionFile desk = *folder.server();
-    desk.user = *user;
-    QVERIFY(desk.write(folder.path()));
+    QVERIFY(folder.connectAs(*user));
     const QString before = storedRows(*folder.server());
     QVERIFY(folder.open());
     QVERIFY(app().ODBCConn->readOnly());
