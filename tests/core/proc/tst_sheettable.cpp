@@ -228,14 +228,14 @@ RELS = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/re
         'Target="worksheets/sheet1.xml"/></Relationships>')
 def cell(ref, text):
     return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, text)
-def write(chunks, shared=None, merges=''):
+def write(chunks, shared=None, merges='', doctype=''):
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('xl/workbook.xml', BOOK)
         z.writestr('xl/_rels/workbook.xml.rels', RELS)
         if shared is not None:
             z.writestr('xl/sharedStrings.xml', shared)
         with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
-            f.write(('<worksheet ' + NS + '><sheetData>').encode())
+            f.write((doctype + '<worksheet ' + NS + '><sheetData>').encode())
             for chunk in chunks:
                 f.write(chunk.encode())
             f.write(('</sheetData>' + merges + '</worksheet>').encode())
@@ -261,6 +261,9 @@ elif kind == 'broken shared strings':
     write(['<row r="1"><c r="A1" t="s"><v>0</v></c></row>'], shared='<sst ' + NS + '><si><t>a</t></si><si><t>b')
 elif kind == 'broken sheet':
     write([first, '<row r="3"><c r="A3"'])
+elif kind == 'entities expanding a billion times':
+    entities = ['<!ENTITY e0 "办公用品">'] + ['<!ENTITY e%d "%s">' % (k, ('&e%d;' % (k - 1)) * 10) for k in range(1, 10)]
+    write(['<row r="1">' + cell('A1', '&e9;') + '</row>'], doctype='<!DOCTYPE worksheet [' + ''.join(entities) + ']>')
 elif kind == 'small':
     write([first])
 print('{}')
@@ -304,6 +307,7 @@ void tst_SheetTable::hostileWorkbooks_data()
     QTest::newRow("shared string index out of range") << "shared string index out of range" << damaged;
     QTest::newRow("broken shared strings") << "broken shared strings" << damaged;
     QTest::newRow("broken sheet") << "broken sheet" << damaged;
+    QTest::newRow("entities expanding a billion times") << "entities expanding a billion times" << damaged;
 }
 
 void tst_SheetTable::hostileWorkbooks()
