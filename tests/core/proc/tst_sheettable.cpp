@@ -25,6 +25,7 @@ private slots:
     void sheetTheBookOpensOn_data();
     void sheetTheBookOpensOn();
     void xlsFormulaResults();
+    void xlsxFormulaWithoutResult();
 
 private:
     QTemporaryDir m_dir;
@@ -452,6 +453,56 @@ print('{}')
         QVERIFY(cells[4].isNull());
         QCOMPARE(cells[5], QVariant(1.0));
         QCOMPARE(cells[6], QVariant(QStringLiteral("#DIV/0!")));
+    }
+}
+
+void tst_SheetTable::xlsxFormulaWithoutResult()
+{
+    // openpyxl writes formulas without results; xlsxwriter stores 0 or the result it is given, and both tell
+    // the reader to work every formula out again. Only a book saved with its results (as a spreadsheet
+    // program saves it: the request taken out) gives them.
+    if (!PythonReader::hasModule(QStringLiteral("openpyxl")) ||
+        !PythonReader::hasModule(QStringLiteral("xlsxwriter")))
+        QSKIP("the Python writers are not installed");
+    const QString script = QStringLiteral(R"(
+import sys, zipfile, openpyxl, xlsxwriter
+writer, path = sys.argv[1], sys.argv[2]
+if writer == 'openpyxl':
+    book = openpyxl.Workbook()
+    book.active.append(['签字笔', '=10*1.25', '=2+3'])
+    book.save(path)
+else:
+    book = xlsxwriter.Workbook(path + '.tmp')
+    ws = book.add_worksheet()
+    ws.write('A1', '签字笔')
+    ws.write_formula('B1', '=10*1.25', None, 12.5)
+    ws.write_formula('C1', '=2+3')
+    book.close()
+    with zipfile.ZipFile(path + '.tmp') as source, zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as target:
+        for item in source.infolist():
+            data = source.read(item.filename)
+            if writer == 'saved' and item.filename == 'xl/workbook.xml':
+                data = data.replace(b' fullCalcOnLoad="1"', b'')
+            target.writestr(item, data)
+print('{}')
+)");
+    for (const QString& writer :
+         {QStringLiteral("openpyxl"), QStringLiteral("xlsxwriter"), QStringLiteral("saved")}) {
+        const QString path = m_dir.filePath(QStringLiteral("formula-%1.xlsx").arg(writer));
+        QString error;
+        PythonReader::run(script, {writer, path}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        SheetTable table;
+        QVERIFY2(table.read(path, &error), qPrintable(error));
+        const QVariantList cells = table.rows().value(0).cells;
+        QCOMPARE(cells.size(), 3);
+        if (writer == QLatin1String("saved")) {
+            QCOMPARE(cells[1], QVariant(12.5));
+            QCOMPARE(cells[2], QVariant(0.0)); // the result as the book holds it
+        } else {
+            QVERIFY2(SheetTable::isUnsavedResult(cells[1]), qPrintable(writer));
+            QVERIFY2(SheetTable::isUnsavedResult(cells[2]), qPrintable(writer));
+        }
     }
 }
 
