@@ -123,7 +123,8 @@ void tst_Desktop::entries()
                           "· 货品类别",     "· 货品资料",       "· 领用人资料",       "· 供货单位资料",
                           "· 库存变动类型", "◇ 当前库存报表",   "◇ 万能库存报表",     "◇ 超限预警库存报表",
                           "◎ 货品入库报表", "◎ 货品出库报表",   "◇ 供货单位供货报表", "◇ 领用人领货报表",
-                          "◇ 分类领货汇总", "◎ 库存变动流水帐", "· 系统设置",         "· 数据备份与恢复",
+                          "◇ 分类领货汇总", "◎ 库存变动流水帐", "◇ 统计图表",         "◇ 采购建议",
+                          "· 系统设置",     "· 数据备份与恢复",
                           "· 密码修改",     "· 打印单据修改",   "· 操作员管理",       "· 数据清理"}));
     QCOMPARE(d.entry("· 出库登记")->toolTip(), QStringLiteral("对出库的货品进行登记"));
     QCOMPARE(d.entry("· 供货单位资料")->toolTip(), QStringLiteral("经常保持供求关系的供货单位资料"));
@@ -345,8 +346,7 @@ void tst_Desktop::figures()
     QCOMPARE(d.desktop->Warning()->palette().color(QPalette::WindowText),
              d.desktop->StorageTips()->palette().color(QPalette::WindowText));
     QVERIFY(d.desktop->Warning()->palette().color(QPalette::WindowText) != Desktop::warningColor());
-    for (const auto& s : presenter.shown)
-        QCOMPARE(s.text, QStringLiteral("保存成功！"));
+    QVERIFY(presenter.shown.isEmpty()); // postings show nothing themselves
 }
 
 void tst_Desktop::figuresQueryFails()

@@ -22,6 +22,7 @@
 #include "ui/classlib/xptextbox.h"
 
 #include <QBoxLayout>
+#include <QDateEdit>
 
 using J = MovementJournalQuery;
 
@@ -122,6 +123,22 @@ void translistreport::openScreen(const QStringList&)
     xpform::open<translistreport>();
 }
 
+translistreport* translistreport::openForGoods(const ReportPeriod::Range& range, int goodsId)
+{
+    auto* w = xpform::open<translistreport>();
+    if (!w)
+        return nullptr;
+    w->Reportdate1->dtp1->setDate(range.first);
+    w->Reportdate1->dtp2->setDate(range.last);
+    w->RefClick();
+    w->m_journal->setFilter(w->m_journal->numberIs(J::GoodsId, goodsId));
+    if (!w->m_journal->isEmpty())
+        w->m_journal->setCurrent(0);
+    w->TotalGrid1->viewport()->update();
+    w->TotalGrid1->recount();
+    return w;
+}
+
 bool translistreport::Init()
 {
     TotalGrid1->Init();
@@ -149,10 +166,8 @@ void translistreport::RefClick()
     TotalGrid1->setRecordSource(nullptr);
     m_journal->clearFilter();
     const bool ok = J::fill(*app().ODBCConn, *m_journal, Reportdate1->period(), kind());
-    if (ok) {
+    if (ok)
         TotalGrid1->setRecordSource(m_journal);
-        TotalGrid1->recount();
-    }
     ClearWait();
     if (!ok)
         DataErr();
@@ -170,7 +185,6 @@ void translistreport::Delete1Click()
         // Every line of the document goes, also those a filter hides.
         m_journal->removeRows(m_journal->numberIs(J::TransId, transId));
         TotalGrid1->viewport()->update();
-        TotalGrid1->recount();
         break;
     case StockPosting::Outcome::NoLines:
         Msg::error(QStringLiteral("数据可能已被删除！"));
@@ -190,5 +204,4 @@ void translistreport::TreeClick(const QString& key)
 {
     tree::filterByCategory(*m_journal, key);
     TotalGrid1->viewport()->update();
-    TotalGrid1->recount();
 }
