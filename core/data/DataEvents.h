@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/DataChange.h"
+
 #include <QObject>
 #include <QString>
 
@@ -26,5 +28,7 @@ public:
 signals:
     void stockChanged(DataEvents::StockChange change);
     void masterDataChanged(const QString& table);
+    // The rows of one table that a committed unit of work wrote.
+    void changed(const DataChange& change);
     void dailyFiguresRequested();
 };

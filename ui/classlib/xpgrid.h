@@ -21,8 +21,6 @@ class QStandardItemModel;
 //   g->setautototal(true);                     // flags that Init reads: set them before Init
 //   g->setRecordSource(app().Goods.get());
 //   g->Init();                                 // the window calls this before its own Init
-//   ...
-//   g->recount();                              // after filling, changing or filtering the cursor
 //
 // Columns are numbered from 0 here; the settings file numbers them from 1. After Init a column's width and
 // visibility are those of the view (setColumnWidth, setColumnHidden, columnWidth, isColumnHidden).
@@ -44,7 +42,9 @@ class QStandardItemModel;
 // table) are discarded, as for a list in its edit state; other cursors keep theirs.
 //
 // The totals row is a child window of the grid laid over the band of the last visible row; it takes no
-// input (the mouse wheel still scrolls the grid). Its texts change only through recount(). A grid with a
+// input (the mouse wheel still scrolls the grid). Its texts follow the record source: recount() runs when the
+// source is set and whenever its rows are reset, appended or removed, and once the event loop runs again
+// after rows changed. A grid with a
 // totals row shows one blank row after the last record, so that scrolling to the end brings the last record
 // above the totals row.
 //
@@ -136,7 +136,7 @@ public:
 
     // The sort cycle of a header click: unsorted, ascending, descending, unsorted.
     void headerclick(int col);
-    // Recomputes the totals row over the rows the cursor shows.
+    // Recomputes the totals row over the rows the cursor shows (TableSource::total).
     void recount();
     // Rebuilds the totals row to match the columns (after a screen changes them).
     void redrawtotalgrid();
@@ -173,6 +173,7 @@ private:
     int m_rowHeight = 20;
     bool m_autosort = true;
     bool m_autototal = false;
+    bool m_recountQueued = false; // a recount after changed rows waits for the event loop
     bool m_autosavesetting = true;
     QString m_caption;
     QColor m_totalBack = QColor(255, 255, 255);

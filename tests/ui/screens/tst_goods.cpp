@@ -390,8 +390,7 @@ void tst_goods::deletionRefusedWhenALineIsPostedMeanwhile()
     presenter.answer(Msg::Yes);
     QTest::mouseClick(w->Delete, Qt::LeftButton);
     QCOMPARE(presenter.texts(),
-             (QStringList{QStringLiteral("保存成功！"), QStringLiteral("确定要删除此数据吗？"),
-                          QStringLiteral("此货品已经发生业务往来，不能删除！")}));
+             (QStringList{QStringLiteral("确定要删除此数据吗？"), QStringLiteral("此货品已经发生业务往来，不能删除！")}));
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Goods WHERE GoodsId = ?"), {m_a4}).toInt(), 1);
     QVERIFY(w->list()->find(QStringLiteral("GoodsId"), m_a4) >= 0);
     QVERIFY(!app().Goods->hasChanges());

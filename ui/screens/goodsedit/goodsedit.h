@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/classlib/operationform.h"
+#include "core/data/GoodsRecord.h"
 #include "core/proc/Currency.h"
 
 class NumberBox;
@@ -67,8 +68,8 @@ private:
     QList<std::pair<xptextbox*, QString>> textBoxes() const;
     QList<std::pair<NumberBox*, QString>> figureBoxes() const;
     void showGoods();
-    bool checked();
-    bool write();
+    // What the boxes hold, for the core to check and write.
+    GoodsRecord record() const;
     void clearBoxes();
     void setMode(int mode);
 
