@@ -67,7 +67,7 @@ bool postFiftyLines()
     d.date = Clock::today();
     for (int i = 0; i < 50; ++i)
         d.lines.append({1 + i * 1999, Currency::fromInt(3), Currency::fromInt(2), Currency::fromInt(6)});
-    return StockPosting().post(d) == StockPosting::Outcome::Saved;
+    return StockPosting(app()).post(d) == StockPosting::Outcome::Saved;
 }
 
 } // namespace

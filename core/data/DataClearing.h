@@ -22,6 +22,7 @@ struct Outcome
     enum Kind {
         Cleared,
         OtherInstances, // another instance has the database open: nothing done
+        OnServer,       // the data are on a server, which only the server can back up: nothing done
         BackupFailed,   // the backup before the clearing failed: nothing deleted
         Failed,         // a deletion failed: all rolled back
     } kind = Failed;

@@ -1,15 +1,13 @@
 #include "core/data/StockPosting.h"
 
 #include "core/data/AppState.h"
+#include "core/data/FailureReason.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/UnitOfWork.h"
 #include "core/datalib/KeyIndex.h"
 #include "core/datalib/Schema.h"
 #include "core/proc/Clock.h"
-#include "core/proc/MessageLayer.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -60,7 +58,6 @@ StockPosting::StockPosting(AppState& state) : m_state(state) {}
 
 StockPosting::~StockPosting() = default;
 
-StockPosting::StockPosting() : StockPosting(app()) {}
 
 ODBCConn* StockPosting::connection() const
 {
@@ -270,8 +267,10 @@ StockPosting::Outcome StockPosting::post(const Document& d)
             const Currency count = sign < 0 ? -line.quantity : line.quantity;
             const Currency total = sign < 0 ? -line.amount : line.amount;
             addLine(listId++, transId, line.goodsId, count, line.price, total);
-            if (!touchGoods(line.goodsId)) // deleted by another instance
+            if (!touchGoods(line.goodsId)) { // deleted by another instance
+                connection()->setLastError(QStringLiteral("单据中的货品已被其他用户删除，请去掉它再保存。"));
                 return false;
+            }
             const Currency stock = goods.currency(Storage, m_goodsRow);
             const std::optional<Currency> after = Currency::checkedSum(stock, count);
             const std::optional<Currency> cost =
@@ -291,10 +290,9 @@ StockPosting::Outcome StockPosting::post(const Document& d)
     if (refused)
         return refuse(Outcome::NoPartner, refusal);
     if (!ok) {
-        // Nothing is wrong with the document when another desk held the data too long: it can be saved later.
-        return refuse(Outcome::Failed, connection() && connection()->lockTimedOut()
-                                           ? QStringLiteral("保存失败！\n") + connection()->lastError()
-                                           : QStringLiteral("保存失败！"));
+        // Nothing is wrong with the document when another desk held the data too long or the connection was
+        // lost: it stays on the screen and can be saved again.
+        return refuse(Outcome::Failed, WriteFailure(QStringLiteral("保存失败！"), QStringLiteral("保存"), connection()));
     }
     return Outcome::Saved;
 }
@@ -447,7 +445,6 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
     UnitOfWork unit(connection(), m_state.Events);
     if (!begin(unit))
         return Outcome::Failed;
-    QSqlDatabase& db = connection()->db();
     // The lines are read under the write lock: a document deleted meanwhile by another instance is not
     // reversed a second time.
     struct Reversed
@@ -457,15 +454,19 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
     };
     QList<Reversed> lines;
     {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT ListId, GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
-        q.addBindValue(transId);
-        if (!q.exec()) {
-            connection()->setLastError(ODBCConn::errorText(q.lastError()));
+        Statement* q = connection()->statement(
+            QStringLiteral("SELECT ListId, GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
+        if (!q)
+            return Outcome::Failed;
+        const StatementReset done(q);
+        q->bindInt64(1, transId);
+        Statement::Step step;
+        while ((step = q->step()) == Statement::Step::Row)
+            lines.append({int(q->int64(0)), int(q->int64(1)), Currency::fromTicks(q->int64(2))});
+        if (step == Statement::Step::Failed) {
+            connection()->setLastError(q->failure().message);
             return Outcome::Failed;
         }
-        while (q.next())
-            lines.append({q.value(0).toInt(), q.value(1).toInt(), Currency::fromTicks(q.value(2).toLongLong())});
     }
     if (lines.isEmpty())
         return Outcome::NoLines;
@@ -490,12 +491,14 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
     }
 
     auto remove = [&](const QString& sql) {
-        QSqlQuery q(db);
-        q.prepare(sql);
-        q.addBindValue(transId);
-        if (q.exec())
+        Statement* q = connection()->statement(sql);
+        if (!q)
+            return false;
+        const StatementReset done(q);
+        q->bindInt64(1, transId);
+        if (q->step() == Statement::Step::Done)
             return true;
-        connection()->setLastError(ODBCConn::errorText(q.lastError()));
+        connection()->setLastError(q->failure().message);
         return false;
     };
     if (!writeGoods(unit) || !remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) ||

@@ -1,7 +1,8 @@
 // The other program instance of the multi-process tests and benchmarks, on the program folder given:
 //   postingchild post <folder> <documents, 0: until killed> <start value>
 //       posts stock-in and stock-out documents of random lines as the entry screens do, printing
-//       "saved <number>" after each commit and "failed <reason>" for a posting that failed;
+//       "saved <number>" after each commit and "failed <message>" for a posting that failed, with the message
+//       the entry screen would show (on one line);
 //   postingchild hold <folder> <milliseconds>
 //       takes the write lock, prints "holding", keeps it for the time given and commits;
 //   postingchild backup|restore|clear <folder> [<archive>]
@@ -81,9 +82,10 @@ int post(const QString& folder, int documents, quint32 startValue)
             const Currency price = Currency::fromTicks(qint64(random.bounded(1, 200000)));
             d.lines.append({id, quantity, price, quantity * price});
         }
-        if (d.number.isEmpty() || StockPosting().post(d) != StockPosting::Outcome::Saved) {
-            say(QStringLiteral("failed ") +
-                app().ODBCConn->lastError().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        StockPosting posting(app());
+        if (d.number.isEmpty() || posting.post(d) != StockPosting::Outcome::Saved) {
+            const QString why = posting.refusal().isEmpty() ? app().ODBCConn->lastError() : posting.refusal();
+            say(QStringLiteral("failed ") + QString(why).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             ++failures;
             continue;
         }

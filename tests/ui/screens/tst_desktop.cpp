@@ -123,7 +123,8 @@ void tst_Desktop::entries()
                           "· 货品类别",     "· 货品资料",       "· 领用人资料",       "· 供货单位资料",
                           "· 库存变动类型", "◇ 当前库存报表",   "◇ 万能库存报表",     "◇ 超限预警库存报表",
                           "◎ 货品入库报表", "◎ 货品出库报表",   "◇ 供货单位供货报表", "◇ 领用人领货报表",
-                          "◇ 分类领货汇总", "◎ 库存变动流水帐", "· 系统设置",         "· 数据备份与恢复",
+                          "◇ 分类领货汇总", "◎ 库存变动流水帐", "◇ 统计图表",         "◇ 采购建议",
+                          "· 系统设置",     "· 数据备份与恢复",
                           "· 密码修改",     "· 打印单据修改",   "· 操作员管理",       "· 数据清理"}));
     QCOMPARE(d.entry("· 出库登记")->toolTip(), QStringLiteral("对出库的货品进行登记"));
     QCOMPARE(d.entry("· 供货单位资料")->toolTip(), QStringLiteral("经常保持供求关系的供货单位资料"));
@@ -249,7 +250,7 @@ int tst_Desktop::addGoods(const QString& name, const QString& stock, const QStri
     goods.setCurrency(QStringLiteral("GoodsCost"), Currency::fromInt(2));
     goods.setCurrency(QStringLiteral("GoodsDownStorage"), Currency::fromText(down));
     goods.setCurrency(QStringLiteral("GoodsUpStorage"), Currency::fromText(up));
-    if (StockPosting().writeNewGoods() && unit.commit())
+    if (StockPosting(app()).writeNewGoods() && unit.commit())
         return id;
     return 0;
 }
@@ -266,7 +267,7 @@ void tst_Desktop::post(int kind, int goodsId, const QString& quantity, const QDa
     d.date = date;
     const Currency q = Currency::fromText(quantity);
     d.lines = {{goodsId, q, Currency::fromInt(2), q * Currency::fromInt(2)}};
-    QCOMPARE(StockPosting().post(d), StockPosting::Outcome::Saved);
+    QCOMPARE(StockPosting(app()).post(d), StockPosting::Outcome::Saved);
 }
 
 void tst_Desktop::figures_data()

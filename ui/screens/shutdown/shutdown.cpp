@@ -123,7 +123,7 @@ void shutdown::setBackupWriter(BackupWriter w)
 
 QString shutdown::backupFile(const QDateTime& when)
 {
-    return QDir(app().BackupDir)
+    return QDir(app().backupFolder())
         .filePath(when.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".zip"));
 }
 
@@ -133,14 +133,14 @@ void shutdown::autobackup()
     if (!app().AutoBackup || !writer || (app().ODBCConn && app().ODBCConn->isServer()))
         return;
     ShowWait(QStringLiteral("正在备份数据……"));
-    if (!QFileInfo(app().BackupDir).isDir()) {
+    if (!QFileInfo(app().backupFolder()).isDir()) {
         Msg::error(QStringLiteral("默认备份路径不存在"));
         return;
     }
     const QString target = backupFile(Clock::now());
     // Old backups give way only to a backup that was written: a failed one leaves them all.
     if (writer(target))
-        prune(app().BackupDir, target);
+        prune(app().backupFolder(), target);
 }
 
 void shutdown::prune(const QString& folder, const QString& keep)

@@ -22,6 +22,7 @@
 #include "ui/classlib/xptextbox.h"
 
 #include <QBoxLayout>
+#include <QDateEdit>
 
 using J = MovementJournalQuery;
 
@@ -122,6 +123,22 @@ void translistreport::openScreen(const QStringList&)
     xpform::open<translistreport>();
 }
 
+translistreport* translistreport::openForGoods(const ReportPeriod::Range& range, int goodsId)
+{
+    auto* w = xpform::open<translistreport>();
+    if (!w)
+        return nullptr;
+    w->Reportdate1->dtp1->setDate(range.first);
+    w->Reportdate1->dtp2->setDate(range.last);
+    w->RefClick();
+    w->m_journal->setFilter(w->m_journal->numberIs(J::GoodsId, goodsId));
+    if (!w->m_journal->isEmpty())
+        w->m_journal->setCurrent(0);
+    w->TotalGrid1->viewport()->update();
+    w->TotalGrid1->recount();
+    return w;
+}
+
 bool translistreport::Init()
 {
     TotalGrid1->Init();
@@ -163,7 +180,7 @@ void translistreport::Delete1Click()
     if (!Msg::ask(QStringLiteral("删除此单，此单中包含的其他信息也都将被删除。\n\n你确定要删除此数据吗？")))
         return;
     const qint64 transId = m_journal->numberAt(m_journal->rowIdAt(m_journal->current()), J::TransId);
-    switch (StockPosting().deleteDocument(int(transId))) {
+    switch (StockPosting(app()).deleteDocument(int(transId))) {
     case StockPosting::Outcome::Saved:
         // Every line of the document goes, also those a filter hides.
         m_journal->removeRows(m_journal->numberIs(J::TransId, transId));
