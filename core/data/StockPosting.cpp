@@ -6,7 +6,6 @@
 #include "core/datalib/KeyIndex.h"
 #include "core/datalib/Schema.h"
 #include "core/proc/Clock.h"
-#include "core/proc/MessageLayer.h"
 
 
 #include <algorithm>
