@@ -108,6 +108,7 @@ void ODBCConn::closeFile()
     if (m_inTransaction)
         rollbacktrans();
     dropStatements();
+    m_checkpointer.reset();
     if (m_db.isOpen())
         m_db.close();
     activatehdl = 0;
@@ -266,6 +267,8 @@ bool ODBCConn::open()
     // Reports read much of the file at once: mapped, its pages come without a system call and a copy each.
     // Where the system cannot map it, reads go through the page cache as before.
     run(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    // A save never waits for the log to be folded back into the file.
+    m_checkpointer = std::make_unique<WalCheckpointer>(sqliteHandle(), path);
     return true;
 }
 

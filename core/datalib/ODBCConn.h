@@ -12,6 +12,7 @@
 
 #include "core/datalib/InstanceLock.h"
 #include "core/datalib/Statement.h"
+#include "core/datalib/WalCheckpointer.h"
 
 #include <memory>
 
@@ -85,6 +86,9 @@ public:
     bool aloneOnFile();
     void shareFile();
 
+    // The checkpoints run off the commits so far (SQLite; 0 on a server).
+    int walCheckpoints() const { return m_checkpointer ? m_checkpointer->checkpoints() : 0; }
+
     QString lastError() const { return m_lastError; }
     // A driver's error in the program's messages: SQLite's as it is, the server's first line (the rest repeats
     // the statement with a caret under the place).
@@ -129,5 +133,6 @@ private:
     QElapsedTimer m_waiting;
     QList<std::function<void()>> m_undo;
     StatementFailure m_lastFailure;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     QHash<QString, Statement*> m_statements;
 };

@@ -2,6 +2,7 @@
 
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/StoredDate.h"
+#include "core/proc/FreedMemory.h"
 #include "core/proc/Gbk.h"
 
 #include <QHash>
@@ -50,6 +51,19 @@ private:
 ResultSet::ResultSet(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
 {
     m_columns.resize(fields.size());
+}
+
+ResultSet::~ResultSet()
+{
+    constexpr qsizetype LargeCells = 1 << 20;
+    const bool large = qsizetype(m_rows) * fields().size() >= LargeCells;
+    m_columns = {};
+    m_pool.clear();
+    m_view = {};
+    m_ranks = {};
+    m_positions = {};
+    if (large)
+        giveBackFreedMemory();
 }
 
 void ResultSet::reserve(qsizetype rows)
@@ -187,42 +201,71 @@ void ResultSet::refresh()
     rebuildView();
 }
 
-void ResultSet::sortRows(int field)
+void ResultSet::sortRows(std::initializer_list<int> by)
 {
-    QVector<int> order(m_rows);
-    std::iota(order.begin(), order.end(), 0);
-    if (fields()[field].type == FieldType::Text) {
-        // Only the field's own texts are ranked, not the whole pool the other fields share.
-        const std::vector<qint32>& cells = m_columns[size_t(field)].narrow;
-        std::vector<std::pair<QByteArray, quint32>> keyed;
-        std::vector<bool> seen(m_pool.size(), false);
-        for (qint32 text : cells)
-            if (!seen[size_t(text)]) {
-                seen[size_t(text)] = true;
-                keyed.emplace_back(Gbk::encode(m_pool.at(quint32(text))), quint32(text));
-            }
-        std::sort(keyed.begin(), keyed.end());
-        std::vector<quint32> rank(m_pool.size(), 0);
-        for (size_t i = 0; i < keyed.size(); ++i)
-            rank[keyed[i].second] = i > 0 && keyed[i].first == keyed[i - 1].first ? rank[keyed[i - 1].second]
-                                                                                   : quint32(i);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return rank[size_t(cells[size_t(a)])] < rank[size_t(cells[size_t(b)])];
-        });
-    } else {
-        order = sorted(std::move(order), field, Qt::AscendingOrder);
+    // One key per field and row: a text's rank among the field's own texts (GBK order; not the whole pool the
+    // other fields share), a number's value.
+    struct Key
+    {
+        const std::vector<qint32>* narrow = nullptr;
+        const std::vector<qint64>* wide = nullptr;
+        std::vector<quint32> rank; // by pool number, for a text field
+        qint64 at(int rowId) const
+        {
+            if (wide)
+                return (*wide)[size_t(rowId)];
+            const qint32 cell = (*narrow)[size_t(rowId)];
+            return rank.empty() ? cell : qint64(rank[size_t(cell)]);
+        }
+    };
+    std::vector<Key> keys;
+    for (int field : by) {
+        Key key;
+        const Column& c = m_columns[size_t(field)];
+        if (fields()[field].type == FieldType::Currency) {
+            key.wide = &c.wide;
+        } else {
+            key.narrow = &c.narrow;
+        }
+        if (fields()[field].type == FieldType::Text) {
+            std::vector<std::pair<QByteArray, quint32>> keyed;
+            std::vector<bool> seen(m_pool.size(), false);
+            for (qint32 text : c.narrow)
+                if (!seen[size_t(text)]) {
+                    seen[size_t(text)] = true;
+                    keyed.emplace_back(Gbk::encode(m_pool.at(quint32(text))), quint32(text));
+                }
+            std::sort(keyed.begin(), keyed.end());
+            key.rank.assign(m_pool.size(), 0);
+            for (size_t i = 0; i < keyed.size(); ++i)
+                key.rank[keyed[i].second] =
+                    i > 0 && keyed[i].first == keyed[i - 1].first ? key.rank[keyed[i - 1].second] : quint32(i);
+        }
+        keys.push_back(std::move(key));
     }
+    std::vector<int> order(static_cast<size_t>(m_rows));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        for (const Key& k : keys) {
+            const qint64 x = k.at(a), y = k.at(b);
+            if (x != y)
+                return x < y;
+        }
+        return false;
+    });
+    keys.clear();
+    // One column at a time, so that the order costs one column more than the set, not a second set.
     for (Column& c : m_columns) {
         if (!c.narrow.empty()) {
             std::vector<qint32> moved(c.narrow.size());
             for (int i = 0; i < m_rows; ++i)
-                moved[size_t(i)] = c.narrow[size_t(order[i])];
+                moved[size_t(i)] = c.narrow[size_t(order[size_t(i)])];
             c.narrow = std::move(moved);
         }
         if (!c.wide.empty()) {
             std::vector<qint64> moved(c.wide.size());
             for (int i = 0; i < m_rows; ++i)
-                moved[size_t(i)] = c.wide[size_t(order[i])];
+                moved[size_t(i)] = c.wide[size_t(order[size_t(i)])];
             c.wide = std::move(moved);
         }
     }
@@ -233,10 +276,9 @@ void ResultSet::sortRows(int field)
 void ResultSet::clear()
 {
     emit aboutToReset();
-    for (Column& c : m_columns) {
-        c.narrow.clear();
-        c.wide.clear();
-    }
+    // The memory goes with the rows: a cleared set of a million rows holds none of it.
+    for (Column& c : m_columns)
+        c = Column();
     m_rows = 0;
     m_pool.clear();
     ++m_generation;

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QVariantMap>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +25,8 @@ class ResultSet : public TableSource
     Q_OBJECT
 public:
     explicit ResultSet(const FieldList& fields, QObject* parent = nullptr);
+    // A large set gives its memory back to the system as it goes (a report window closing).
+    ~ResultSet() override;
 
     // Replaces every row with the rows of the query (named parameters as :name); filter and order stay.
     // False, with the rows left as they were, when the query fails to run or has fewer columns than fields;
@@ -45,9 +48,11 @@ public:
     void setDate(int rowId, int field, const QDate& value);
     void refresh();
     void clear();
-    // Puts the rows in the order of a field for good (stable; text by its GBK bytes): row ids follow it, so
-    // it is the natural order a cleared sort returns to. The filter stays.
-    void sortRows(int field);
+    // Puts the rows in the order of fields for good (the first field, then the next among equals; stable; text
+    // by its GBK bytes): row ids follow it, so it is the natural order a cleared sort returns to. The filter
+    // stays.
+    void sortRows(std::initializer_list<int> fields);
+    void sortRows(int field) { sortRows({field}); }
     // Takes the rows that pass the test out of the set, also those the view does not show; the others keep
     // their order, the filter and the order stay. Row ids change. Returns how many went.
     int removeRows(const RowFilter& which);

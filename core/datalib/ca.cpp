@@ -231,10 +231,9 @@ bool ca::refreshRow(int row)
     if (!st)
         return fail(conn->lastError());
     const StatementReset done(st);
-    const Values& original = originalValues(rowId);
     for (int i = 0; i < keyFields.size(); ++i) {
         const int f = fieldIndex(keyFields[i]);
-        st->bind(i + 1, fields().at(f).type, original.at(f));
+        st->bind(i + 1, fields().at(f).type, originalAt(rowId, f));
     }
     switch (st->step()) {
     case Statement::Step::Failed:
@@ -295,13 +294,10 @@ bool ca::writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode)
     const RowState state = rowState(rowId);
     if (state != RowState::Inserted && state != RowState::Modified && state != RowState::Deleted)
         return true;
-    const Values& values = rowValues(rowId);
-    const Values& original = originalValues(rowId);
-
     quint64 changed = 0;
     if (state != RowState::Inserted)
         for (int i = 0; i < s.writable.size(); ++i)
-            if (values.at(s.writable[i].index) != original.at(s.writable[i].index))
+            if (valueAt(rowId, s.writable[i].index) != originalAt(rowId, s.writable[i].index))
                 changed |= quint64(1) << i;
     if (state == RowState::Modified && changed == 0) {
         markWritten(rowId);
@@ -311,21 +307,21 @@ bool ca::writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode)
     QList<Bound> binds;
     if (state == RowState::Inserted) {
         for (const PlannedColumn& c : s.writable)
-            binds.append({&c, &values});
+            binds.append({&c, false});
     } else {
         if (state == RowState::Modified)
             for (int i = 0; i < s.writable.size(); ++i)
                 if (changed >> i & 1)
-                    binds.append({&s.writable[i], &values});
+                    binds.append({&s.writable[i], false});
         for (const PlannedColumn& k : s.keyColumns)
-            binds.append({&k, &original});
+            binds.append({&k, true});
         if (mode == WriteMode::Checked)
             for (int i = 0; i < s.writable.size(); ++i)
                 if (changed >> i & 1)
-                    binds.append({&s.writable[i], &original});
+                    binds.append({&s.writable[i], true});
     }
 
-    const int affected = execute(conn, writeStatement(s, state, mode, changed), binds);
+    const int affected = execute(conn, writeStatement(s, state, mode, changed), rowId, binds);
     if (affected < 0)
         return false;
     if (mode == WriteMode::Checked && state != RowState::Inserted && affected == 0)
@@ -333,7 +329,7 @@ bool ca::writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode)
     return true;
 }
 
-int ca::execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds)
+int ca::execute(ODBCConn& conn, const QString& sql, int rowId, const QList<Bound>& binds)
 {
     Statement* st = conn.statement(sql);
     if (!st) {
@@ -341,8 +337,10 @@ int ca::execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds)
         return -1;
     }
     const StatementReset done(st);
-    for (int i = 0; i < binds.size(); ++i)
-        st->bind(i + 1, binds[i].column->type, binds[i].values->at(binds[i].column->index));
+    for (int i = 0; i < binds.size(); ++i) {
+        const int field = binds[i].column->index;
+        st->bind(i + 1, binds[i].column->type, binds[i].original ? originalAt(rowId, field) : valueAt(rowId, field));
+    }
     if (st->step() != Statement::Step::Done) {
         fail(st->failure() ? conn.lastError() : QStringLiteral("写入的语句返回了记录。"));
         return -1;

@@ -75,13 +75,13 @@ private:
     struct Bound
     {
         const PlannedColumn* column;
-        const Values* values;
+        bool original;
     };
     Statements& statements(const SqlDialect& dialect);
     QString writeStatement(Statements& s, RowState state, WriteMode mode, quint64 changed) const;
     bool writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode);
     // Runs a write; the rows it changed, or -1 on failure (lastError says why).
-    int execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds);
+    int execute(ODBCConn& conn, const QString& sql, int rowId, const QList<Bound>& binds);
     std::optional<Field> knownField(const QString& column) const; // by setFieldType or the schema
 
     QPointer<ODBCConn> m_conn;

@@ -1,6 +1,7 @@
 #include "core/reports/StockMovementQuery.h"
 
 #include "core/datalib/ODBCConn.h"
+#include "core/reports/IdIndex.h"
 #include "core/reports/KeyedMerge.h"
 
 #include <QHash>
@@ -13,39 +14,6 @@ namespace {
 const QString OutOfRange = QStringLiteral("数量的合计超出了可以计算的范围。");
 
 enum class Period : quint8 { Before, Within, Outside };
-
-// A value per id: ids drawn from a counter are dense, so a table indexed by id is used when the ids are no
-// sparser than a few per row; otherwise a hash.
-template <typename T> class IdIndex
-{
-public:
-    IdIndex(const ResultSet& rows, int idField, T none) : m_none(none)
-    {
-        qint64 low = 0, high = -1;
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            const qint64 id = rows.numberAt(row, idField);
-            low = row == 0 ? id : std::min(low, id);
-            high = row == 0 ? id : std::max(high, id);
-        }
-        if (low >= 0 && high < qint64(rows.rowCount()) * 4 + 1024)
-            m_table.assign(size_t(high + 1), none);
-    }
-    T value(qint32 id) const { return inTable(id) ? m_table[size_t(id)] : m_hash.value(id, m_none); }
-    void set(qint32 id, T value)
-    {
-        if (inTable(id))
-            m_table[size_t(id)] = value;
-        else
-            m_hash.insert(id, value);
-    }
-
-private:
-    bool inTable(qint32 id) const { return id >= 0 && size_t(id) < m_table.size(); }
-
-    T m_none;
-    std::vector<T> m_table;
-    QHash<qint32, T> m_hash;
-};
 
 bool add(qint64& sum, qint64 value)
 {
@@ -108,37 +76,8 @@ std::unique_ptr<ResultSet> StockMovementQuery::run(const ReportPeriod::Range& pe
     return report;
 }
 
-bool StockMovementQuery::addMovementsOnServer(ResultSet& report, const ReportPeriod::Range& period)
-{
-    enum { SumGoods, SumOpening, SumIn, SumOut };
-    ResultSet sums({{QStringLiteral("GoodsId"), FieldType::Integer},
-                    {QStringLiteral("上期结存"), FieldType::Currency},
-                    {QStringLiteral("本期入库"), FieldType::Currency},
-                    {QStringLiteral("本期出库"), FieldType::Currency}});
-    // A sum past 64 bits fails the cast, and so the query, rather than come back cut.
-    if (!sums.fill(m_conn,
-                   QStringLiteral("SELECT l.GoodsId, "
-                                  "CAST(SUM(CASE WHEN t.TransDate < :first THEN l.ListCount ELSE 0 END) AS BIGINT), "
-                                  "CAST(SUM(CASE WHEN t.TransDate >= :first AND l.ListCount > 0 THEN l.ListCount "
-                                  "ELSE 0 END) AS BIGINT), "
-                                  "CAST(-SUM(CASE WHEN t.TransDate >= :first AND l.ListCount < 0 THEN l.ListCount "
-                                  "ELSE 0 END) AS BIGINT) "
-                                  "FROM List l JOIN Trans t ON t.TransId = l.TransId "
-                                  "WHERE t.TransDate < :first OR t.TransDate <= :last GROUP BY l.GoodsId"),
-                   {{QStringLiteral("first"), period.first}, {QStringLiteral("last"), period.last}}))
-        return false;
-    if (!KeyedMerge(report, GoodsId)
-             .add(sums, SumGoods, {{SumOpening, Opening}, {SumIn, In}, {SumOut, Out}})) {
-        m_conn.setLastError(OutOfRange);
-        return false;
-    }
-    return true;
-}
-
 bool StockMovementQuery::addMovements(ResultSet& report, const ReportPeriod::Range& period)
 {
-    if (m_conn.isServer())
-        return addMovementsOnServer(report, period);
     // Each document's period, decided by SQLite on the stored dates: a document without one is in none.
     ResultSet documents(
         {{QStringLiteral("TransId"), FieldType::Integer}, {QStringLiteral("period"), FieldType::Integer}});

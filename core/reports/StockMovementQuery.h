@@ -43,10 +43,9 @@ public:
     std::unique_ptr<ResultSet> run(const ReportPeriod::Range& period);
 
 private:
+    // The lines summed per goods in one pass in memory, on either backend: the benchmark's grouped join takes
+    // five times as long on SQLite, and on the server its grouping takes 0.8 s where the pass takes 0.5 s.
     bool addMovements(ResultSet& report, const ReportPeriod::Range& period);
-    // The same sums grouped by the server itself, which joins and sums a million lines faster than they
-    // cross the connection.
-    bool addMovementsOnServer(ResultSet& report, const ReportPeriod::Range& period);
 
     ODBCConn& m_conn;
 };

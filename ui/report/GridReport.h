@@ -32,4 +32,15 @@ public:
     // The title's width: 1562.5 units per byte of its double-byte characters, 5000/3 per single-byte one.
     static double titleWidth(const QString& title);
     static int units(int millimetres);
+
+    // The page number box holds "第N页 共M页" whole for any page count up to this, in the face it prints with.
+    static constexpr int MostPages = 99999;
+    static int pageNumberWidth();
+    // What a value and a total print with: the column's print mask is cut to the column's width, but with
+    // its decimals a figure gets every integer place of the grid's mask, and the printing condenses it into
+    // the cell; so a figure prints as stars only where it does not fit the cell at all.
+    static QString printedMask(const QString& columnMask);
+
+private:
+    static constexpr int TextPadding = 200; // room for the glyphs' side bearings
 };

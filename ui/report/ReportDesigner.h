@@ -22,10 +22,13 @@ namespace report {
 class DesignPage;
 
 // The template designer: one template file open, its page with the bands, and the tools to change it
-// (add a label, a field picked from the names the printing screen provides, a line or a box; the content,
-// font, size, boldness and alignment of the selected object; the height of the selected band). Every change
-// is one step of the undo stack. 预览 runs the template over the sample rows in the preview window; 保存
-// replaces the file atomically, and closing with unsaved changes asks first.
+// (add a label, a field picked from the names the printing screen provides, a line, a box or a barcode of
+// such a name, each at the highest free place of the band; the content, font, size, boldness and alignment
+// of the selected object, a barcode's symbology; the height of the selected band; for a sheet of labels, how
+// many stand across and how far apart). Every change is one step
+// of the undo stack. Opening and saving say which names the template reads that the printing screen does
+// not provide. 预览 runs the template over the sample rows in the preview window; 保存 replaces the file
+// atomically, and closing with unsaved changes asks first.
 class ReportDesigner : public QWidget
 {
     Q_OBJECT
@@ -55,6 +58,9 @@ public:
     void setGeometry(int band, int object, const QRect& units);
     void setBandHeight(int band, int height);
 
+    // "name（object）" for every name a field or barcode reads that the printing screen does not provide.
+    QStringList unknownNames() const;
+
     // Called by the undo stack's commands.
     void setState(const DesignChange::State& state);
 
@@ -62,6 +68,7 @@ public:
     QAction* const AddField;
     QAction* const AddLine;
     QAction* const AddRectangle;
+    QAction* const AddBarcode;
     QAction* const Delete;
     QAction* const Undo;
     QAction* const Redo;
@@ -69,12 +76,16 @@ public:
     QAction* const Save;
     QAction* const Close;
     QComboBox* const FieldName;
+    QComboBox* const BarcodeKind;
     QLineEdit* const Content;
     QComboBox* const FontFamily;
     QSpinBox* const FontSize;
     QCheckBox* const Bold;
     QComboBox* const Alignment;
     QDoubleSpinBox* const BandHeight;
+    // Shown for a sheet of labels (a template whose detail bands stand side by side).
+    QSpinBox* const Columns;
+    QDoubleSpinBox* const ColumnWidth;
     QLabel* const Status;
 
 protected:
@@ -87,6 +98,7 @@ private:
     void change(const QString& text, DesignChange::State after);
     DesignChange::State state() const { return {m_definition, m_band, m_object}; }
     void showSelection();
+    void warnOfUnknownNames();
 
     QString m_path;
     std::shared_ptr<const ReportData> m_sample;
@@ -96,6 +108,7 @@ private:
     QUndoStack m_undo;
     DesignPage* m_page;
     QScrollArea* m_scroll;
+    QWidget* m_sheet;
     bool m_showing = false; // the controls are being set from the selection, not by the user
 };
 

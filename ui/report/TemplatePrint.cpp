@@ -56,9 +56,10 @@ ReportDefinition TemplatePrint::prepared(ReportDefinition definition)
     return definition;
 }
 
-void TemplatePrint::preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent)
+void TemplatePrint::preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent,
+                            int firstSlot)
 {
-    const ReportLayout layout(prepared(definition), data);
+    const ReportLayout layout(prepared(definition), data, {}, firstSlot);
     ReportPreview window(
         layout,
         [&layout] {

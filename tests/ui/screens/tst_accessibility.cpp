@@ -196,6 +196,14 @@ const QList<std::pair<const char*, std::function<void()>>>& otherWindows()
              if (auto* edit = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Edit1")))
                  edit->click();
          }},
+        {"LabelPrintDialog",
+         [] {
+             // The label dialog as 打印标签 of 货品资料 opens it.
+             QVERIFY(ScreenTable::open(QStringLiteral("goods")));
+             QTest::qWait(50);
+             if (auto* labels = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Labels")))
+                 labels->click();
+         }},
         {"print90",
          [] {
              print90 dialog;

@@ -3,6 +3,7 @@
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/deletable.h"
 #include "ui/classlib/import_.h"
+#include "ui/classlib/printer.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xptextbox.h"
@@ -14,9 +15,12 @@
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
 #include "ui/screens/goodsedit/goodsedit.h"
+#include "ui/report/LabelPrintDialog.h"
 #include "ui/screens/importdialog/importdialog.h"
 
 #include <QBoxLayout>
+#include <QItemSelectionModel>
+#include <algorithm>
 
 namespace {
 
@@ -102,12 +106,34 @@ goods::goods(QWidget* parent)
         if (app().Goods)
             GoodsList::follow(*m_list, *app().Goods, change);
     });
+    Labels = new printer(Xpshape1);
+    Labels->setObjectName(QStringLiteral("Labels"));
+    Labels->setCaption(QStringLiteral("打印标签"), QLatin1Char('L'));
+    buttonLayout->insertWidget(buttonLayout->indexOf(Import) + 1, Labels);
+    connect(Labels, &QPushButton::clicked, this, [this] { LabelClick(); });
     connect(Tree1, &tree::Click, this, [this](const QString& key) { TreeClick(key); });
     connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.row() < m_list->count())
             EditClick();
     });
     resize(700, 520);
+}
+
+void goods::LabelClick()
+{
+    QVector<int> listed;
+    listed.reserve(m_list->count());
+    for (int row = 0; row < m_list->count(); ++row)
+        listed << m_list->rowIdAt(row);
+    QList<int> rows;
+    for (const QModelIndex& index : Xpgrid1->selectionModel()->selectedRows())
+        if (index.row() < m_list->count())
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QVector<int> selected;
+    for (int row : rows)
+        selected << m_list->rowIdAt(row);
+    LabelPrintDialog::open(*m_list, listed, selected, this);
 }
 
 void goods::openScreen(const QStringList&)

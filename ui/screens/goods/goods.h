@@ -7,6 +7,7 @@
 
 
 class tree;
+class xpcommand;
 class import_;
 class xptextbox;
 
@@ -26,6 +27,7 @@ public:
     xplabel* const Label1;
     xptextbox* const cFilter;
     import_* Import; // 导入: goods from a spreadsheet
+    xpcommand* Labels; // 打印标签: shelf labels for the listed or the selected goods
 
     // The rows shown: rebuilt by every refresh, released with the window.
     ResultSet* list() const { return m_list; }
@@ -44,6 +46,8 @@ public:
     void RefClick();
     // 导出: the grid as the operator sees it, through toExcel.
     void ExcelClick();
+    // 打印标签: the label dialog over the goods as the list shows them and the selected ones.
+    void LabelClick();
     // A tree node: only the goods of that very category, or every goods for the root.
     void TreeClick(const QString& key);
 
