@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
@@ -192,7 +193,33 @@ void xpform::keyPressEvent(QKeyEvent* event)
         ProgramHelp::open();
         return;
     }
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter) {
+        // Buttons of a plain window take only the space bar; the keyboard user expects Enter too. What no
+        // control took presses the window's default button.
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        QPushButton* pressed = focused && focused->window() == this ? focused : m_defaultButton.data();
+        if (pressed && pressed->isVisible() && pressed->isEnabled()) {
+            pressed->animateClick();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+QPushButton* xpform::defaultButton() const
+{
+    return m_defaultButton.data();
+}
+
+void xpform::setDefaultButton(QPushButton* button)
+{
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
 }
 
 bool xpform::event(QEvent* event)

@@ -8,6 +8,7 @@
 
 class QEventLoop;
 class QLabel;
+class QPushButton;
 
 // The base of every module window: the program icon, a background picture that follows the theme, centring
 // over the main window, and the module permission check. The caption is the window's title and at the same
@@ -70,6 +71,11 @@ public:
     void arrangeTabOrder();
     void setAutoTabOrder(bool on) { m_autoTabOrder = on; }
 
+    // The button that Enter presses when the focused control does not take the key itself (an editor's 完成);
+    // drawn as the default. A focused button is pressed by Enter in any case.
+    void setDefaultButton(QPushButton* button);
+    QPushButton* defaultButton() const;
+
     // The open top-level window captioned exactly `caption`, other than `except`; nullptr when none is.
     static QWidget* openWindow(const QString& caption, const QWidget* except = nullptr);
 
@@ -103,4 +109,5 @@ private:
     bool m_autoTabOrder = true;
     bool m_tabsArranged = false;
     QPointer<QEventLoop> m_loop;
+    QPointer<QPushButton> m_defaultButton;
 };

@@ -125,6 +125,7 @@ private slots:
     void init();
     void cleanup();
     void everyWindowIsUsable();
+    void repeatedAccessKeyIsFound();
     void desktopControlsArePressed();
     void textSetByATool_data();
     void textSetByATool();
@@ -251,6 +252,19 @@ void tst_accessibility::everyWindowIsUsable()
     for (const char* screen : {"transin", "selectgoods", "selectcust", "goods", "about", "HelpWindow", "print80",
                                "ReportPreview", "print90", "importdialog", "report::ReportDesigner"})
         QVERIFY2(watch.walked.contains(QLatin1String(screen)), screen);
+}
+
+// Alt and a letter that two controls share only moves the focus between them: the walk says so.
+void tst_accessibility::repeatedAccessKeyIsFound()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("货品类别"));
+    auto* layout = new QHBoxLayout(&window);
+    for (const char* caption : {"修改(&E)", "导出(&E)", "添加(&A)"})
+        layout->addWidget(new QPushButton(QString::fromUtf8(caption), &window));
+    window.show();
+    QCOMPARE(AccessibilityWalk::findings(&window),
+             QStringList{QStringLiteral("货品类别: the access key Alt+E on 修改(E), 导出(E)")});
 }
 
 void tst_accessibility::desktopControlsArePressed()

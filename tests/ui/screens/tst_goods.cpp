@@ -387,6 +387,8 @@ void tst_goods::deletionRefusedWhenALineIsPostedMeanwhile()
     auto other = secondInstance();
     ListScreenSupport::AskingPresenter presenter;
     presenter.whileAsking = [&] { QVERIFY(postStockIn(*other, m_a4, 3, "1")); };
+    // The other instance's 保存成功！ comes first, inside the question.
+    presenter.answer(Msg::Ok);
     presenter.answer(Msg::Yes);
     QTest::mouseClick(w->Delete, Qt::LeftButton);
     QCOMPARE(presenter.texts(),

@@ -42,7 +42,7 @@ public:
 
     // 添加: the editor without a partner, then a refresh.
     void AddClick() override;
-    // 修改 and a double-click: the editor on the current partner, then a refresh.
+    // 修改, a double-click and Enter on a row: the editor on the current partner, then a refresh.
     void EditClick() override;
     // 删除: refused while a document names the partner; otherwise, once confirmed, gone from the database,
     // the shared cursor and the list.

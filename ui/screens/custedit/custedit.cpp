@@ -115,6 +115,7 @@ custedit::custedit(int direction, int custId, QWidget* parent)
             [this](const QString& name) { CustPinYin->setText(TOPY(name.trimmed())); });
     connect(AfterRelease, &QCheckBox::toggled, AfterClear, &QWidget::setEnabled);
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
+    setDefaultButton(Over);
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
     for (const auto& [box, field] : textBoxes())
         box->fitField(field);

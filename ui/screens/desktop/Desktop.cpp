@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +55,7 @@ void setPixelSize(QWidget* w, int pixels)
 
 } // namespace
 
-Desktop::Desktop(QWidget* parent) : QWidget(parent)
+Desktop::Desktop(QWidget* parent) : QWidget(parent), m_recountLater(new QTimer(this))
 {
     setObjectName(QStringLiteral("screen"));
     // A Chinese face first, so that the line height is that of the Chinese text rather than of a Latin face.
@@ -188,18 +189,18 @@ Desktop::Desktop(QWidget* parent) : QWidget(parent)
     m_layout->addWidget(dailyCard);
     m_layout->addStretch(1);
 
-    // Entry documents leave the figures as they are while the clerk goes on entering; every other change of
-    // stock or goods has them recomputed at once.
+    // Figures shown as today's must be today's: every committed change of stock, goods or categories (the
+    // limit counts leave out goods without a category) has them recounted, once the event loop is reached
+    // again, so that a burst of saves costs one query.
+    m_recountLater->setSingleShot(true);
+    m_recountLater->setInterval(0);
+    connect(m_recountLater, &QTimer::timeout, this, &Desktop::recount);
     const DataEvents& events = app().Events;
-    connect(&events, &DataEvents::stockChanged, this, [this](DataEvents::StockChange change) {
-        if (change != DataEvents::StockChange::EntryDocument)
-            recount();
-    });
+    connect(&events, &DataEvents::stockChanged, m_recountLater, qOverload<>(&QTimer::start));
     connect(&events, &DataEvents::masterDataChanged, this, [this](const QString& table) {
-        if (table == QLatin1String("Goods"))
-            recount();
+        if (table == QLatin1String("Goods") || table == QLatin1String("GoodsType"))
+            m_recountLater->start();
     });
-    connect(&events, &DataEvents::dailyFiguresRequested, this, &Desktop::recount);
     recount();
     themechange(app().ThemeType);
     applyScale(1.0);
@@ -298,6 +299,7 @@ bool Desktop::recount()
                          .toString(Clock::today(), QStringLiteral("yyyy年M月d日 dddd")));
     m_storageTips->updateGeometry();
     m_warning->updateGeometry();
+    emit recounted();
     return true;
 }
 

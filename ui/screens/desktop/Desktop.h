@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
+class QTimer;
 class mainbutton;
 class maincmdbutton;
 class titlebutton;
@@ -26,6 +27,12 @@ public:
     // Recomputes the daily figures (one query); on failure the data error is shown and both lines keep their
     // text.
     bool recount();
+
+signals:
+    // The figures were read afresh.
+    void recounted();
+
+public:
 
     // Sets the background picture for the theme and passes the theme on to the objects placed directly on the
     // desktop.
@@ -88,4 +95,5 @@ private:
     maincmdbutton* m_storageTips;
     maincmdbutton* m_warning;
     maincmdbutton* m_help;
+    QTimer* m_recountLater;
 };

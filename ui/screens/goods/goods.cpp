@@ -68,7 +68,6 @@ goods::goods(QWidget* parent)
     Label1->setToolTip(hint);
     cFilter->setToolTip(hint);
 
-    Edit->setCaption(QStringLiteral("修改"), QLatin1Char('M'));
     Over->hide();
     Cancel->hide();
     Ref->show();
@@ -118,7 +117,7 @@ goods::goods(QWidget* parent)
             RefClick();
     });
     connect(Tree1, &tree::Click, this, [this](const QString& key) { TreeClick(key); });
-    connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(Xpgrid1, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (index.row() < m_list->count())
             EditClick();
     });
@@ -192,7 +191,7 @@ void goods::DeleteClick()
     if (!deletable(GoodsDeletion.use(id), InUse, Failure))
         return;
     if (Msg::box(QStringLiteral("确定要删除此数据吗？"), QStringLiteral("提示"), Msg::Icon::Information,
-                 Msg::Yes | Msg::No) != Msg::Yes)
+                 Msg::Yes | Msg::No, Msg::No) != Msg::Yes)
         return;
     if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), id), InUse, Failure))
         return;

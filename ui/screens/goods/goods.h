@@ -35,7 +35,7 @@ public:
 
     // 添加: the editor in add mode with the selected category, then a refresh.
     void AddClick() override;
-    // 修改 and a double-click: the editor on the current goods, then a refresh back to that goods.
+    // 修改, a double-click and Enter on a row: the editor on the current goods, then a refresh back to that goods.
     void EditClick() override;
     // 删除: refused while a document line names the goods; otherwise, once confirmed, gone from the database,
     // the shared cursor and the list.

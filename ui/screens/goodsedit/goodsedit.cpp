@@ -117,6 +117,7 @@ goodsedit::goodsedit(int mode, int id, QWidget* parent)
     });
     connect(AfterRelease, &QCheckBox::toggled, AfterClear, &QWidget::setEnabled);
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
+    setDefaultButton(Over);
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
     for (const auto& [box, field] : textBoxes())
         box->fitField(field);
@@ -146,7 +147,11 @@ bool goodsedit::Init()
         goodsTypeId->setCurrentIndex(goodsTypeId->findData(m_presetCategory));
         applyCategory(m_presetCategory);
     }
-    GoodsName->setFocus();
+    // The required category first while none is chosen, as the form lists it before the name.
+    if (categoryId() == 0)
+        goodsTypeId->setFocus();
+    else
+        GoodsName->setFocus();
     return operationform::Init();
 }
 
@@ -221,19 +226,37 @@ bool goodsedit::checked()
         GoodsStorage->setFocus();
         return false;
     }
-    if (!check->isChecked())
-        return true;
     const ca& g = *app().Goods;
-    const int nameField = g.fieldIndex(u"GoodsName");
+    if (check->isChecked()) {
+        if (const int same = otherGoodsWith(u"GoodsName", name); same >= 0) {
+            Msg::info(QStringLiteral("货品“") + g.text(QStringLiteral("GoodsName"), same).trimmed() +
+                      QStringLiteral("”重复！"));
+            GoodsName->setFocus();
+            return false;
+        }
+    }
+    // Item numbers may repeat, but Enter on one in the entry screens then finds only the first goods.
+    const QString key = GoodsKey->text().trimmed();
+    if (const int same = key.isEmpty() ? -1 : otherGoodsWith(u"GoodsKey", key); same >= 0) {
+        if (!Msg::confirm(QStringLiteral("编号“") + key + QStringLiteral("”已经用于货品“") +
+                          g.text(QStringLiteral("GoodsName"), same).trimmed() +
+                          QStringLiteral("”，按编号查找时只能找到其中一个。\n\n仍然保存吗？"))) {
+            GoodsKey->setFocus();
+            GoodsKey->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+int goodsedit::otherGoodsWith(QStringView field, const QString& value) const
+{
+    const ca& g = *app().Goods;
+    const int valueField = g.fieldIndex(field);
     const int idField = g.fieldIndex(u"GoodsId");
-    const int same = g.find([&](int rowId) {
-        return g.numberAt(rowId, idField) != m_goodsId && g.textAt(rowId, nameField).trimmed() == name;
+    return g.find([&](int rowId) {
+        return g.numberAt(rowId, idField) != m_goodsId && g.textAt(rowId, valueField).trimmed() == value;
     });
-    if (same < 0)
-        return true;
-    Msg::info(QStringLiteral("货品“") + g.text(QStringLiteral("GoodsName"), same).trimmed() +
-              QStringLiteral("”重复！"));
-    return false;
 }
 
 bool goodsedit::write()

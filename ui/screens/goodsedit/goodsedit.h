@@ -67,7 +67,12 @@ private:
     QList<std::pair<xptextbox*, QString>> textBoxes() const;
     QList<std::pair<NumberBox*, QString>> figureBoxes() const;
     void showGoods();
+    // The save's checks, each refusal leaving the focus in the box at fault; a repeated item number is saved
+    // only when the operator says so.
     bool checked();
+    // The row of another goods of the shared cursor (pending changes counted) whose field, without surrounding
+    // blanks, is exactly the value; -1 for none.
+    int otherGoodsWith(QStringView field, const QString& value) const;
     bool write();
     void clearBoxes();
     void setMode(int mode);

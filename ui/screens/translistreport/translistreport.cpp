@@ -167,7 +167,7 @@ void translistreport::Delete1Click()
 {
     if (TotalGrid1->RecordSource() != m_journal || m_journal->current() < 0)
         return;
-    if (!Msg::ask(QStringLiteral("删除此单，此单中包含的其他信息也都将被删除。\n\n你确定要删除此数据吗？")))
+    if (!Msg::confirm(QStringLiteral("删除此单，此单中包含的其他信息也都将被删除。\n\n你确定要删除此数据吗？")))
         return;
     const qint64 transId = m_journal->numberAt(m_journal->rowIdAt(m_journal->current()), J::TransId);
     switch (StockPosting().deleteDocument(int(transId))) {
