@@ -274,6 +274,23 @@ void xpform::arrangeTabOrder()
     }
     for (qsizetype i = 1; i < ordered.size(); ++i)
         setTabOrder(ordered.at(i - 1).widget, ordered.at(i).widget);
+    // A compound control (the category tree over its inner list) takes the focus for its inner widget from
+    // wherever it stands in the chain, so Tab would jump to it from there: it is moved to just before its
+    // inner widget. Qt moves only plain focusable widgets, hence the moment without its proxy.
+    for (qsizetype i = 1; i < ordered.size(); ++i) {
+        QWidget* inner = ordered.at(i).widget;
+        for (QWidget* outer = inner->parentWidget(); outer && outer != this; outer = outer->parentWidget()) {
+            if (outer->focusProxy() != inner)
+                continue;
+            const Qt::FocusPolicy policy = outer->focusPolicy();
+            outer->setFocusProxy(nullptr);
+            outer->setFocusPolicy(Qt::TabFocus);
+            setTabOrder(ordered.at(i - 1).widget, outer);
+            setTabOrder(outer, inner);
+            outer->setFocusPolicy(policy);
+            outer->setFocusProxy(inner);
+        }
+    }
 }
 
 void xpform::nameInputsByLabels()

@@ -446,6 +446,31 @@ void tst_Desktop::keyboard()
     QTest::keyClick(second, Qt::Key_A);
     QCOMPARE(clicked.count(), 3);
 
+    // The arrow keys walk the groups: down and up within one, right and left to the next group at the same
+    // place (or its last entry), round at the ends.
+    struct Step
+    {
+        Qt::Key key;
+        const char* reached;
+    };
+    first->setFocus(Qt::TabFocusReason);
+    for (const Step& step : {Step{Qt::Key_Down, "· 入库登记"}, Step{Qt::Key_Right, "· 货品资料"},
+                             Step{Qt::Key_Down, "· 领用人资料"}, Step{Qt::Key_Right, "◇ 超限预警库存报表"},
+                             Step{Qt::Key_Left, "· 领用人资料"}, Step{Qt::Key_Up, "· 货品资料"},
+                             Step{Qt::Key_Up, "· 货品类别"}, Step{Qt::Key_Up, "· 库存变动类型"},
+                             Step{Qt::Key_Left, "· 其它库存变动"}}) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        QCOMPARE(QApplication::focusWidget(), d.entry(QString::fromUtf8(step.reached)));
+    }
+    // From the first group left: the daily figures, then back.
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), d.desktop->StorageTips());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), d.desktop->Warning());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), second);
+
     // Every entry and title button can be reached with Tab.
     QSet<QWidget*> reached;
     QWidget* w = first;

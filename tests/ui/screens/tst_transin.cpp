@@ -423,8 +423,9 @@ void tst_transin::saveChecks_data()
                                   << "TransCode";
     QTest::newRow("no supplier") << true << false << true << "请选择供货单位！"
                                  << "CustId";
+    // Back to where lines begin, not to 保存.
     QTest::newRow("a header without lines") << true << true << false << "不能保存没有数据的单据！"
-                                            << "Save1";
+                                            << "GoodsKey";
 }
 
 void tst_transin::saveChecks()

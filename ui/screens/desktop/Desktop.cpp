@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
@@ -204,6 +205,43 @@ Desktop::Desktop(QWidget* parent) : QWidget(parent), m_recountLater(new QTimer(t
     recount();
     themechange(app().ThemeType);
     applyScale(1.0);
+    m_walk.append(QList<maincmdbutton*>{m_storageTips, m_warning});
+    for (maincmdbutton* line : {m_storageTips, m_warning})
+        line->installEventFilter(this);
+}
+
+bool Desktop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        if (auto* entry = qobject_cast<maincmdbutton*>(watched); entry && walk(entry, static_cast<QKeyEvent*>(event)->key()))
+            return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Desktop::walk(maincmdbutton* from, int key)
+{
+    qsizetype group = 0, index = -1;
+    for (; group < m_walk.size() && index < 0; ++group)
+        index = m_walk.at(group).indexOf(from);
+    if (index < 0)
+        return false;
+    --group;
+    const auto wrap = [](qsizetype i, qsizetype n) { return (i % n + n) % n; };
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        index = wrap(index + (key == Qt::Key_Down ? 1 : -1), m_walk.at(group).size());
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        group = wrap(group + (key == Qt::Key_Right ? 1 : -1), m_walk.size());
+        index = std::min(index, m_walk.at(group).size() - 1);
+        break;
+    default:
+        return false;
+    }
+    m_walk.at(group).at(index)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 xpshape* Desktop::addGroup(const Group& group)
@@ -229,6 +267,7 @@ xpshape* Desktop::addGroup(const Group& group)
     head->addWidget(heading, 1);
     layout->addLayout(head);
 
+    QList<maincmdbutton*>& walked = m_walk.emplace_back();
     for (const auto& [caption, tip] : group.entries) {
         auto* entry = new maincmdbutton(QString::fromUtf16(caption), card);
         entry->setObjectName(QStringLiteral("Maincmdbutton%1").arg(m_entries.size() + 1));
@@ -237,6 +276,8 @@ xpshape* Desktop::addGroup(const Group& group)
         setColour(entry, entryColour);
         connect(entry, &maincmdbutton::clicked, this, [entry] { dispatch(entry->dispatchText()); });
         m_entries.append(entry);
+        walked.append(entry);
+        entry->installEventFilter(this);
         layout->addWidget(entry, 0, Qt::AlignLeft);
     }
     layout->addStretch();

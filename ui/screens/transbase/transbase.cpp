@@ -554,6 +554,9 @@ void transbase::Save1Click()
     case StockPosting::Outcome::NoPartner:
         Choice->setFocus();
         break;
+    case StockPosting::Outcome::NoLines: // the lines begin at the item number
+        GoodsKey->setFocus();
+        break;
     default:
         break;
     }
