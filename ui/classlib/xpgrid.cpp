@@ -72,6 +72,12 @@ xpgrid::~xpgrid()
         savesetting();
 }
 
+int xpgrid::codeWidth() const
+{
+    // With the cell's margins on both sides and the grid line.
+    return fontMetrics().horizontalAdvance(QStringLiteral("6921734900012")) + 16;
+}
+
 int xpgrid::addColumn(const Column& column)
 {
     m_columns.append(column);
@@ -403,8 +409,10 @@ void xpgrid::redrawtotalgrid()
         m_totalView->setModel(m_totalModel);
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_totalView->horizontalScrollBar(),
                 &QScrollBar::setValue);
-        m_model->setBlankRows(1);
     }
+    // The totals row has a band of its own below the rows, so that no empty row ends the list and no part of a
+    // row shows beneath the totals; scrolled to the end, the last record sits right above them.
+    setViewportMargins(0, 0, 0, m_rowHeight);
     m_totalView->hide();
     for (int c = m_totalModel->columnCount(); c < columnCount(); ++c) {
         auto* item = new QStandardItem;
@@ -450,11 +458,12 @@ void xpgrid::positionTotals()
 {
     if (!m_totalWindow)
         return;
-    // Over the band of the last visible row: inside the frame, above the horizontal scroll bar, left of the
+    // In the band below the rows, which the scroll area leaves under its horizontal scroll bar; left of the
     // vertical one, so both stay free.
     const QRect vp = viewport()->geometry();
-    const int height = std::min(m_rowHeight, vp.height());
-    const QRect band(vp.left(), vp.bottom() + 1 - height, vp.width(), height);
+    const QScrollBar* bar = horizontalScrollBar();
+    const int top = bar->isVisible() ? bar->mapTo(this, QPoint(0, bar->height())).y() : vp.bottom() + 1;
+    const QRect band(vp.left(), top, vp.width(), m_rowHeight);
     m_totalWindow->setGeometry(band);
     m_totalView->setGeometry(0, 0, band.width(), band.height());
     m_totalView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());

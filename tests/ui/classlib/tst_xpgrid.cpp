@@ -248,10 +248,14 @@ void tst_xpgrid::totalsRowCoversLastBand()
 
     QWidget* total = grid->TotalGrid();
     const QRect vp = grid->viewport()->geometry();
-    QCOMPARE(total->geometry(), QRect(vp.left(), vp.bottom() - 19, vp.width(), 20));
-    QCOMPARE(total->parentWidget(), grid);
+    // Below the rows (and the scroll bar under them), not over the last of them: no row shows, wholly or in
+    // part, beneath it.
     const QRect vbar(grid->verticalScrollBar()->mapTo(grid, QPoint()), grid->verticalScrollBar()->size());
     const QRect hbar(grid->horizontalScrollBar()->mapTo(grid, QPoint()), grid->horizontalScrollBar()->size());
+    QCOMPARE(hbar.top(), vp.bottom() + 1);
+    QCOMPARE(total->geometry(), QRect(vp.left(), hbar.bottom() + 1, vp.width(), 20));
+    QCOMPARE(grid->model()->rowCount(), 40);
+    QCOMPARE(total->parentWidget(), grid);
     QVERIFY(!total->geometry().intersects(vbar));
     QVERIFY(!total->geometry().intersects(hbar));
     QCOMPARE(total->focusPolicy(), Qt::NoFocus);
@@ -275,7 +279,8 @@ void tst_xpgrid::totalsRowCoversLastBand()
     grid->resize(300, 180);
     QApplication::processEvents();
     const QRect vp2 = grid->viewport()->geometry();
-    QCOMPARE(total->geometry(), QRect(vp2.left(), vp2.bottom() - 19, vp2.width(), 20));
+    const QScrollBar* bar = grid->horizontalScrollBar();
+    QCOMPARE(total->geometry(), QRect(vp2.left(), bar->mapTo(grid, QPoint(0, bar->height())).y(), vp2.width(), 20));
 }
 
 void tst_xpgrid::sortCycle()
@@ -534,7 +539,7 @@ void tst_xpgrid::mouse()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row2);
     QCOMPARE(m_cursor->current(), 2);
     QVERIFY(grid->selectionModel()->isRowSelected(2, {}));
-    // The blank row under the totals row is never reached from the keyboard.
+    // The last record is the end of the list for the keyboard.
     m_cursor->setCurrent(5);
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);

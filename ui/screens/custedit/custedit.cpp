@@ -13,6 +13,8 @@
 #include "ui/screens/cust/cust.h"
 
 #include <QGridLayout>
+
+#include <algorithm>
 #include <QKeyEvent>
 
 namespace {
@@ -119,7 +121,8 @@ custedit::custedit(int direction, int custId, QWidget* parent)
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
     for (const auto& [box, field] : textBoxes())
         box->fitField(field);
-    resize(560, 400);
+    // Never lower than the form needs, or its boxes are squeezed below their height.
+    resize(560, std::max(400, sizeHint().height()));
 }
 
 int custedit::categoryId() const

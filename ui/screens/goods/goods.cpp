@@ -89,8 +89,8 @@ goods::goods(QWidget* parent)
     Xpgrid1->addColumn(QStringLiteral("库存量"), QStringLiteral("Goods.GoodsStorage"), 75, QString(),
                        QStringLiteral("amount"));
     Xpgrid1->addColumn(QStringLiteral("编号"), QStringLiteral("Goods.GoodsKey"), 70);
-    Xpgrid1->addColumn(QStringLiteral("条码"), QStringLiteral("Goods.GoodsCode"), 110);
-    Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("Goods.GoodsPinYin"), 80);
+    Xpgrid1->addColumn(QStringLiteral("条码"), QStringLiteral("Goods.GoodsCode"), Xpgrid1->codeWidth());
+    Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("Goods.GoodsPinYin"), Xpgrid1->codeWidth());
     Xpgrid1->addColumn(QStringLiteral("参考入库价"), QStringLiteral("Goods.GoodsInPrice"), 80, QString(),
                        QStringLiteral("price"));
     Xpgrid1->addColumn(QStringLiteral("参考出库价"), QStringLiteral("Goods.GoodsOutPrice"), 80, QString(),

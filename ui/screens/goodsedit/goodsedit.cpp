@@ -15,6 +15,8 @@
 #include "core/proc/TOPY.h"
 
 #include <QGridLayout>
+
+#include <algorithm>
 #include <QKeyEvent>
 
 namespace {
@@ -121,7 +123,8 @@ goodsedit::goodsedit(int mode, int id, QWidget* parent)
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
     for (const auto& [box, field] : textBoxes())
         box->fitField(field);
-    resize(560, 390);
+    // Never lower than the form needs, or its boxes are squeezed below their height.
+    resize(560, std::max(390, sizeHint().height()));
 }
 
 int goodsedit::categoryId() const

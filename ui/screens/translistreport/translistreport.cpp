@@ -91,8 +91,8 @@ translistreport::translistreport(QWidget* parent)
     TotalGrid1->addColumn(QStringLiteral("单价"), QStringLiteral("ListPrice"), 70, {}, QStringLiteral("price"));
     TotalGrid1->addColumn(QStringLiteral("金额"), QStringLiteral("ListTotal"), 80, totalled, QStringLiteral("price"));
     TotalGrid1->addColumn(QStringLiteral("编号"), QStringLiteral("GoodsKey"), 70);
-    TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), 115);
-    TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 110);
+    TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), TotalGrid1->codeWidth());
+    TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), TotalGrid1->codeWidth());
     TotalGrid1->addColumn(QStringLiteral("名称"), QStringLiteral("CustName"), 110);
     TotalGrid1->addColumn(QStringLiteral("操作员"), QStringLiteral("UserName"), 70);
     TotalGrid1->addColumn(QStringLiteral("备注"), QStringLiteral("TransMemo"), 150);
