@@ -201,7 +201,7 @@ void xpform::keyPressEvent(QKeyEvent* event)
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         QPushButton* pressed = focused && focused->window() == this ? focused : m_defaultButton.data();
         if (pressed && pressed->isVisible() && pressed->isEnabled()) {
-            pressed->animateClick();
+            pressed->click();
             return;
         }
     }
