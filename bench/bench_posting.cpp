@@ -1,6 +1,6 @@
 // Posting a 10-line stock-in and a 10-line stock-out on a database of realistic size, through the posting
 // module and the shared cursors, against a bare SQLite program doing the same statements on the same file
-// (WAL, synchronous=FULL, statements prepared once). Both are timed in the same run, round by round, and
+// (WAL, synchronous=FULL, the file mapped, statements prepared once). Both are timed in the same run, round by round, and
 // compared by their medians; the id draws of a posting are timed on their own as well.
 //
 //   bench_posting [folder]     the folder holds the synthetic Data.sdb (built on the first run)
@@ -89,6 +89,8 @@ public:
         sqlite3_busy_timeout(m_db, 5000);
         sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        // The program's own: the file mapped, which SQLite drops and maps again after another connection's write.
+        sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
         m_ok =
             prepare(m_begin, "BEGIN IMMEDIATE") && prepare(m_commit, "COMMIT") &&
             prepare(m_rollback, "ROLLBACK") &&

@@ -24,18 +24,8 @@ int failed(const QString& error)
 
 int layFile(const QDir& folder)
 {
-    const QString path = folder.filePath(QStringLiteral("Data.sdb"));
-    if (QFileInfo::exists(path))
-        return 0;
-    const QString building = folder.filePath(QStringLiteral("Data.sdb.demo"));
-    QFile::remove(building);
     QString error;
-    if (!DatabaseFile::create(building, &error) || !DemoData::fill(building, &error) ||
-        !QFile::rename(building, path)) {
-        QFile::remove(building);
-        return failed(error);
-    }
-    return 0;
+    return DatabaseFile::lay(folder.path(), DatabaseFile::Content::Demonstration, &error) ? 0 : failed(error);
 }
 
 int fillServer(const QString& option, const QDir& folder)

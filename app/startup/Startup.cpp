@@ -11,6 +11,7 @@
 #include "ui/classlib/ProgramHelp.h"
 #include "ui/screens/beginview/beginview.h"
 #include "core/data/LocalTable.h"
+#include "core/data/DatabaseFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,12 @@
 #include <QSqlDatabase>
 
 Startup::Startup(const QString& programFolder, QObject* parent)
-    : QObject(parent), m_folder(QDir(programFolder).absolutePath()), m_main(std::make_unique<QMainWindow>())
+    : Startup(DataFolder{QDir(programFolder).absolutePath(), QDir(programFolder).absolutePath()}, parent)
+{
+}
+
+Startup::Startup(const DataFolder& where, QObject* parent)
+    : QObject(parent), m_where(where), m_main(std::make_unique<QMainWindow>())
 {
     m_main->setObjectName(QStringLiteral("vemora"));
     setMainWindow(m_main.get());
@@ -45,12 +51,12 @@ Desktop* Startup::desktop() const
     return m_desktop;
 }
 
-QStringList Startup::missingParts(const QString& programFolder)
+QStringList Startup::missingParts(const QString& deliveredFolder)
 {
     QStringList missing;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         missing << QStringLiteral("QSQLITE");
-    const QDir folder(programFolder);
+    const QDir folder(deliveredFolder);
     // Read as far as the header: a picture that is there but cannot be read is as good as missing.
     for (const char* picture :
          {"startup.png", "logo.ico", "blue.jpg", "gray.jpg", "green.jpg", "wizoperation.png", "wizbase.png",
@@ -73,14 +79,20 @@ QStringList Startup::missingParts(const QString& programFolder)
 Startup::Outcome Startup::run()
 {
     step("workingFolder");
-    QDir::setCurrent(m_folder);
-    app().folder = m_folder;
+    app().folder = m_where.data;
+    app().delivered = m_where.delivered;
+    if (!m_where.separate())
+        QDir::setCurrent(m_where.data);
 
     step("installation");
-    if (!missingParts(m_folder).isEmpty()) {
+    if (!missingParts(m_where.delivered).isEmpty()) {
         Msg::error(QStringLiteral("系统发生错误，请重新安装软件！"));
         return Outcome::Reinstall;
     }
+
+    step("dataFolder");
+    if (const Outcome prepared = prepareDataFolder(); prepared != Outcome::Running)
+        return prepared;
 
     step("help");
     if (ProgramHelp::available())
@@ -92,7 +104,7 @@ Startup::Outcome Startup::run()
 
     step("caption");
     m_main->setWindowTitle(app().caption());
-    m_main->setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
+    m_main->setWindowIcon(QIcon(app().resource(QStringLiteral("images/logo.ico"))));
 
     step("PreSettings");
     PreSettings();
@@ -137,9 +149,37 @@ void Startup::PreSettings()
     m_main->setWindowState(Qt::WindowMaximized);
 }
 
+Startup::Outcome Startup::prepareDataFolder()
+{
+    if (!m_where.separate())
+        return Outcome::Running;
+    m_where.shareWithGroup();
+    const bool newFolder = m_where.needsDatabase();
+    DatabaseFile::Content content = DatabaseFile::Content::Empty;
+    if (newFolder) {
+        const int answer = Msg::box(
+            QStringLiteral("这是一个新的数据文件夹，本单位的数据将保存在：\n%1\n\n"
+                           "要以演示数据开始吗？\n"
+                           "选“是”：装入演示数据，便于先熟悉软件；\n"
+                           "选“否”：从空的数据库开始，直接登记本单位的货品。")
+                .arg(QDir::toNativeSeparators(m_where.data)),
+            QStringLiteral("新的数据文件夹"), Msg::Icon::Question, Msg::Yes | Msg::No | Msg::Cancel, Msg::Yes);
+        if (answer == Msg::Cancel)
+            return Outcome::NoLogin;
+        content = answer == Msg::Yes ? DatabaseFile::Content::Demonstration : DatabaseFile::Content::Empty;
+    }
+    QString why;
+    if (!m_where.prepare(&why) || (newFolder && !DatabaseFile::lay(m_where.data, content, &why))) {
+        Msg::error(QStringLiteral("打开数据失败！\n") + why, QStringLiteral("发生错误"));
+        return Outcome::NoData;
+    }
+    QDir::setCurrent(m_where.data);
+    return Outcome::Running;
+}
+
 bool Startup::OpenData()
 {
-    if (app().OpenData(m_folder))
+    if (app().OpenData(m_where.data, m_where.delivered))
         return true;
     // The user must learn what to do: the file missing, read-only, damaged or not the program's.
     const QString why = app().ODBCConn ? app().ODBCConn->lastError() : QString();

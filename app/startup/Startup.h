@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/DataFolder.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -23,12 +25,14 @@ public:
         Running,   // the desktop is up: run the event loop
         Reinstall, // a part the program cannot run without is missing
         NoData,    // the database could not be opened or a shared cursor not filled
-        NoLogin,   // nobody logged in
+        NoLogin,   // nobody logged in, or no database chosen for a new data folder
     };
     // Shows the login window modally; true when someone logged in.
     using Login = std::function<bool()>;
 
+    // The data beside the program (a build folder, a copied folder).
     explicit Startup(const QString& programFolder, QObject* parent = nullptr);
+    explicit Startup(const DataFolder& where, QObject* parent = nullptr);
     ~Startup() override;
 
     void setLogin(Login login) { m_login = std::move(login); }
@@ -42,7 +46,7 @@ public:
 
     // What the program cannot run without and is not there or cannot be read: the SQLite driver, the pictures
     // of the start-up and the desktop, the local tables. Empty when everything is in place.
-    static QStringList missingParts(const QString& programFolder);
+    static QStringList missingParts(const QString& deliveredFolder);
 
     QMainWindow* mainWindow() const { return m_main.get(); }
     beginview* splash() const;
@@ -54,10 +58,11 @@ signals:
 private:
     void step(const char* name) { emit stepStarted(QString::fromLatin1(name)); }
     void PreSettings();
+    Outcome prepareDataFolder(); // Running when the data folder is ready
     bool OpenData();
     bool logIn();
 
-    QString m_folder;
+    DataFolder m_where;
     Login m_login;
     std::unique_ptr<QMainWindow> m_main;
     QPointer<beginview> m_splash;

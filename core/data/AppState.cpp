@@ -4,14 +4,38 @@
 #include "core/data/SharedAdapters.h"
 #include "core/data/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
 
+namespace {
+AppState* current = nullptr;
+
+void endState()
+{
+    delete current;
+    current = nullptr;
+}
+} // namespace
+
 AppState& app()
 {
-    static AppState state;
-    return state;
+    // Made at the first call and ended with the application object, inside main: a static would outlive
+    // Qt SQL's own globals, and closing the connection then crashes the end of every run.
+    if (!current) {
+        current = new AppState;
+        qAddPostRoutine(endState);
+    }
+    return *current;
+}
+
+AppState::~AppState()
+{
+    for (auto* a : sharedAdapters())
+        a->reset();
+    if (ODBCConn && ca::sharedConnection() == ODBCConn.get())
+        ca::setSharedConnection(nullptr);
 }
 
 std::array<std::unique_ptr<ca>*, 9> AppState::sharedAdapters()
@@ -32,12 +56,19 @@ QString AppState::path(const QString& relative) const
     return QDir(folder).filePath(relative);
 }
 
-bool AppState::OpenData(const QString& programFolder)
+QString AppState::resource(const QString& relative) const
+{
+    return QDir(delivered.isEmpty() ? folder : delivered).filePath(relative);
+}
+
+bool AppState::OpenData(const QString& dataFolder, const QString& deliveredFolder)
 {
     close();
-    folder = QDir(programFolder).absolutePath();
-    bool ok = LocalTable::load(path(QStringLiteral("Model.txt")), LocalTable::modelFields(), Model);
-    ok = LocalTable::load(path(QStringLiteral("ReportList.txt")), LocalTable::reportListFields(), ReportList) && ok;
+    folder = QDir(dataFolder).absolutePath();
+    delivered = QDir(deliveredFolder).absolutePath();
+    // The local tables ship with the program and are only read: they come with the delivered parts.
+    bool ok = LocalTable::load(resource(QStringLiteral("Model.txt")), LocalTable::modelFields(), Model);
+    ok = LocalTable::load(resource(QStringLiteral("ReportList.txt")), LocalTable::reportListFields(), ReportList) && ok;
 
     ODBCConn = std::make_unique<::ODBCConn>(::ODBCConn::connectionStringFor(folder));
     ca::setSharedConnection(ODBCConn.get());

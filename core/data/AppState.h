@@ -14,8 +14,14 @@
 class AppState
 {
 public:
+    AppState() = default;
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+    ~AppState();
+
     QString Version = QStringLiteral("1.23");
-    QString folder; // the program folder, the working folder of the run
+    QString folder;    // the data folder, the working folder of the run (the program folder unless installed)
+    QString delivered; // the pictures, the help and the local tables (the program folder unless installed)
 
     std::unique_ptr<::ODBCConn> ODBCConn;
     std::unique_ptr<ca> Goods, GoodsType, TransType, Cust, CustType, Trans, List, SysUser, Permit;
@@ -44,12 +50,15 @@ public:
     bool exactMatch() const { return Exact.startsWith(QStringLiteral("精确匹配")); }
     QString caption() const { return QStringLiteral("Vemora办公用品管理软件 V") + Version; }
     ca* adapter(const QString& table);
-    QString path(const QString& relative) const; // a path inside the program folder
+    QString path(const QString& relative) const;     // a path inside the data folder
+    QString resource(const QString& relative) const; // a path inside the folder of the delivered parts
 
     // Opens the local tables and the connection of the program folder `folder` and fills the nine shared
     // adapters in order; true only when everything opened and every fill succeeded. A missing or foreign
     // Data.sdb is never created or changed.
-    bool OpenData(const QString& programFolder);
+    bool OpenData(const QString& programFolder) { return OpenData(programFolder, programFolder); }
+    // The same for a data folder apart from the delivered parts (an installed program).
+    bool OpenData(const QString& dataFolder, const QString& deliveredFolder);
     // Creates the settings members from the settings store, storing the defaults of missing keys.
     void ScreenSettings();
     // Closes the connection and drops the cursors (the end of a run, or a test).
@@ -59,4 +68,6 @@ private:
     std::array<std::unique_ptr<ca>*, 9> sharedAdapters(); // in fill order
 };
 
+// The application state of the run: made at the first call, ended with the QCoreApplication object (so it
+// must exist before the first call).
 AppState& app();

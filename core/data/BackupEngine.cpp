@@ -101,18 +101,12 @@ bool packedCopy(ODBCConn& conn, const QString& copy, QString* error)
 {
     if (stepFails("复制数据库", error))
         return false;
-    sqlite3* handle = conn.sqliteHandle();
-    sqlite3_stmt* vacuum = nullptr;
-    if (!handle || sqlite3_prepare_v2(handle, "VACUUM INTO ?1", -1, &vacuum, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(vacuum);
-        return fail(error, conn.sqliteError());
-    }
-    const QByteArray file = QFile::encodeName(copy);
-    sqlite3_bind_text(vacuum, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(vacuum);
-    sqlite3_finalize(vacuum);
-    if (rc != SQLITE_DONE)
-        return fail(error, QStringLiteral("复制数据库失败：%1").arg(conn.sqliteError()));
+    const std::unique_ptr<Statement> vacuum = conn.prepare(QStringLiteral("VACUUM INTO ?1"));
+    if (!vacuum)
+        return fail(error, conn.lastError());
+    vacuum->bindText(1, QByteArrayView(QFile::encodeName(copy)));
+    if (vacuum->step() != Statement::Step::Done)
+        return fail(error, QStringLiteral("复制数据库失败：%1").arg(conn.lastError()));
     return true;
 }
 

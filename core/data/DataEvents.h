@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/DataChange.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,4 +24,6 @@ public:
 signals:
     void stockChanged(DataEvents::StockChange change);
     void masterDataChanged(const QString& table);
+    // The rows of one table that a committed unit of work wrote.
+    void changed(const DataChange& change);
 };

@@ -1,7 +1,9 @@
 #include "core/data/DatabaseFile.h"
 
+#include "core/data/DemoData.h"
 #include "core/datalib/Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -46,6 +48,27 @@ bool create(const QString& path, QString* error)
         return fail(QStringLiteral("无法创建 %1。").arg(path));
     }
     return true;
+}
+
+bool lay(const QString& folder, Content content, QString* error)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("Data.sdb"));
+    if (QFileInfo::exists(path))
+        return true;
+    if (content == Content::Empty)
+        return create(path, error);
+    // Filled under another name, so that a program started meanwhile never opens a half-filled file.
+    const QString building = path + QStringLiteral(".demo");
+    const QString buildingLock = building + QStringLiteral(".lock");
+    QFile::remove(building);
+    const bool ok = create(building, error) && DemoData::fill(building, error);
+    QFile::remove(buildingLock);
+    if (ok && QFile::rename(building, path))
+        return true;
+    QFile::remove(building);
+    if (ok && error)
+        *error = QStringLiteral("无法创建 %1。").arg(path);
+    return false;
 }
 
 } // namespace DatabaseFile

@@ -8,4 +8,9 @@ namespace DatabaseFile {
 
 bool create(const QString& path, QString* error = nullptr);
 
+// Lays Data.sdb into a folder that has none, with the demonstration data or empty; an existing one is
+// left as it is (true).
+enum class Content { Empty, Demonstration };
+bool lay(const QString& folder, Content content, QString* error = nullptr);
+
 } // namespace DatabaseFile

@@ -311,7 +311,7 @@ private:
             kinds.setText(QStringLiteral("TransTypeName"), QString::fromUtf8(k.name));
             kinds.setText(QStringLiteral("TransTypeType"), QString::fromUtf8(k.direction));
         }
-        if (types.write() && sides.write() && cust.write() && kinds.write() && unit.commit())
+        if (unit.write(types) && unit.write(sides) && unit.write(cust) && unit.write(kinds) && unit.commit())
             return true;
         const QString why = conn.lastError();
         unit.rollback();

@@ -57,7 +57,7 @@ GuardedDeletion::Outcome GuardedDeletion::removeRow(ca* shared, int key, const Q
         return Outcome::Failed;
     shared->remove(row);
     unit.announceMasterData(shared->table);
-    if (!shared->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Checked))
+    if (!unit.write(*shared, MemoryCursor::Scope::AllRows, ca::WriteMode::Checked))
         return Outcome::Failed;
     for (const QString& owned : ownedTables)
         if (!removeOwned(unit, owned, key))
@@ -86,7 +86,7 @@ bool GuardedDeletion::removeOwned(UnitOfWork& unit, const QString& tableName, in
     while (owned.count() > 0)
         owned.remove(0);
     unit.announceMasterData(t.name);
-    return owned.write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced);
+    return unit.write(owned);
 }
 
 GuardedDeletion::Outcome GuardedDeletion::writePending(ca& adapter, ca::WriteMode mode) const
@@ -106,5 +106,5 @@ GuardedDeletion::Outcome GuardedDeletion::writePending(ca& adapter, ca::WriteMod
             return *refused;
     }
     unit.announceMasterData(adapter.table);
-    return adapter.write(MemoryCursor::Scope::AllRows, mode) && unit.commit() ? Outcome::Done : Outcome::Failed;
+    return unit.write(adapter, MemoryCursor::Scope::AllRows, mode) && unit.commit() ? Outcome::Done : Outcome::Failed;
 }

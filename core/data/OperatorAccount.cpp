@@ -68,6 +68,33 @@ bool OperatorAccount::readPermissions(int userId)
     return permit->fill();
 }
 
+bool OperatorAccount::storePassword(AppState& state, int userId, const QString& password, StoredRow stored)
+{
+    ca* users = state.SysUser.get();
+    ODBCConn* conn = state.ODBCConn.get();
+    int row = users ? users->find(IdField, userId) : -1;
+    if (row >= 0 && stored == StoredRow::ReadFirst && !users->refreshRow(row))
+        row = users->find(IdField, userId) < 0 ? -1 : -2; // refreshRow drops a row deleted meanwhile
+    if (row < 0) {
+        if (conn && row == -1)
+            conn->setLastError(QStringLiteral("找不到当前操作员的记录。"));
+        return false;
+    }
+    // Hashed before the transaction, which holds the write lock.
+    const QString hash = hashPassword(password);
+    UnitOfWork unit(conn, state.Events);
+    unit.enlist(*users);
+    if (!unit.isOpen())
+        return false;
+    const int before = users->current();
+    users->setCurrent(row);
+    users->setText(QStringLiteral("UserPwd"), hash);
+    unit.announceMasterData(users->table);
+    const bool written = unit.write(*users, MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked);
+    users->setCurrent(before);
+    return written && unit.commit();
+}
+
 OperatorAccount::Outcome OperatorAccount::save()
 {
     ca* users = app().SysUser.get();
@@ -133,8 +160,8 @@ OperatorAccount::Outcome OperatorAccount::save()
     }
     unit.announceMasterData(users->table);
     unit.announceMasterData(permit->table);
-    if (!users->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced) ||
-        !permit->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced) || !unit.commit())
+    if (!unit.write(*users) ||
+        !unit.write(*permit) || !unit.commit())
         return Outcome::Failed;
     userId = id;
     return Outcome::Saved;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class AppState;
+
 // An operator (a SysUser row) with the modules it may open (its Permit rows), written as one unit: the row
 // and the whole set of its permissions land together or not at all. The name is checked before the operator
 // is asked anything and again inside the writing transaction, so that another program instance cannot take
@@ -32,6 +34,13 @@ public:
     // cursors SysUser and Permit. A new operator gets its id here. Unless Saved, the database and both
     // cursors are as before.
     Outcome save();
+
+    // Stores the hash form of the operator's password over the row of the state's SysUser cursor, checked
+    // against that row: as read (the login's upgrade of an older form, which must not overwrite a password
+    // changed meanwhile) or re-read first (the operator's own change). False when the row is gone (the
+    // connection's last error says so) or the write failed; the cursor is then as stored.
+    enum class StoredRow { AsRead, ReadFirst };
+    static bool storePassword(AppState& state, int userId, const QString& password, StoredRow row);
 
     // The operator's permissions read into the shared cursor Permit, whose query stays narrowed to the
     // operator; false when the read failed.

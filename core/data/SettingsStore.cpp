@@ -5,10 +5,7 @@
 #include "core/datalib/ca.h"
 #include "core/proc/Clock.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <climits>
-#include <sqlite3.h>
 
 namespace {
 
@@ -17,27 +14,23 @@ ODBCConn* resolve(ODBCConn* conn)
     return conn ? conn : ca::sharedConnection();
 }
 
-// Runs a prepared statement on the key (and value); the first column of its first row, if any.
-std::optional<QVariant> run(ODBCConn& conn, const QString& sql, const QString& key, bool* ok,
-                            const QString& value = QString())
+// Runs a kept statement on the key (and value); the first column of its first row, if any.
+std::optional<QString> run(ODBCConn& conn, const QString& sql, const QString& key, bool* ok,
+                           const QString& value = QString())
 {
     *ok = false;
-    QSqlQuery* q = conn.prepared(sql);
-    if (!q)
+    Statement* st = conn.statement(sql);
+    if (!st)
         return std::nullopt;
-    q->bindValue(QStringLiteral(":key"), key);
-    if (sql.contains(QLatin1String(":value")))
-        q->bindValue(QStringLiteral(":value"), value);
-    if (!q->exec()) {
-        conn.setLastError(ODBCConn::errorText(q->lastError()));
+    const StatementReset done(st);
+    st->bindText(st->parameterIndex(QStringLiteral("key")), key);
+    if (const int v = st->parameterIndex(QStringLiteral("value")); v > 0)
+        st->bindText(v, value);
+    const Statement::Step step = st->step();
+    if (step == Statement::Step::Failed)
         return std::nullopt;
-    }
     *ok = true;
-    std::optional<QVariant> result;
-    if (q->next())
-        result = q->value(0);
-    q->finish();
-    return result;
+    return step == Statement::Step::Row ? std::optional<QString>(st->string(0)) : std::nullopt;
 }
 
 // The stored value of a key: a value, no value for a missing key, or a failed read.
@@ -52,7 +45,7 @@ StoredValue stored(ODBCConn& conn, const QString& key)
     bool ok = false;
     const auto v =
         run(conn, QStringLiteral("SELECT SettingValue FROM Setting WHERE SettingId = :key"), key, &ok);
-    return {ok, v ? std::optional<QString>(v->toString()) : std::nullopt};
+    return {ok, v};
 }
 
 bool store(ODBCConn& conn, const QString& key, const QString& value)
@@ -65,48 +58,23 @@ bool store(ODBCConn& conn, const QString& key, const QString& value)
     return ok;
 }
 
-std::optional<qint64> drawOnSqlite(ODBCConn& conn, const QString& key, int count)
+std::optional<qint64> draw(ODBCConn& conn, const QString& key, int count)
 {
-    sqlite3_stmt* draw = conn.sqliteStatement(conn.dialect().drawCounter());
-    if (!draw)
+    Statement* st = conn.statement(conn.dialect().drawCounter());
+    if (!st)
         return std::nullopt;
-    const QByteArray name = key.toUtf8();
-    sqlite3_bind_text(draw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(draw, 2, count);
+    const StatementReset done(st);
+    st->bindText(1, key);
+    st->bindInt64(2, count);
     // The first step brings the new value, but the write has landed only when the statement has run to its
-    // end: outside a transaction, that end is the commit, which can still fail.
-    qint64 last = 0;
-    int rc = sqlite3_step(draw);
-    const bool drawn = rc == SQLITE_ROW;
-    if (drawn) {
-        last = sqlite3_column_int64(draw, 0);
-        rc = sqlite3_step(draw);
-    }
-    const QString error = rc != SQLITE_DONE ? conn.sqliteError()
-                          : drawn           ? QString()
-                                            : QStringLiteral("计数器 %1 没有发放编号。").arg(key);
-    sqlite3_reset(draw);
-    if (!error.isEmpty()) {
-        conn.setLastError(error);
+    // end.
+    Statement::Step step = st->step();
+    const bool drawn = step == Statement::Step::Row;
+    const qint64 last = drawn ? st->int64(0) : 0;
+    if (drawn)
+        step = st->step();
+    if (step == Statement::Step::Failed)
         return std::nullopt;
-    }
-    return last;
-}
-
-std::optional<qint64> drawThroughDriver(ODBCConn& conn, const QString& key, int count)
-{
-    QSqlQuery* draw = conn.prepared(conn.dialect().drawCounter());
-    if (!draw)
-        return std::nullopt;
-    draw->bindValue(0, key);
-    draw->bindValue(1, count);
-    if (!draw->exec()) {
-        conn.setLastError(ODBCConn::errorText(draw->lastError()));
-        return std::nullopt;
-    }
-    const bool drawn = draw->next();
-    const qint64 last = drawn ? draw->value(0).toLongLong() : 0;
-    draw->finish();
     if (!drawn) {
         conn.setLastError(QStringLiteral("计数器 %1 没有发放编号。").arg(key));
         return std::nullopt;
@@ -165,21 +133,15 @@ int GetNextId(const QString& key, ODBCConn* conn, int count)
     // One statement reads and increments, so it is atomic between program instances by itself, and inside an
     // open transaction it is undone with it. The counter's leading number counts, as leadingInteger reads it;
     // ids are positive, so a counter below zero starts again from zero.
-    std::optional<qint64> drawn;
-    if (conn->sqliteHandle()) {
-        drawn = drawOnSqlite(*conn, key, count);
-    } else if (conn->inTransaction() || !conn->isServer()) {
-        drawn = drawThroughDriver(*conn, key, count);
-    } else {
-        // Outside a transaction the draw is a write of its own, and like every write on SQLite it waits for
-        // the writers' lock rather than pass a posting in progress.
-        if (!conn->begintrans())
-            return 0;
-        drawn = drawThroughDriver(*conn, key, count);
-        if (!drawn || !conn->committrans()) {
-            conn->rollbacktrans();
-            return 0;
-        }
+    // Outside a transaction the draw is a write of its own, and like every write it waits for the writers'
+    // lock rather than pass a posting in progress.
+    const bool own = !conn->inTransaction();
+    if (own && !conn->begintrans())
+        return 0;
+    const std::optional<qint64> drawn = draw(*conn, key, count);
+    if (own && (!drawn || !conn->committrans())) {
+        conn->rollbacktrans();
+        return 0;
     }
     if (!drawn)
         return 0;

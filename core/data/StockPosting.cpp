@@ -4,6 +4,7 @@
 #include "core/data/SettingsStore.h"
 #include "core/data/UnitOfWork.h"
 #include "core/datalib/KeyIndex.h"
+#include "core/datalib/Schema.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
 
@@ -32,9 +33,32 @@ std::optional<Currency> averageCost(Currency stock, Currency cost, Currency coun
     return *after > Currency() ? Currency::checkedMulAddDiv(cost, stock, total, *after) : price;
 }
 
+// A cursor of the posting's own over some fields of a table, written by key; nothing is read into it unless
+// asked.
+std::unique_ptr<ca> ownCursor(const QString& tableName, ODBCConn* conn, const QStringList& only = {})
+{
+    const Schema::Table& t = Schema::table(tableName);
+    auto cursor = std::make_unique<ca>();
+    cursor->setConnection(conn);
+    cursor->alias = t.name;
+    cursor->table = t.name;
+    cursor->keyFields = t.keys;
+    FieldList fields;
+    for (const Field& f : t.fields)
+        if (only.isEmpty() || only.contains(f.name))
+            fields.append(f);
+    cursor->setFields(fields);
+    return cursor;
+}
+
+// Up to this many goods are read by their ids; a full stock-taking reads the stock of every goods at once.
+constexpr int ReadByIds = 500;
+
 } // namespace
 
 StockPosting::StockPosting(AppState& state) : m_state(state) {}
+
+StockPosting::~StockPosting() = default;
 
 StockPosting::StockPosting() : StockPosting(app()) {}
 
@@ -48,23 +72,61 @@ bool StockPosting::ready() const
     return connection() && connection()->connected() && m_state.Goods && m_state.Trans && m_state.List;
 }
 
-bool StockPosting::begin(UnitOfWork& unit) const
+bool StockPosting::begin(UnitOfWork& unit)
 {
     if (!ready() || !unit.isOpen())
         return false;
-    unit.enlist(*m_state.Trans);
-    unit.enlist(*m_state.List);
-    unit.enlist(*m_state.Goods);
+    m_trans = ownCursor(QStringLiteral("Trans"), connection());
+    m_list = ownCursor(QStringLiteral("List"), connection());
+    m_goods.reset();
     return true;
 }
 
-bool StockPosting::transaction(DataEvents::StockChange change, const std::function<bool()>& work)
+bool StockPosting::transaction(DataEvents::StockChange change, const std::function<bool(UnitOfWork&)>& work)
 {
     UnitOfWork unit(connection(), m_state.Events);
-    if (!begin(unit) || !work())
+    if (!begin(unit) || !work(unit))
         return false;
     unit.announce(change);
     return unit.commit();
+}
+
+bool StockPosting::readGoods(QList<int> ids)
+{
+    m_goods = ownCursor(QStringLiteral("Goods"), connection(), {GoodsId, Storage, Cost});
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QString select = QStringLiteral("SELECT GoodsId, GoodsStorage, GoodsCost FROM Goods");
+    if (ids.size() <= ReadByIds) {
+        QStringList names;
+        for (int i = 0; i < ids.size(); ++i) {
+            names << QStringLiteral(":g%1").arg(i);
+            m_goods->params.insert(QStringLiteral("g%1").arg(i), ids[i]);
+        }
+        select += QStringLiteral(" WHERE GoodsId IN (%1)").arg(names.isEmpty() ? QStringLiteral("NULL") : names.join(u','));
+    }
+    m_goods->selectCmd = select;
+    return m_goods->fill();
+}
+
+bool StockPosting::writeGoods(UnitOfWork& unit)
+{
+    QList<int> touched;
+    const int id = m_goods->fieldIndex(GoodsId);
+    for (const int rowId : m_goods->pendingRowIds(Scope::AllRows))
+        touched.append(int(m_goods->numberAt(rowId, id)));
+    if (!unit.write(*m_goods))
+        return false;
+    // The shared cursor takes the stored rows once they are committed, before anyone is told.
+    unit.afterCommit([&state = m_state, touched] {
+        ca* goods = state.Goods.get();
+        if (!goods)
+            return;
+        for (const int goodsId : touched)
+            if (const int row = goods->keyIndex().row(GoodsId, goodsId); row >= 0)
+                goods->refreshRow(row);
+    });
+    return true;
 }
 
 QString StockPosting::outOfRangeText()
@@ -75,22 +137,24 @@ QString StockPosting::outOfRangeText()
 StockPosting::Lookup StockPosting::lookUp(const QString& sql, int id, QVariant* value)
 {
     // Run with every posting: prepared once for the connection.
-    QSqlQuery* q = connection()->prepared(sql);
+    Statement* q = connection()->statement(sql);
     if (!q)
         return Lookup::Failed;
-    q->addBindValue(id);
-    if (!q->exec()) {
-        connection()->setLastError(ODBCConn::errorText(q->lastError()));
+    const StatementReset done(q);
+    q->bindInt64(1, id);
+    switch (q->step()) {
+    case Statement::Step::Failed:
         return Lookup::Failed;
+    case Statement::Step::Done:
+        return Lookup::Missing;
+    case Statement::Step::Row:
+        break;
     }
-    Lookup found = Lookup::Missing;
-    if (q->next()) {
-        if (value)
-            *value = q->value(0);
-        found = Lookup::Found;
-    }
-    q->finish();
-    return found;
+    if (value)
+        *value = q->cell(0) == Statement::Cell::Integer ? QVariant(qlonglong(q->int64(0)))
+                 : q->isNull(0)                         ? QVariant()
+                                                        : QVariant(q->string(0));
+    return Lookup::Found;
 }
 
 StockPosting::Lookup StockPosting::checkNamedRows(const Document& d, int* sign, QString* refusal)
@@ -114,7 +178,7 @@ StockPosting::Lookup StockPosting::checkNamedRows(const Document& d, int* sign, 
 void StockPosting::addHeader(int transId, int kind, int custId, const QString& code, const QDate& date,
                              const QString& memo)
 {
-    ca& t = *m_state.Trans;
+    ca& t = *m_trans;
     t.append();
     t.setInteger(QStringLiteral("TransId"), transId);
     t.setInteger(QStringLiteral("TransTypeId"), kind);
@@ -132,7 +196,7 @@ int StockPosting::drawLineIds(int count)
 
 void StockPosting::addLine(int listId, int transId, int goodsId, Currency count, Currency price, Currency total)
 {
-    ca& l = *m_state.List;
+    ca& l = *m_list;
     l.append();
     l.setInteger(QStringLiteral("ListId"), listId);
     l.setInteger(QStringLiteral("TransId"), transId);
@@ -142,57 +206,48 @@ void StockPosting::addLine(int listId, int transId, int goodsId, Currency count,
     l.setCurrency(QStringLiteral("ListTotal"), total);
 }
 
-StockPosting::Touch StockPosting::touchGoods(int goodsId)
+bool StockPosting::touchGoods(int goodsId)
 {
-    ca& goods = *m_state.Goods;
-    KeyIndex& index = goods.keyIndex();
-    const int row = index.row(GoodsId, goodsId);
-    if (row < 0)
-        return Touch::Gone;
-    goods.setCurrent(row);
-    if (m_refreshed.contains(goodsId))
-        return Touch::Ready;
-    if (!goods.refreshRow(row))
-        return index.row(GoodsId, goodsId) < 0 ? Touch::Gone : Touch::Error;
-    m_refreshed.insert(goodsId);
-    return Touch::Ready;
+    m_goodsRow = m_goods ? m_goods->keyIndex().row(GoodsId, goodsId) : -1;
+    return m_goodsRow >= 0;
 }
 
-bool StockPosting::refreshGoods(int goodsId)
+int StockPosting::refreshGoods(int goodsId)
 {
+    ca* goods = m_state.Goods.get();
     if (!ready())
-        return false;
-    m_refreshed.clear();
-    return touchGoods(goodsId) == Touch::Ready;
+        return -1;
+    // Re-read where it stands: the current row of the shared cursor is its grids', not the posting's.
+    const int row = goods->keyIndex().row(GoodsId, goodsId);
+    return row >= 0 && goods->refreshRow(row) ? goods->keyIndex().row(GoodsId, goodsId) : -1;
+}
+
+StockPosting::Outcome StockPosting::refuse(Outcome outcome, const QString& text)
+{
+    m_refusal = text;
+    return outcome;
 }
 
 StockPosting::Outcome StockPosting::post(const Document& d)
 {
+    m_refusal.clear();
     const bool stockIn = d.kind == AppState::_TransIn;
     const bool stockOut = d.kind == AppState::_TransOut;
     const QString number = d.number.trimmed();
-    if (number.isEmpty()) {
-        Msg::error(QStringLiteral("请输入单号！"));
-        return Outcome::NoNumber;
-    }
-    if ((stockIn || stockOut) && d.partnerId < 1) {
-        Msg::error(stockIn ? QStringLiteral("请选择供货单位！") : QStringLiteral("请选择领用人！"));
-        return Outcome::NoPartner;
-    }
-    if (!stockIn && !stockOut && d.kind < 1) {
-        Msg::error(QStringLiteral("请选择类型！"));
-        return Outcome::NoPartner;
-    }
-    if (d.lines.isEmpty()) {
-        Msg::error(QStringLiteral("不能保存没有数据的单据！"));
-        return Outcome::NoLines;
-    }
+    if (number.isEmpty())
+        return refuse(Outcome::NoNumber, QStringLiteral("请输入单号！"));
+    if ((stockIn || stockOut) && d.partnerId < 1)
+        return refuse(Outcome::NoPartner, stockIn ? QStringLiteral("请选择供货单位！") : QStringLiteral("请选择领用人！"));
+    if (!stockIn && !stockOut && d.kind < 1)
+        return refuse(Outcome::NoPartner, QStringLiteral("请选择类型！"));
+    if (d.lines.isEmpty())
+        return refuse(Outcome::NoLines, QStringLiteral("不能保存没有数据的单据！"));
 
     // What the document names is checked under the write lock, so no other instance can remove it before the
     // commit; the direction of an other change is the stored one.
     QString refusal;
     bool refused = false, outOfRange = false;
-    const bool ok = transaction(DataEvents::StockChange::EntryDocument, [&] {
+    const bool ok = transaction(DataEvents::StockChange::EntryDocument, [&](UnitOfWork& unit) {
         int sign = 1;
         const Lookup named = checkNamedRows(d, &sign, &refusal);
         refused = named == Lookup::Missing;
@@ -204,47 +259,43 @@ StockPosting::Outcome StockPosting::post(const Document& d)
             return false;
         addHeader(transId, d.kind, stockIn || stockOut ? d.partnerId : -1, number, d.date,
                   d.remark.trimmed());
-        m_refreshed.clear();
-        ca& goods = *m_state.Goods;
+        QList<int> ids;
+        for (const Line& line : d.lines)
+            ids.append(line.goodsId);
+        if (!readGoods(ids))
+            return false;
+        ca& goods = *m_goods;
         int listId = firstListId;
         for (const Line& line : d.lines) {
             const Currency count = sign < 0 ? -line.quantity : line.quantity;
             const Currency total = sign < 0 ? -line.amount : line.amount;
             addLine(listId++, transId, line.goodsId, count, line.price, total);
-            if (touchGoods(line.goodsId) != Touch::Ready)
+            if (!touchGoods(line.goodsId)) // deleted by another instance
                 return false;
-            const Currency stock = goods.currency(Storage);
+            const Currency stock = goods.currency(Storage, m_goodsRow);
             const std::optional<Currency> after = Currency::checkedSum(stock, count);
             const std::optional<Currency> cost =
-                stockIn ? averageCost(stock, goods.currency(Cost), count, total, line.price)
-                        : goods.currency(Cost);
+                stockIn ? averageCost(stock, goods.currency(Cost, m_goodsRow), count, total, line.price)
+                        : goods.currency(Cost, m_goodsRow);
             if (!after || !cost) {
                 outOfRange = true;
                 return false;
             }
-            goods.setCurrency(Cost, *cost);
-            goods.setCurrency(Storage, *after);
+            goods.setCurrency(Cost, *cost, m_goodsRow);
+            goods.setCurrency(Storage, *after, m_goodsRow);
         }
-        return m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
-               m_state.List->write(Scope::AllRows, Mode::Forced) && goods.write(Scope::AllRows, Mode::Forced);
+        return unit.write(*m_trans) && unit.write(*m_list) && writeGoods(unit);
     });
-    if (outOfRange) {
-        Msg::error(outOfRangeText());
-        return Outcome::OutOfRange;
-    }
-    if (refused) {
-        Msg::error(refusal);
-        return Outcome::NoPartner;
-    }
+    if (outOfRange)
+        return refuse(Outcome::OutOfRange, outOfRangeText());
+    if (refused)
+        return refuse(Outcome::NoPartner, refusal);
     if (!ok) {
         // Nothing is wrong with the document when another desk held the data too long: it can be saved later.
-        Msg::error(connection() && connection()->lockTimedOut()
-                       ? QStringLiteral("保存失败！\n") + connection()->lastError()
-                       : QStringLiteral("保存失败！"));
-        return Outcome::Failed;
+        return refuse(Outcome::Failed, connection() && connection()->lockTimedOut()
+                                           ? QStringLiteral("保存失败！\n") + connection()->lastError()
+                                           : QStringLiteral("保存失败！"));
     }
-    if (stockIn || stockOut)
-        Msg::box(QStringLiteral("保存成功！"), QStringLiteral("恭喜"), Msg::Icon::Information);
     return Outcome::Saved;
 }
 
@@ -253,11 +304,13 @@ bool StockPosting::writeNewGoods()
     UnitOfWork unit(connection(), m_state.Events);
     if (!begin(unit))
         return false;
+    // The editor's new row, current in the shared cursor.
     ca& goods = *m_state.Goods;
+    unit.enlist(goods);
     const Currency stock = goods.currency(Storage);
     unit.announceMasterData(QStringLiteral("Goods"));
     if (stock.isZero())
-        return goods.write(Scope::CurrentRow, Mode::Checked) && unit.commit();
+        return unit.write(goods, Scope::CurrentRow, Mode::Checked) && unit.commit();
     const Currency cost = goods.currency(Cost);
     // The editor refuses this with its message first; here too nothing out of range is written.
     const std::optional<Currency> total = Currency::checkedProduct(stock, cost);
@@ -270,8 +323,9 @@ bool StockPosting::writeNewGoods()
         return false;
     addHeader(transId, AppState::_TransInitialize, -1, number, Clock::today(), QStringLiteral("系统-初始库存"));
     addLine(listId, transId, goods.integer(GoodsId), stock, cost, *total);
-    if (!goods.write(Scope::CurrentRow, Mode::Checked) || !m_state.Trans->write(Scope::CurrentRow, Mode::Checked) ||
-        !m_state.List->write(Scope::CurrentRow, Mode::Checked))
+    if (!unit.write(goods, Scope::CurrentRow, Mode::Checked) ||
+        !unit.write(*m_trans, Scope::CurrentRow, Mode::Checked) ||
+        !unit.write(*m_list, Scope::CurrentRow, Mode::Checked))
         return false;
     unit.announce(DataEvents::StockChange::InitialStock);
     return unit.commit();
@@ -282,6 +336,7 @@ bool StockPosting::writeImportedGoods(const QList<Line>& openings)
     UnitOfWork unit(connection(), m_state.Events);
     if (!begin(unit))
         return false;
+    unit.enlist(*m_state.Goods);
     unit.announceMasterData(QStringLiteral("Goods"));
     if (!openings.isEmpty()) {
         const int count = int(openings.size());
@@ -300,8 +355,7 @@ bool StockPosting::writeImportedGoods(const QList<Line>& openings)
         }
         unit.announce(DataEvents::StockChange::InitialStock);
     }
-    return m_state.Goods->write(Scope::AllRows, Mode::Forced) && m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
-           m_state.List->write(Scope::AllRows, Mode::Forced) && unit.commit();
+    return unit.write(*m_state.Goods) && unit.write(*m_trans) && unit.write(*m_list) && unit.commit();
 }
 
 StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
@@ -309,19 +363,22 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
     UnitOfWork unit(connection(), m_state.Events);
     if (!begin(unit))
         return Outcome::Failed;
-    ca& goods = *m_state.Goods;
-    m_refreshed.clear();
-    if (touchGoods(goodsId) != Touch::Ready)
+    if (!readGoods({goodsId}) || !touchGoods(goodsId))
         return Outcome::Failed;
-    const Currency cost = goods.currency(Cost);
-    const std::optional<Currency> difference = Currency::checkedDifference(counted, goods.currency(Storage));
+    ca& goods = *m_goods;
+    const Currency cost = goods.currency(Cost, m_goodsRow);
+    const std::optional<Currency> difference =
+        Currency::checkedDifference(counted, goods.currency(Storage, m_goodsRow));
     const std::optional<Currency> total =
         difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
     if (!total)
         return Outcome::OutOfRange;
-    if (difference->isZero())
+    if (difference->isZero()) {
+        // Nothing to write, but the stock read may be newer than the shared cursor's.
+        refreshGoods(goodsId);
         return Outcome::Unchanged;
-    goods.setCurrency(Storage, counted);
+    }
+    goods.setCurrency(Storage, counted, m_goodsRow);
     const int transId = GetNextId(QStringLiteral("trans"), connection());
     const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
     const int listId = number.isEmpty() ? 0 : drawLineIds(1);
@@ -330,8 +387,7 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
     addHeader(transId, AppState::_TransInventory, -1, number, Clock::today(),
               QStringLiteral("系统-库存盘点-单品盘点 删除此数据将使盘点无效"));
     addLine(listId, transId, goodsId, *difference, cost, *total);
-    if (!goods.write(Scope::CurrentRow, Mode::Checked) || !m_state.Trans->write(Scope::CurrentRow, Mode::Checked) ||
-        !m_state.List->write(Scope::CurrentRow, Mode::Checked))
+    if (!unit.write(*m_trans) || !unit.write(*m_list) || !writeGoods(unit))
         return Outcome::Failed;
     unit.announce(DataEvents::StockChange::StockTaking);
     return unit.commit() ? Outcome::Saved : Outcome::Failed;
@@ -340,15 +396,19 @@ StockPosting::Outcome StockPosting::countOne(int goodsId, Currency counted)
 StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
 {
     bool outOfRange = false;
-    const bool ok = transaction(DataEvents::StockChange::StockTaking, [&] {
+    const bool ok = transaction(DataEvents::StockChange::StockTaking, [&](UnitOfWork& unit) {
         const int transId = GetNextId(QStringLiteral("trans"), connection());
         const QString number = transId == 0 ? QString() : DocumentNumber(QStringLiteral("PD"), connection());
         if (number.isEmpty())
             return false;
         addHeader(transId, AppState::_TransInventory, -1, number, Clock::today(),
                   QStringLiteral("系统-库存盘点-全面盘点 删除此数据将使盘点无效"));
-        m_refreshed.clear();
-        ca& goods = *m_state.Goods;
+        QList<int> ids;
+        for (const Count& c : counts)
+            ids.append(c.goodsId);
+        if (!readGoods(ids))
+            return false;
+        ca& goods = *m_goods;
         struct Difference
         {
             int goodsId;
@@ -356,14 +416,11 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
         };
         QList<Difference> differences;
         for (const Count& c : counts) {
-            const Touch t = touchGoods(c.goodsId);
-            if (t == Touch::Error)
-                return false;
-            if (t == Touch::Gone) // deleted meanwhile: nothing left to count
+            if (!touchGoods(c.goodsId)) // deleted meanwhile: nothing left to count
                 continue;
-            const Currency cost = goods.currency(Cost);
+            const Currency cost = goods.currency(Cost, m_goodsRow);
             const std::optional<Currency> difference =
-                Currency::checkedDifference(c.counted, goods.currency(Storage));
+                Currency::checkedDifference(c.counted, goods.currency(Storage, m_goodsRow));
             const std::optional<Currency> total =
                 difference ? Currency::checkedProduct(*difference, cost) : std::nullopt;
             if (!total) {
@@ -372,7 +429,7 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
             }
             if (!difference->isZero())
                 differences.append({c.goodsId, *difference, cost, *total});
-            goods.setCurrency(Storage, c.counted);
+            goods.setCurrency(Storage, c.counted, m_goodsRow);
         }
         // The line ids in one draw, once it is known how many lines there are.
         int listId = differences.isEmpty() ? 0 : drawLineIds(int(differences.size()));
@@ -380,9 +437,7 @@ StockPosting::Outcome StockPosting::countAll(const QList<Count>& counts)
             return false;
         for (const Difference& line : differences)
             addLine(listId++, transId, line.goodsId, line.count, line.cost, line.total);
-        return goods.write(Scope::AllRows, Mode::Forced) &&
-               m_state.Trans->write(Scope::AllRows, Mode::Forced) &&
-               m_state.List->write(Scope::AllRows, Mode::Forced);
+        return unit.write(*m_trans) && unit.write(*m_list) && writeGoods(unit);
     });
     return ok ? Outcome::Saved : outOfRange ? Outcome::OutOfRange : Outcome::Failed;
 }
@@ -395,40 +450,43 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
     QSqlDatabase& db = connection()->db();
     // The lines are read under the write lock: a document deleted meanwhile by another instance is not
     // reversed a second time.
-    QList<std::pair<int, Currency>> lines;
+    struct Reversed
+    {
+        int listId, goodsId;
+        Currency count;
+    };
+    QList<Reversed> lines;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
+        q.prepare(QStringLiteral("SELECT ListId, GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
         q.addBindValue(transId);
         if (!q.exec()) {
             connection()->setLastError(ODBCConn::errorText(q.lastError()));
             return Outcome::Failed;
         }
         while (q.next())
-            lines.append({q.value(0).toInt(), Currency::fromTicks(q.value(1).toLongLong())});
+            lines.append({q.value(0).toInt(), q.value(1).toInt(), Currency::fromTicks(q.value(2).toLongLong())});
     }
     if (lines.isEmpty())
         return Outcome::NoLines;
 
-    ca& goods = *m_state.Goods;
-    m_refreshed.clear();
-    // A goods that another instance added since this one filled its cursor: read the cursor again, or its
-    // stock would keep quantities whose lines are gone.
-    KeyIndex& index = goods.keyIndex();
-    if (std::any_of(lines.cbegin(), lines.cend(),
-                    [&](const auto& line) { return index.row(GoodsId, line.first) < 0; }) &&
-        !goods.fill())
+    // The goods as stored, whether or not this instance's shared cursor has them yet.
+    QList<int> goodsIds, listIds;
+    for (const Reversed& line : lines) {
+        goodsIds.append(line.goodsId);
+        listIds.append(line.listId);
+    }
+    if (!readGoods(goodsIds))
         return Outcome::Failed;
-    for (const auto& [goodsId, count] : lines) {
-        const Touch t = touchGoods(goodsId);
-        if (t == Touch::Error)
-            return Outcome::Failed;
-        if (t != Touch::Ready)
+    ca& goods = *m_goods;
+    for (const Reversed& line : lines) {
+        if (!touchGoods(line.goodsId))
             continue;
-        const std::optional<Currency> stock = Currency::checkedDifference(goods.currency(Storage), count);
+        const std::optional<Currency> stock =
+            Currency::checkedDifference(goods.currency(Storage, m_goodsRow), line.count);
         if (!stock)
             return Outcome::OutOfRange;
-        goods.setCurrency(Storage, *stock);
+        goods.setCurrency(Storage, *stock, m_goodsRow);
     }
 
     auto remove = [&](const QString& sql) {
@@ -440,9 +498,11 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
         connection()->setLastError(ODBCConn::errorText(q.lastError()));
         return false;
     };
-    if (!goods.write(Scope::AllRows, Mode::Forced) || !remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) ||
+    if (!writeGoods(unit) || !remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) ||
         !remove(QStringLiteral("DELETE FROM List WHERE TransId = ?")))
         return Outcome::Failed;
+    unit.record(QStringLiteral("Trans"), UnitOfWork::Written::Removed, {transId});
+    unit.record(QStringLiteral("List"), UnitOfWork::Written::Removed, listIds);
     unit.announce(DataEvents::StockChange::DocumentDeleted);
     return unit.commit() ? Outcome::Saved : Outcome::Failed;
 }

@@ -8,16 +8,18 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class AppState;
 class ODBCConn;
+class ca;
 class UnitOfWork;
 
 // Every change of stock: the documents of the entry screens, the initial stock of a new goods, the two kinds
-// of stock-taking and the reversal when a document is deleted. Each works on the application state's shared
-// cursors in one unit of work and writes them in its fixed order; on failure the unit rolls back and
-// discards, so the cursors hold what they held before. A committed change is announced on the state's
-// DataEvents.
+// of stock-taking and the reversal when a document is deleted. Each is one unit of work that inserts its own
+// document and lines and updates by key only the goods it touches, in its fixed order; the shared Goods
+// cursor re-reads those goods after the commit, so on failure it holds what it held before. A committed
+// change is announced on the state's DataEvents.
 //
 // Every stock figure is computed from the goods row as stored, re-read inside the transaction (which holds
 // the write lock), so postings of several program instances on one file never lose each other's changes.
@@ -59,12 +61,15 @@ public:
 
     explicit StockPosting(AppState& state);
     StockPosting(); // on app()
+    ~StockPosting();
 
-    // Posts a document of an entry screen with its checks and messages: the refusals and "保存失败！"
-    // titled "错误" (a partner or change type no longer stored, checked inside the transaction, is refused as
-    // NoPartner; a figure out of range as OutOfRange), and "保存成功！" titled "恭喜" for stock-in and
-    // stock-out. An other change shows no success message: its screen asks its own question on Saved.
+    // Posts a document of an entry screen after its checks; shows nothing. Unless Saved, refusal() says why
+    // in the screen's words: the checks' refusals, a partner or change type no longer stored (checked inside
+    // the transaction, NoPartner), a figure out of range (OutOfRange), or "保存失败！" (Failed, with the
+    // reason when another desk held the data too long).
     Outcome post(const Document& document);
+    // The text of the last refusal or failure of post; empty after a save.
+    const QString& refusal() const { return m_refusal; }
 
     // The goods editor's add mode, once it has drawn the id and filled the new row as the current row of the
     // Goods cursor: writes that row (update check) and, when it carries a stock, adds and writes the
@@ -91,9 +96,10 @@ public:
     // screen's to report.
     Outcome deleteDocument(int transId);
 
-    // Moves the Goods cursor to the goods and re-reads its row, so that what follows starts from the stored
-    // values; false when the goods is no longer stored.
-    bool refreshGoods(int goodsId);
+    // Re-reads the goods' row of the Goods cursor, so that what follows starts from the stored values,
+    // without moving the cursor's current row: the row, or -1 when the goods is no longer stored or could
+    // not be read.
+    int refreshGoods(int goodsId);
 
     // The refusal of OutOfRange, for the screens that tell it.
     static QString outOfRangeText();
@@ -101,10 +107,12 @@ public:
 private:
     ODBCConn* connection() const;
     bool ready() const;
-    // The unit open with the three cursors enlisted; false when it or the state is not ready.
-    bool begin(UnitOfWork& unit) const;
+    // The unit open and the posting's own document and line cursors made; false when it or the state is not
+    // ready.
+    bool begin(UnitOfWork& unit);
     // The work in one unit of work, committed and announced when it succeeds.
-    bool transaction(DataEvents::StockChange change, const std::function<bool()>& work);
+    bool transaction(DataEvents::StockChange change, const std::function<bool(UnitOfWork&)>& work);
+    Outcome refuse(Outcome outcome, const QString& text);
     enum class Lookup { Found, Missing, Failed };
     // The first column of the row the statement finds by id, read inside the open transaction.
     Lookup lookUp(const QString& sql, int id, QVariant* value);
@@ -118,10 +126,18 @@ private:
     int drawLineIds(int count);
     void addLine(int listId, int transId, int goodsId, Currency count, Currency price, Currency total);
 
-    enum class Touch { Ready, Gone, Error };
-    // Makes the goods' row current, re-reading it from the database the first time in this operation.
-    Touch touchGoods(int goodsId);
+    // The stock and cost of the goods as stored, read inside the transaction into the posting's own cursor;
+    // false when the read failed. A goods no longer stored is not there.
+    bool readGoods(QList<int> ids);
+    // Finds the goods' row among those read (m_goodsRow); false when it is not stored.
+    bool touchGoods(int goodsId);
+    // Updates by key the goods whose stock or cost was set, and has the shared Goods cursor re-read them
+    // after the commit.
+    bool writeGoods(UnitOfWork& unit);
 
     AppState& m_state;
-    QSet<int> m_refreshed; // goods re-read in the operation under way
+    // The operation's own rows: its document and lines, and the goods it touches.
+    std::unique_ptr<ca> m_trans, m_list, m_goods;
+    int m_goodsRow = -1; // the row of the goods last touched
+    QString m_refusal;
 };

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/data/DataChange.h"
 #include "core/data/DataEvents.h"
 #include "core/datalib/MemoryCursor.h"
+#include "core/datalib/ca.h"
 
 #include <QList>
+#include <functional>
 #include <QPointer>
 #include <QStringList>
 
@@ -12,6 +15,10 @@ class ODBCConn;
 // One business write as a scope: it begins the database transaction, knows the cursors written in it, and
 // when it is left without a commit it rolls back and gives the cursors back as they were before it. Changes
 // announced in it reach DataEvents only after the commit.
+//
+// Every row it writes is recorded by key (added, changed with the fields set, removed) and announced after
+// the commit as one DataChange per table, so that what was written is announced whether or not the writer
+// says anything more.
 //
 // A unit begun while another is open on the same connection joins it: its commit leaves the committing to
 // the outer unit, and leaving it without a commit rolls the whole transaction back at once, so that the outer
@@ -40,6 +47,17 @@ public:
     void announce(DataEvents::StockChange change);
     void announceMasterData(const QString& table);
 
+    // Writes the cursor's pending rows of the scope (ca::write), recording them for the change events; false
+    // when the write failed.
+    bool write(ca& cursor, MemoryCursor::Scope scope = MemoryCursor::Scope::AllRows,
+               ca::WriteMode mode = ca::WriteMode::Forced);
+    // Rows written by statements of the writer's own, by their keys.
+    enum class Written { Added, Changed, Removed };
+    void record(const QString& table, Written what, const QList<int>& keys, const QStringList& fields = {});
+    // Run once the transaction is committed, before anything is announced: the shared cursors take there
+    // what was written past them, so that the listeners find it.
+    void afterCommit(std::function<void()> step);
+
     // Commits and then emits what was announced; false when the unit was not open or the commit failed, which
     // rolls back. A joined unit only confirms its part.
     bool commit();
@@ -64,4 +82,6 @@ private:
     QList<Enlisted> m_cursors;
     QList<DataEvents::StockChange> m_stockChanges;
     QStringList m_tables;
+    QList<DataChange> m_changes; // one per table, in the order first written
+    QList<std::function<void()>> m_afterCommit;
 };

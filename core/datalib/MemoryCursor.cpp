@@ -230,6 +230,12 @@ MemoryCursor::Values MemoryCursor::originalValues(int rowId) const
     return original != m_originals.constEnd() ? *original : rowValues(rowId);
 }
 
+QVariant MemoryCursor::originalAt(int rowId, int field) const
+{
+    const auto original = m_originals.constFind(rowId);
+    return original != m_originals.constEnd() ? original->at(field) : valueAt(rowId, field);
+}
+
 MemoryCursor::Row MemoryCursor::rowSnapshot(int rowId) const
 {
     return Row{rowValues(rowId), m_originals.value(rowId), m_states[size_t(rowId)]};

@@ -73,6 +73,8 @@ public:
     // Storage-form access by row id, for writers: a copy of the row's values.
     Values rowValues(int rowId) const;
     Values originalValues(int rowId) const;
+    // One field of the row as last read or written, without a copy of the row.
+    QVariant originalAt(int rowId, int field) const;
     RowState rowState(int rowId) const { return m_states[size_t(rowId)]; }
 
     // Typed changes by field name; row -1 is the current row.

@@ -2,6 +2,8 @@
 
 #include "core/datalib/ConnectionFile.h"
 #include "core/datalib/Schema.h"
+#include "core/datalib/ServerStatement.h"
+#include "core/datalib/SqliteStatement.h"
 #include "core/datalib/SqlDialect.h"
 #include "core/proc/ShowWait.h"
 
@@ -28,11 +30,6 @@ constexpr int WaitMessageAfterMs = 300;
 // Another instance's commits can follow each other closely: the lock is free only for moments, which a
 // waiter must not sleep through.
 constexpr int LockPollMs = 2;
-
-bool isBusy(int code)
-{
-    return (code & 0xff) == SQLITE_BUSY;
-}
 
 // The switch of a new file to WAL needs the file to itself for a moment, and SQLite answers "database is
 // locked" at once rather than waiting when other instances are opening it too: the switch is tried again
@@ -102,11 +99,8 @@ bool ODBCConn::reopen()
 
 void ODBCConn::dropStatements()
 {
-    qDeleteAll(m_prepared);
-    m_prepared.clear();
-    for (sqlite3_stmt* stmt : std::as_const(m_sqliteStatements))
-        sqlite3_finalize(stmt);
-    m_sqliteStatements.clear();
+    qDeleteAll(m_statements);
+    m_statements.clear();
 }
 
 void ODBCConn::closeFile()
@@ -114,6 +108,7 @@ void ODBCConn::closeFile()
     if (m_inTransaction)
         rollbacktrans();
     dropStatements();
+    m_checkpointer.reset();
     if (m_db.isOpen())
         m_db.close();
     activatehdl = 0;
@@ -191,16 +186,6 @@ void ODBCConn::clearWaitMessage()
     if (m_waitShown)
         ClearWait();
     m_waitShown = false;
-}
-
-QString ODBCConn::sqliteError() const
-{
-    sqlite3* handle = sqliteHandle();
-    if (!handle)
-        return m_lastError;
-    if (isBusy(sqlite3_extended_errcode(handle)))
-        return lockTimeoutMessage();
-    return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
 ODBCConn::~ODBCConn()
@@ -282,6 +267,8 @@ bool ODBCConn::open()
     // Reports read much of the file at once: mapped, its pages come without a system call and a copy each.
     // Where the system cannot map it, reads go through the page cache as before.
     run(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    // A save never waits for the log to be folded back into the file.
+    m_checkpointer = std::make_unique<WalCheckpointer>(sqliteHandle(), path);
     return true;
 }
 
@@ -317,12 +304,13 @@ bool ODBCConn::openServer()
 
 bool ODBCConn::run(const QString& sql)
 {
-    QSqlQuery q(m_db);
-    if (q.exec(sql))
-        return true;
-    const QSqlError error = q.lastError();
-    m_lastError = isBusy(error.nativeErrorCode().toInt()) ? lockTimeoutMessage() : error.text();
-    return false;
+    const std::unique_ptr<Statement> statement = prepare(sql);
+    if (!statement)
+        return false;
+    Statement::Step step;
+    while ((step = statement->step()) == Statement::Step::Row) {
+    }
+    return step == Statement::Step::Done;
 }
 
 bool ODBCConn::begintrans()
@@ -346,22 +334,20 @@ bool ODBCConn::begintrans()
 // does, with the same wait message and limit.
 bool ODBCConn::takeServerWriteLock()
 {
-    QSqlQuery* ask = prepared(m_dialect->tryWriteLock());
+    Statement* ask = statement(m_dialect->tryWriteLock());
     if (!ask)
         return false;
     for (int attempt = 0;; ++attempt) {
-        if (!ask->exec() || !ask->next()) {
-            m_lastError = errorText(ask->lastError());
-            ask->finish();
+        const StatementReset done(ask);
+        if (ask->step() != Statement::Step::Row) {
             clearWaitMessage();
             return false;
         }
-        const bool taken = ask->value(0).toBool();
-        ask->finish();
-        if (taken)
+        if (ask->int64(0) != 0)
             return true;
+        ask->reset();
         if (!waitForLock(this, attempt)) {
-            m_lastError = lockTimeoutMessage();
+            statementFailed({StatementFailure::Kind::LockWait, lockTimeoutMessage()});
             return false;
         }
     }
@@ -396,23 +382,48 @@ bool ODBCConn::rollbacktrans()
     return ok;
 }
 
-QSqlQuery* ODBCConn::prepared(const QString& sql)
+std::unique_ptr<Statement> ODBCConn::makeStatement(const QString& sql, bool kept)
 {
-    if (!connected())
-        return nullptr;
-    if (QSqlQuery* q = m_prepared.value(sql))
-        return q;
-    auto q = std::make_unique<QSqlQuery>(m_db);
-    if (!q->prepare(sql)) {
-        m_lastError = errorText(q->lastError());
+    auto sink = [this](const StatementFailure& failure) { statementFailed(failure); };
+    if (sqlite3* handle = sqliteHandle())
+        return SqliteStatement::prepare(handle, sql, kept, sink);
+    if (pg_conn* handle = serverHandle())
+        return ServerStatement::prepare(handle, sql, kept, sink);
+    statementFailed({StatementFailure::Kind::ConnectionLost, QStringLiteral("没有连接到数据库。")});
+    return nullptr;
+}
+
+// Every statement failure of the connection passes here.
+void ODBCConn::statementFailed(const StatementFailure& failure)
+{
+    m_lastFailure = failure;
+    m_lastError = failure.kind == StatementFailure::Kind::LockWait && (m_lockTimedOut || !isServer())
+                      ? lockTimeoutMessage()
+                      : failure.message;
+}
+
+std::unique_ptr<Statement> ODBCConn::prepare(const QString& sql)
+{
+    return makeStatement(sql, false);
+}
+
+Statement* ODBCConn::statement(const QString& sql)
+{
+    if (!connected()) {
+        statementFailed({StatementFailure::Kind::ConnectionLost, QStringLiteral("没有连接到数据库。")});
         return nullptr;
     }
-    return m_prepared.insert(sql, q.release()).value();
+    if (Statement* kept = m_statements.value(sql)) {
+        kept->reset();
+        return kept;
+    }
+    std::unique_ptr<Statement> made = makeStatement(sql, true);
+    return made ? m_statements.insert(sql, made.release()).value() : nullptr;
 }
 
 sqlite3* ODBCConn::sqliteHandle() const
 {
-    const QVariant h = m_db.driver() && !m_driverOnly ? m_db.driver()->handle() : QVariant();
+    const QVariant h = m_db.driver() ? m_db.driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
@@ -420,30 +431,12 @@ sqlite3* ODBCConn::sqliteHandle() const
 
 pg_conn* ODBCConn::serverHandle() const
 {
-    const QVariant h = m_db.driver() && !m_driverOnly ? m_db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    const QVariant h = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    // The driver declares the handle by libpq's typedef or by the struct's own name, as the headers it was
+    // built with spell it.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<pg_conn* const*>(h.constData());
-}
-
-sqlite3_stmt* ODBCConn::sqliteStatement(const QString& sql)
-{
-    if (!connected())
-        return nullptr;
-    if (sqlite3_stmt* stmt = m_sqliteStatements.value(sql))
-        return stmt;
-    sqlite3* handle = sqliteHandle();
-    if (!handle)
-        return nullptr;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    m_sqliteStatements.insert(sql, stmt);
-    return stmt;
 }
 
 void ODBCConn::onRollback(std::function<void()> undo)

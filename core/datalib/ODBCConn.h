@@ -11,13 +11,16 @@
 #include <QElapsedTimer>
 
 #include "core/datalib/InstanceLock.h"
+#include "core/datalib/Statement.h"
+#include "core/datalib/WalCheckpointer.h"
+
+#include <memory>
 
 // The one shared database connection. The connection string keeps its historic form
 // "Driver=...;DBQ=<folder>/Data.sdb;"; the part beginning with DBQ names the SQLite file. A desk configured
 // for a server (Connection.ini, see ConnectionFile) has "Driver=QPSQL;Host=...;Database=...;" instead.
 class SqlDialect;
 struct sqlite3;
-struct sqlite3_stmt;
 
 class ODBCConn : public QObject
 {
@@ -57,20 +60,20 @@ public:
     // > 0 success, -1 failure or a statement that is not text, -2 not connected.
     int execute(const QVariant& sql);
 
-    // A prepared statement for the text, kept for the connection's life: statements the program runs again and
-    // again (writes, re-reads, counters) are prepared once. nullptr when the text does not prepare (lastError
-    // says why). The caller binds, executes and calls finish() when done with the result.
-    QSqlQuery* prepared(const QString& sql);
-    // The same on SQLite's own interface, when the connection is SQLite's (nullptr otherwise, or when the
-    // text does not prepare). The caller resets the statement when done with it.
-    sqlite3_stmt* sqliteStatement(const QString& sql);
+    // The statement seam (see Statement): on SQLite through its own interface, on a server through libpq.
+    // A statement for one run, finalized with the pointer; nullptr when the text does not prepare (lastError and
+    // lastFailure say why).
+    std::unique_ptr<Statement> prepare(const QString& sql);
+    // A statement the program runs again and again (writes, re-reads, counters), prepared once and kept for the
+    // connection's life. It comes reset, without bindings; the caller resets it when done with its rows
+    // (StatementReset), or it holds the read snapshot.
+    Statement* statement(const QString& sql);
+    // Why the last statement failed: its kind from the backend's codes and the backend's first message line.
+    const StatementFailure& lastFailure() const { return m_lastFailure; }
     // SQLite's own connection under the driver; nullptr for any other driver.
     sqlite3* sqliteHandle() const;
     // libpq's connection under the server's driver; nullptr for any other driver.
     struct pg_conn* serverHandle() const;
-    // Everything through Qt SQL's generic path, as for a driver without an interface of its own (both handles
-    // nullptr): what tests take to run that path on SQLite too.
-    void setDriverOnly(bool on) { m_driverOnly = on; }
 
     // Closes the database file for a moment, keeping the instance lock, so that the file can be replaced
     // (restore); reopen opens it again with the same connection string. Adapters keep working on the reopened
@@ -83,14 +86,14 @@ public:
     bool aloneOnFile();
     void shareFile();
 
+    // The checkpoints run off the commits so far (SQLite; 0 on a server).
+    int walCheckpoints() const { return m_checkpointer ? m_checkpointer->checkpoints() : 0; }
+
     QString lastError() const { return m_lastError; }
     // A driver's error in the program's messages: SQLite's as it is, the server's first line (the rest repeats
     // the statement with a caret under the place).
     static QString errorText(const QSqlError& error);
     void setLastError(const QString& message) { m_lastError = message; }
-    // The last failure of SQLite's own interface on this connection, in the program's words where it has
-    // them.
-    QString sqliteError() const;
 
     // A statement that finds the write lock held by another instance waits for it: after a moment with the
     // wait message, and up to the limit (30 s unless set) before it fails with the message that another desk
@@ -110,6 +113,8 @@ private:
     bool takeServerWriteLock();
     QString openFailure(const QString& cause) const;
     bool run(const QString& sql);
+    std::unique_ptr<Statement> makeStatement(const QString& sql, bool kept);
+    void statementFailed(const StatementFailure& failure);
     static int waitForLock(void* connection, int attempts);
     void clearWaitMessage();
 
@@ -122,12 +127,12 @@ private:
     QString m_name;
     QString m_lastError;
     bool m_inTransaction = false;
-    bool m_driverOnly = false;
     int m_lockWaitLimitMs;
     bool m_lockTimedOut = false;
     bool m_waitShown = false;
     QElapsedTimer m_waiting;
     QList<std::function<void()>> m_undo;
-    QHash<QString, QSqlQuery*> m_prepared;
-    QHash<QString, sqlite3_stmt*> m_sqliteStatements;
+    StatementFailure m_lastFailure;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
+    QHash<QString, Statement*> m_statements;
 };

@@ -14,7 +14,8 @@
 namespace QuickFilter {
 
 // A value searched: a field of the cursor, a text computed from the row, or a text field's value translated
-// (the pinyin initials of a name), which a result set translates once per distinct text.
+// (the pinyin initials of a name), which a result set translates once per distinct text. A long set is
+// filtered on several threads at once: `compute` and `translate` must write nothing shared.
 struct Source
 {
     static Source translated(const QString& fieldName, std::function<QString(QStringView)> translate)

@@ -1,20 +1,15 @@
 #include "core/datalib/ResultSet.h"
 
 #include "core/datalib/ODBCConn.h"
-#include "core/datalib/SqliteBinding.h"
 #include "core/datalib/StoredDate.h"
+#include "core/proc/FreedMemory.h"
 #include "core/proc/Gbk.h"
 
-#include <QSqlError>
 #include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <string>
 #include <thread>
 
@@ -51,49 +46,24 @@ private:
     bool m_distinct = false;
 };
 
-// The statement text for libpq: named parameters (:name) become $1, $2, ... in the order first named, outside
-// quoted texts and names; the values are given in that order.
-QByteArray positional(const QString& sql, const QVariantMap& params, std::vector<QByteArray>& values)
-{
-    QString out;
-    QHash<QString, int> numbers;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = sql.indexOf(c, i + 1);
-            const qsizetype to = end < 0 ? sql.size() : end + 1;
-            out += QStringView(sql).mid(i, to - i);
-            i = to - 1;
-            continue;
-        }
-        const bool starts = c == QLatin1Char(':') && i + 1 < sql.size() &&
-                            (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_')) &&
-                            (i == 0 || sql[i - 1] != QLatin1Char(':'));
-        if (!starts) {
-            out += c;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_')))
-            ++end;
-        // A name without a value is NULL, as on SQLite.
-        const QString name = sql.mid(i + 1, end - i - 1);
-        int& n = numbers[name];
-        if (n == 0) {
-            n = int(numbers.size());
-            values.push_back(ResultSet::storageText(params.value(name)));
-        }
-        out += QLatin1Char('$') + QString::number(n);
-        i = end - 1;
-    }
-    return out.toUtf8();
-}
-
 } // namespace
 
 ResultSet::ResultSet(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
 {
     m_columns.resize(fields.size());
+}
+
+ResultSet::~ResultSet()
+{
+    constexpr qsizetype LargeCells = 1 << 20;
+    const bool large = qsizetype(m_rows) * fields().size() >= LargeCells;
+    m_columns = {};
+    m_pool.clear();
+    m_view = {};
+    m_ranks = {};
+    m_positions = {};
+    if (large)
+        giveBackFreedMemory();
 }
 
 void ResultSet::reserve(qsizetype rows)
@@ -108,23 +78,76 @@ void ResultSet::reserve(qsizetype rows)
 
 bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& params)
 {
-    if (!conn.connected()) {
-        m_lastError = conn.lastError();
+    const auto failed = [&](const QString& message) {
+        m_lastError = message;
+        conn.setLastError(message);
         return false;
+    };
+    if (!conn.connected())
+        return failed(conn.lastError());
+    const std::unique_ptr<Statement> st = conn.prepare(sql);
+    if (!st)
+        return failed(conn.lastError());
+    st->bindNamed(params);
+    Statement::Step step = st->step();
+    if (step == Statement::Step::Failed)
+        return failed(conn.lastError());
+    if (st->columnCount() < fields().size())
+        return failed(QStringLiteral("查询的列少于结果的字段。"));
+
+    // The query has run: the old rows go before the new ones are read, so that a refresh never holds two sets.
+    const int expected = m_rows; // a refill holds about as many rows as the fill before it
+    emit aboutToReset();
+    for (Column& c : m_columns)
+        c = Column();
+    m_rows = 0;
+    m_pool.clear();
+    ++m_generation;
+    m_ranks.clear();
+    m_current = -1;
+    reserve(expected);
+
+    const int n = int(fields().size());
+    std::vector<FieldType> types(fields().size());
+    for (int f = 0; f < n; ++f)
+        types[size_t(f)] = fields()[f].type;
+    std::vector<TextColumn> previous(fields().size());
+    for (; step == Statement::Step::Row; step = st->step()) {
+        for (int f = 0; f < n; ++f) {
+            Column& c = m_columns[size_t(f)];
+            const bool null = st->isNull(f);
+            switch (types[size_t(f)]) {
+            case FieldType::Currency:
+                c.wide.push_back(null ? 0 : st->int64(f));
+                break;
+            case FieldType::Integer:
+                c.narrow.push_back(null ? 0 : qint32(st->int64(f)));
+                break;
+            case FieldType::Date: {
+                const QByteArrayView t = null ? QByteArrayView() : st->text(f);
+                c.narrow.push_back(null ? 0 : qint32(storedDayNumber(t.data(), t.size())));
+                break;
+            }
+            case FieldType::Text: {
+                const QByteArrayView t = null ? QByteArrayView() : st->text(f);
+                c.narrow.push_back(null ? 0 : previous[size_t(f)].number(m_pool, t.data(), int(t.size())));
+                break;
+            }
+            }
+        }
+        ++m_rows;
     }
-    // Filled aside and swapped in, so that a failed query leaves the rows as they were.
-    ResultSet fresh(fields());
-    fresh.reserve(m_rows); // a refill holds about as many rows as the fill before it
-    const bool ok = conn.sqliteHandle()   ? fresh.fillFromSqlite(conn.sqliteHandle(), sql, params)
-                    : conn.serverHandle() ? fresh.fillFromServer(conn.serverHandle(), sql, params)
-                                          : fresh.fillFromDriver(conn, sql, params);
+    const bool ok = step == Statement::Step::Done;
     if (!ok) {
-        m_lastError = fresh.m_lastError;
-        conn.setLastError(m_lastError);
-        return false;
+        // Failed after its first rows (a damaged page): what was read is not the result.
+        for (Column& c : m_columns)
+            c = Column();
+        m_rows = 0;
+        m_pool.clear();
+        m_lastError = conn.lastError();
     }
-    replaceRows(fresh);
-    return true;
+    rebuildView();
+    return ok;
 }
 
 void ResultSet::replaceRows(ResultSet& from)
@@ -140,181 +163,6 @@ void ResultSet::replaceRows(ResultSet& from)
     m_ranks.clear();
     m_current = -1;
     rebuildView();
-}
-
-bool ResultSet::fillFromSqlite(sqlite3* handle, const QString& sql, const QVariantMap& params)
-{
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
-        return false;
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (sqlite3_column_count(raw) < fields().size()) {
-        m_lastError = QStringLiteral("查询的列少于结果的字段。");
-        return false;
-    }
-    bindSqliteParameters(raw, params);
-    const int n = int(fields().size());
-    std::vector<FieldType> types(fields().size());
-    for (int f = 0; f < n; ++f)
-        types[size_t(f)] = fields()[f].type;
-    std::vector<TextColumn> previous(fields().size());
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        for (int f = 0; f < n; ++f) {
-            Column& c = m_columns[size_t(f)];
-            const bool null = sqlite3_column_type(raw, f) == SQLITE_NULL;
-            switch (types[size_t(f)]) {
-            case FieldType::Currency:
-                c.wide.push_back(null ? 0 : sqlite3_column_int64(raw, f));
-                break;
-            case FieldType::Integer:
-                c.narrow.push_back(null ? 0 : qint32(sqlite3_column_int64(raw, f)));
-                break;
-            case FieldType::Date:
-                c.narrow.push_back(null ? 0
-                                        : qint32(storedDayNumber(reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
-                                                    sqlite3_column_bytes(raw, f))));
-                break;
-            case FieldType::Text: {
-                if (null) {
-                    c.narrow.push_back(0);
-                    break;
-                }
-                c.narrow.push_back(previous[size_t(f)].number(m_pool, reinterpret_cast<const char*>(sqlite3_column_text(raw, f)),
-                                                              sqlite3_column_bytes(raw, f)));
-                break;
-            }
-            }
-        }
-        ++m_rows;
-    }
-    if (rc != SQLITE_DONE) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
-        return false;
-    }
-    return true;
-}
-
-QByteArray ResultSet::storageText(const QVariant& value)
-{
-    if (value.isNull())
-        return QByteArray();
-    if (value.metaType() == QMetaType::fromType<Currency>())
-        return QByteArray::number(value.value<Currency>().ticks());
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().isValid() ? value.toDate().toString(Qt::ISODate).toLatin1() : QByteArray();
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? "1" : "0";
-    return value.toString().toUtf8();
-}
-
-// Straight through libpq, as the SQLite fill reads SQLite: the reports read up to a million rows, which the
-// driver would turn into as many QVariants per column.
-bool ResultSet::fillFromServer(pg_conn* handle, const QString& sql, const QVariantMap& params)
-{
-    std::vector<QByteArray> values;
-    const QByteArray text = positional(sql, params, values);
-    std::vector<const char*> pointers;
-    for (const QByteArray& v : values)
-        pointers.push_back(v.isNull() ? nullptr : v.constData());
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> result(
-        PQexecParams(handle, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
-        PQclear);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        m_lastError = QString::fromUtf8(PQresultErrorMessage(result.get())).section(QLatin1Char('\n'), 0, 0);
-        if (m_lastError.startsWith(QLatin1String("ERROR:")))
-            m_lastError = m_lastError.mid(6).trimmed();
-        return false;
-    }
-    PGresult* r = result.get();
-    if (PQnfields(r) < fields().size()) {
-        m_lastError = QStringLiteral("查询的列少于结果的字段。");
-        return false;
-    }
-    const int n = int(fields().size());
-    const int rows = PQntuples(r);
-    std::vector<TextColumn> previous(fields().size());
-    for (int row = 0; row < rows; ++row) {
-        for (int f = 0; f < n; ++f) {
-            Column& c = m_columns[size_t(f)];
-            const bool null = PQgetisnull(r, row, f);
-            const char* cell = PQgetvalue(r, row, f);
-            switch (fields()[f].type) {
-            case FieldType::Currency:
-                c.wide.push_back(null ? 0 : std::strtoll(cell, nullptr, 10));
-                break;
-            case FieldType::Integer:
-                c.narrow.push_back(null ? 0 : qint32(std::strtoll(cell, nullptr, 10)));
-                break;
-            case FieldType::Date:
-                c.narrow.push_back(null ? 0 : qint32(storedDayNumber(cell, PQgetlength(r, row, f))));
-                break;
-            case FieldType::Text:
-                c.narrow.push_back(null ? 0 : previous[size_t(f)].number(m_pool, cell, PQgetlength(r, row, f)));
-                break;
-            }
-        }
-        ++m_rows;
-    }
-    return true;
-}
-
-bool ResultSet::fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params)
-{
-    QSqlQuery q(conn.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        m_lastError = ODBCConn::errorText(q.lastError());
-        return false;
-    }
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        QVariant v = it.value();
-        if (v.metaType() == QMetaType::fromType<Currency>())
-            v = qlonglong(v.value<Currency>().ticks());
-        else if (v.typeId() == QMetaType::QDate)
-            v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
-        q.bindValue(QLatin1Char(':') + it.key(), v);
-    }
-    if (!q.exec()) {
-        m_lastError = ODBCConn::errorText(q.lastError());
-        return false;
-    }
-    if (q.record().count() < fields().size()) {
-        m_lastError = QStringLiteral("查询的列少于结果的字段。");
-        return false;
-    }
-    const int n = int(fields().size());
-    while (q.next()) {
-        for (int f = 0; f < n; ++f) {
-            const QVariant v = q.value(f);
-            Column& c = m_columns[size_t(f)];
-            switch (fields()[f].type) {
-            case FieldType::Currency:
-                c.wide.push_back(v.toLongLong());
-                break;
-            case FieldType::Integer:
-                c.narrow.push_back(qint32(v.toLongLong()));
-                break;
-            case FieldType::Date: {
-                const QByteArray t = v.toString().toLatin1();
-                c.narrow.push_back(qint32(storedDayNumber(t.constData(), t.size())));
-                break;
-            }
-            case FieldType::Text:
-                c.narrow.push_back(qint32(m_pool.intern(v.toString())));
-                break;
-            }
-        }
-        ++m_rows;
-    }
-    if (q.lastError().isValid()) {
-        m_lastError = ODBCConn::errorText(q.lastError());
-        return false;
-    }
-    return true;
 }
 
 int ResultSet::appendRow()
@@ -353,42 +201,71 @@ void ResultSet::refresh()
     rebuildView();
 }
 
-void ResultSet::sortRows(int field)
+void ResultSet::sortRows(std::initializer_list<int> by)
 {
-    QVector<int> order(m_rows);
-    std::iota(order.begin(), order.end(), 0);
-    if (fields()[field].type == FieldType::Text) {
-        // Only the field's own texts are ranked, not the whole pool the other fields share.
-        const std::vector<qint32>& cells = m_columns[size_t(field)].narrow;
-        std::vector<std::pair<QByteArray, quint32>> keyed;
-        std::vector<bool> seen(m_pool.size(), false);
-        for (qint32 text : cells)
-            if (!seen[size_t(text)]) {
-                seen[size_t(text)] = true;
-                keyed.emplace_back(Gbk::encode(m_pool.at(quint32(text))), quint32(text));
-            }
-        std::sort(keyed.begin(), keyed.end());
-        std::vector<quint32> rank(m_pool.size(), 0);
-        for (size_t i = 0; i < keyed.size(); ++i)
-            rank[keyed[i].second] = i > 0 && keyed[i].first == keyed[i - 1].first ? rank[keyed[i - 1].second]
-                                                                                   : quint32(i);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return rank[size_t(cells[size_t(a)])] < rank[size_t(cells[size_t(b)])];
-        });
-    } else {
-        order = sorted(std::move(order), field, Qt::AscendingOrder);
+    // One key per field and row: a text's rank among the field's own texts (GBK order; not the whole pool the
+    // other fields share), a number's value.
+    struct Key
+    {
+        const std::vector<qint32>* narrow = nullptr;
+        const std::vector<qint64>* wide = nullptr;
+        std::vector<quint32> rank; // by pool number, for a text field
+        qint64 at(int rowId) const
+        {
+            if (wide)
+                return (*wide)[size_t(rowId)];
+            const qint32 cell = (*narrow)[size_t(rowId)];
+            return rank.empty() ? cell : qint64(rank[size_t(cell)]);
+        }
+    };
+    std::vector<Key> keys;
+    for (int field : by) {
+        Key key;
+        const Column& c = m_columns[size_t(field)];
+        if (fields()[field].type == FieldType::Currency) {
+            key.wide = &c.wide;
+        } else {
+            key.narrow = &c.narrow;
+        }
+        if (fields()[field].type == FieldType::Text) {
+            std::vector<std::pair<QByteArray, quint32>> keyed;
+            std::vector<bool> seen(m_pool.size(), false);
+            for (qint32 text : c.narrow)
+                if (!seen[size_t(text)]) {
+                    seen[size_t(text)] = true;
+                    keyed.emplace_back(Gbk::encode(m_pool.at(quint32(text))), quint32(text));
+                }
+            std::sort(keyed.begin(), keyed.end());
+            key.rank.assign(m_pool.size(), 0);
+            for (size_t i = 0; i < keyed.size(); ++i)
+                key.rank[keyed[i].second] =
+                    i > 0 && keyed[i].first == keyed[i - 1].first ? key.rank[keyed[i - 1].second] : quint32(i);
+        }
+        keys.push_back(std::move(key));
     }
+    std::vector<int> order(static_cast<size_t>(m_rows));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        for (const Key& k : keys) {
+            const qint64 x = k.at(a), y = k.at(b);
+            if (x != y)
+                return x < y;
+        }
+        return false;
+    });
+    keys.clear();
+    // One column at a time, so that the order costs one column more than the set, not a second set.
     for (Column& c : m_columns) {
         if (!c.narrow.empty()) {
             std::vector<qint32> moved(c.narrow.size());
             for (int i = 0; i < m_rows; ++i)
-                moved[size_t(i)] = c.narrow[size_t(order[i])];
+                moved[size_t(i)] = c.narrow[size_t(order[size_t(i)])];
             c.narrow = std::move(moved);
         }
         if (!c.wide.empty()) {
             std::vector<qint64> moved(c.wide.size());
             for (int i = 0; i < m_rows; ++i)
-                moved[size_t(i)] = c.wide[size_t(order[i])];
+                moved[size_t(i)] = c.wide[size_t(order[size_t(i)])];
             c.wide = std::move(moved);
         }
     }
@@ -399,10 +276,9 @@ void ResultSet::sortRows(int field)
 void ResultSet::clear()
 {
     emit aboutToReset();
-    for (Column& c : m_columns) {
-        c.narrow.clear();
-        c.wide.clear();
-    }
+    // The memory goes with the rows: a cleared set of a million rows holds none of it.
+    for (Column& c : m_columns)
+        c = Column();
     m_rows = 0;
     m_pool.clear();
     ++m_generation;
@@ -441,15 +317,6 @@ int ResultSet::removeRows(const RowFilter& which)
     if (!m_view.isEmpty() && current >= 0)
         setCurrent(std::min(current, int(m_view.size()) - 1));
     return removed;
-}
-
-std::optional<qint64> ResultSet::total(int field) const
-{
-    qint64 sum = 0;
-    for (int rowId : m_view)
-        if (__builtin_add_overflow(sum, numberAt(rowId, field), &sum))
-            return std::nullopt;
-    return sum;
 }
 
 bool ResultSet::setCurrent(int row)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QVariantMap>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,13 +25,14 @@ class ResultSet : public TableSource
     Q_OBJECT
 public:
     explicit ResultSet(const FieldList& fields, QObject* parent = nullptr);
+    // A large set gives its memory back to the system as it goes (a report window closing).
+    ~ResultSet() override;
 
     // Replaces every row with the rows of the query (named parameters as :name); filter and order stay.
-    // False, with the rows left as they were, when the query fails or has fewer columns than fields.
+    // False, with the rows left as they were, when the query fails to run or has fewer columns than fields;
+    // a query that fails after its first rows leaves the set empty.
     bool fill(ODBCConn& conn, const QString& sql, const QVariantMap& params = {});
     QString lastError() const { return m_lastError; }
-    // A parameter as the server takes it in text: Currency as its ticks, a date as yyyy-MM-dd, a null as none.
-    static QByteArray storageText(const QVariant& value);
 
     // Rows built by hand (merged reports): appended rows join the view at refresh().
     void reserve(qsizetype rows);
@@ -46,16 +48,16 @@ public:
     void setDate(int rowId, int field, const QDate& value);
     void refresh();
     void clear();
-    // Puts the rows in the order of a field for good (stable; text by its GBK bytes): row ids follow it, so
-    // it is the natural order a cleared sort returns to. The filter stays.
-    void sortRows(int field);
+    // Puts the rows in the order of fields for good (the first field, then the next among equals; stable; text
+    // by its GBK bytes): row ids follow it, so it is the natural order a cleared sort returns to. The filter
+    // stays.
+    void sortRows(std::initializer_list<int> fields);
+    void sortRows(int field) { sortRows({field}); }
     // Takes the rows that pass the test out of the set, also those the view does not show; the others keep
     // their order, the filter and the order stay. Row ids change. Returns how many went.
     int removeRows(const RowFilter& which);
 
     int rowCount() const { return m_rows; } // every row, whether the view shows it or not
-    // The sum of a number field over the rows the view shows; none when it leaves the 64-bit range.
-    std::optional<qint64> total(int field) const;
 
     int count() const override { return int(m_view.size()); }
     int current() const override { return m_current; }
@@ -103,9 +105,6 @@ private:
         quint64 m_generation = ~quint64(0);
     };
     std::vector<char> filtered() const; // by row id: whether the filter passes it
-    bool fillFromSqlite(struct sqlite3* handle, const QString& sql, const QVariantMap& params);
-    bool fillFromServer(struct pg_conn* handle, const QString& sql, const QVariantMap& params);
-    bool fillFromDriver(ODBCConn& conn, const QString& sql, const QVariantMap& params);
     void rebuildView();
     const std::vector<quint32>& textRanks() const; // pool number -> rank of its text in GBK order
 

@@ -117,3 +117,15 @@ TableSource::RowFilter TableSource::textFilter(int field, TextTest test) const
 {
     return [this, field, test = std::move(test)](int rowId) { return test(textAt(rowId, field)); };
 }
+
+std::optional<qint64> TableSource::total(int field) const
+{
+    Currency sum;
+    for (int row = 0, n = count(); row < n; ++row) {
+        const std::optional<Currency> next = Currency::checkedSum(sum, currencyAt(rowIdAt(row), field));
+        if (!next)
+            return std::nullopt;
+        sum = *next;
+    }
+    return sum.ticks();
+}

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 // What a grid, its model, the quick filter, the export and the category filter need of a table: typed
@@ -43,6 +44,9 @@ public:
     virtual qint64 numberAt(int rowId, int field) const = 0;
     virtual QStringView textAt(int rowId, int field) const = 0;
     Currency currencyAt(int rowId, int field) const { return Currency::fromTicks(numberAt(rowId, field)); }
+    // The sum of a number field (integers and ticks alike) over the rows the view shows, checked: none when
+    // it leaves the range of amounts. The one total of the grids' totals rows, their prints and exports.
+    std::optional<qint64> total(int field) const;
     QDate dateAt(int rowId, int field) const
     {
         const qint64 day = numberAt(rowId, field);

@@ -5,105 +5,38 @@
 #include "core/datalib/SqlDialect.h"
 #include "core/datalib/StoredDate.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 QPointer<ODBCConn> shared;
 
-void bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v)
+// A cell in a field's storage form; NULL gives the field's empty value.
+QVariant typedCell(const Statement& st, int column, FieldType type)
 {
-    if (v.isNull())
-        sqlite3_bind_null(stmt, index);
-    else if (v.typeId() == QMetaType::QString) {
-        const QByteArray text = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    } else if (v.typeId() == QMetaType::Double)
-        sqlite3_bind_double(stmt, index, v.toDouble());
-    else
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-}
-
-// The storage form of ca::toDatabase(type, value), bound without a QVariant in between.
-void bindSqlite(sqlite3_stmt* stmt, int index, FieldType type, const QVariant& v)
-{
-    switch (type) {
-    case FieldType::Integer:
-        sqlite3_bind_int(stmt, index, v.toInt());
-        return;
-    case FieldType::Currency:
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-        return;
-    case FieldType::Text: {
-        const QByteArray text = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case FieldType::Date:
-        if (const QDate d = v.toDate(); d.isValid()) {
-            const QByteArray text = d.toString(Qt::ISODate).toLatin1();
-            sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_null(stmt, index);
-        }
-        return;
-    }
-}
-
-QVariant sqliteCell(sqlite3_stmt* stmt, int column, FieldType type)
-{
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+    if (st.isNull(column))
         return MemoryCursor::defaultValue(type);
     switch (type) {
     case FieldType::Integer:
-        return sqlite3_column_int(stmt, column);
+        return int(st.int64(column));
     case FieldType::Currency:
-        return qlonglong(sqlite3_column_int64(stmt, column));
+        return qlonglong(st.int64(column));
     case FieldType::Text:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
-    case FieldType::Date:
-        return QDate::fromString(QString::fromLatin1(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                                     std::min(sqlite3_column_bytes(stmt, column), 10)),
-                                 Qt::ISODate);
+        return st.string(column);
+    case FieldType::Date: {
+        const QByteArrayView t = st.text(column);
+        const qint64 day = storedDayNumber(t.data(), t.size());
+        return day == 0 ? QVariant(QDate()) : QVariant(QDate::fromJulianDay(day));
+    }
     }
     return QVariant();
 }
 
-// A computed column's value as SQLite holds it: a number in full 64 bits, text as text.
-QVariant computedCell(sqlite3_stmt* stmt, int column)
+// The one rule for a column that neither setFieldType nor the schema types (a computed column): its first
+// value that is not NULL decides, a whole number making it a 64-bit count (Currency, so that a sum past 2^31
+// ticks is read whole), anything else text. A column of NULLs only is a count.
+FieldType unknownColumnType(Statement::Cell first)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(stmt, column));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
-    }
-}
-
-// A computed column takes the type of its first value that is not NULL: a 64-bit count (Currency) for a
-// number, so that a sum past 2^31 ticks is read whole; text otherwise.
-void typeComputedColumn(FieldType& type, int column, QVector<MemoryCursor::Values>& rows)
-{
-    const auto first = std::find_if(rows.cbegin(), rows.cend(), [column](const MemoryCursor::Values& v) {
-        return !v.at(column).isNull();
-    });
-    type = first == rows.cend() || first->at(column).typeId() == QMetaType::LongLong ? FieldType::Currency
-                                                                                     : FieldType::Text;
-    for (MemoryCursor::Values& v : rows) {
-        QVariant& cell = v[column];
-        cell = cell.isNull()             ? MemoryCursor::defaultValue(type)
-               : type == FieldType::Text ? QVariant(cell.toString())
-                                         : QVariant(cell.toLongLong());
-    }
+    return first == Statement::Cell::Text ? FieldType::Text : FieldType::Currency;
 }
 } // namespace
 
@@ -137,55 +70,13 @@ bool ca::fail(const QString& message)
     return false;
 }
 
-QVariant ca::toDatabase(const QVariant& value)
-{
-    if (value.metaType() == QMetaType::fromType<Currency>())
-        return QVariant(qlonglong(value.value<Currency>().ticks()));
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().isValid() ? QVariant(value.toDate().toString(Qt::ISODate)) : QVariant();
-    return value;
-}
-
-QVariant ca::toDatabase(FieldType type, const QVariant& value)
-{
-    switch (type) {
-    case FieldType::Date:
-        return toDatabase(QVariant(value.toDate()));
-    case FieldType::Currency:
-        return qlonglong(value.toLongLong());
-    case FieldType::Text:
-        // An empty text is stored as '' rather than NULL, so that comparisons and joins on it behave.
-        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
-    case FieldType::Integer:
-        return value.toInt();
-    }
-    return value;
-}
-
-QVariant ca::fromDatabase(int field, const QVariant& value) const
-{
-    const FieldType type = fields().at(field).type;
-    if (value.isNull())
-        return defaultValue(type);
-    switch (type) {
-    case FieldType::Integer:
-        return value.toInt();
-    case FieldType::Currency:
-        return value.toLongLong();
-    case FieldType::Text:
-        return value.toString();
-    case FieldType::Date:
-        return QDate::fromString(value.toString().left(10), Qt::ISODate);
-    }
-    return value;
-}
-
+// By the name it is declared with, whatever case the database answers in (a server folds names to lower case).
 std::optional<Field> ca::knownField(const QString& column) const
 {
     if (auto o = m_typeOverrides.constFind(column.toLower()); o != m_typeOverrides.constEnd())
-        return Field{column, o->type, o->width};
+        return *o;
     if (auto f = Schema::field(column))
-        return Field{column, f->type, f->width};
+        return Field{f->name, f->type, f->width};
     return std::nullopt;
 }
 
@@ -194,128 +85,92 @@ bool ca::fill()
     ODBCConn* conn = connection();
     if (!conn || !conn->connected())
         return fail(conn ? conn->lastError() : QStringLiteral("没有连接到数据库。"));
-    if (sqlite3* handle = conn->sqliteHandle())
-        return fillFromSqlite(handle);
+    const std::unique_ptr<Statement> st = conn->prepare(selectCmd);
+    if (!st)
+        return fail(conn->lastError());
+    st->bindNamed(params);
+    Statement::Step step = st->step();
+    if (step == Statement::Step::Failed)
+        return fail(conn->lastError());
 
-    QSqlQuery q(conn->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(selectCmd))
-        return fail(ODBCConn::errorText(q.lastError()));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
-    if (!q.exec())
-        return fail(ODBCConn::errorText(q.lastError()));
-
-    const QSqlRecord record = q.record();
+    const int n = st->columnCount();
     FieldList fieldList;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
-        const bool text = record.field(i).metaType().id() == QMetaType::QString;
-        Field f = knownField(name).value_or(Field{name, text ? FieldType::Text : FieldType::Currency, 0});
-        // A server answers the names in lower case: a known field keeps the name it is declared by.
-        if (const auto o = m_typeOverrides.constFind(name.toLower()); o != m_typeOverrides.constEnd())
-            f.name = o->name;
-        else if (const auto declared = Schema::field(name))
-            f.name = declared->name;
-        fieldList.append(f);
-    }
-    setFields(fieldList);
-
-    const int n = int(fieldList.size());
-    beginLoad();
-    Values v(n);
-    while (q.next()) {
-        for (int i = 0; i < n; ++i)
-            v[i] = fromDatabase(i, q.value(i));
-        loadRow(v);
-    }
-    if (q.lastError().isValid()) {
-        abandonLoad();
-        return fail(ODBCConn::errorText(q.lastError()));
-    }
-    commitLoad();
-    return true;
-}
-
-// The shared tables are filled whole at start, so the fill reads SQLite directly when the connection is
-// SQLite's: it skips the driver's per-value copies, which more than halves the time of a 100,000-row fill.
-bool ca::fillFromSqlite(sqlite3* handle)
-{
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray sql = selectCmd.toUtf8();
-    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const int index = sqlite3_bind_parameter_index(raw, (":" + it.key().toUtf8()).constData());
-        if (index == 0)
-            continue;
-        bindSqlite(raw, index, toDatabase(it.value()));
-    }
-
-    const int n = sqlite3_column_count(raw);
-    FieldList fieldList;
-    QList<int> computed;
+    QList<int> unknown;
     for (int i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(raw, i));
-        const char* declared = sqlite3_column_decltype(raw, i);
-        if (std::optional<Field> known = knownField(name))
+        const QString name = st->columnName(i);
+        if (std::optional<Field> known = knownField(name)) {
             fieldList.append(*known);
-        else if (declared)
-            fieldList.append(
-                Field{name, qstrnicmp(declared, "INT", 3) == 0 ? FieldType::Integer : FieldType::Text, 0});
-        else {
+        } else {
             fieldList.append(Field{name, FieldType::Currency, 0});
-            computed.append(i);
+            unknown.append(i);
         }
     }
-    int rc = sqlite3_step(raw);
-    if (!computed.isEmpty()) {
-        // A computed column is typed by its first value that is not NULL, so its rows are read before they
-        // are loaded. Such queries are small; the shared tables have no computed column.
+    if (!unknown.isEmpty()) {
+        // Typed by their first value that is not NULL, so the rows are read before they are loaded. Such
+        // queries are small; the shared tables have no such column.
         QVector<Values> rows;
-        for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
+        QList<Statement::Cell> first(n, Statement::Cell::Null);
+        for (; step == Statement::Step::Row; step = st->step()) {
             Values v(n);
-            for (int i = 0; i < n; ++i)
-                v[i] = computed.contains(i) ? computedCell(raw, i) : sqliteCell(raw, i, fieldList[i].type);
+            for (int i = 0; i < n; ++i) {
+                if (unknown.contains(i)) {
+                    const Statement::Cell cell = st->cell(i);
+                    if (first[i] == Statement::Cell::Null)
+                        first[i] = cell;
+                    v[i] = cell == Statement::Cell::Null      ? QVariant()
+                           : cell == Statement::Cell::Integer ? QVariant(qlonglong(st->int64(i)))
+                                                              : QVariant(st->string(i));
+                } else {
+                    v[i] = typedCell(*st, i, fieldList[i].type);
+                }
+            }
             rows.append(std::move(v));
         }
-        if (rc != SQLITE_DONE)
-            return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
-        for (int i : std::as_const(computed))
-            typeComputedColumn(fieldList[i].type, i, rows);
+        if (step == Statement::Step::Failed)
+            return fail(conn->lastError());
+        for (int i : std::as_const(unknown)) {
+            const FieldType type = fieldList[i].type = unknownColumnType(first[i]);
+            for (Values& v : rows) {
+                QVariant& cell = v[i];
+                cell = cell.isNull()             ? defaultValue(type)
+                       : type == FieldType::Text ? QVariant(cell.toString())
+                                                 : QVariant(cell.toLongLong());
+            }
+        }
         setFields(fieldList);
         load(std::move(rows));
         return true;
     }
+    // The shared tables are filled whole at start: the cells go straight into the cursor's columns.
     setFields(fieldList);
     beginLoad();
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
+    for (; step == Statement::Step::Row; step = st->step()) {
         for (int i = 0; i < n; ++i) {
-            const bool null = sqlite3_column_type(raw, i) == SQLITE_NULL;
+            const bool null = st->isNull(i);
             switch (fieldList[i].type) {
-            case FieldType::Text:
-                loadText(i, reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
-                         null ? 0 : sqlite3_column_bytes(raw, i));
+            case FieldType::Text: {
+                const QByteArrayView t = null ? QByteArrayView() : st->text(i);
+                loadText(i, t.data(), t.size());
                 break;
-            case FieldType::Date:
-                loadNumber(i, null ? 0
-                                   : storedDayNumber(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
-                                                     sqlite3_column_bytes(raw, i)));
+            }
+            case FieldType::Date: {
+                const QByteArrayView t = null ? QByteArrayView() : st->text(i);
+                loadNumber(i, null ? 0 : storedDayNumber(t.data(), t.size()));
                 break;
+            }
             case FieldType::Integer:
-                loadNumber(i, null ? 0 : qint64(sqlite3_column_int(raw, i)));
+                loadNumber(i, null ? 0 : qint64(int(st->int64(i))));
                 break;
             case FieldType::Currency:
-                loadNumber(i, null ? 0 : sqlite3_column_int64(raw, i));
+                loadNumber(i, null ? 0 : st->int64(i));
                 break;
             }
         }
         finishLoadedRow();
     }
-    if (rc != SQLITE_DONE) {
+    if (step == Statement::Step::Failed) {
         abandonLoad();
-        return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+        return fail(conn->lastError());
     }
     commitLoad();
     return true;
@@ -372,62 +227,27 @@ bool ca::refreshRow(int row)
     if (!conn || !conn->connected() || table.isEmpty() || keyFields.isEmpty())
         return fail(QStringLiteral("无法刷新记录。"));
     const int rowId = rowIdAt(row);
-    const QString& sql = statements(conn->dialect()).refresh;
-    const Values& original = originalValues(rowId);
-    if (sqlite3* handle = conn->sqliteHandle())
-        return refreshFromSqlite(*conn, handle, sql, row);
-    QSqlQuery* q = conn->prepared(sql);
-    if (!q)
+    Statement* st = conn->statement(statements(conn->dialect()).refresh);
+    if (!st)
         return fail(conn->lastError());
+    const StatementReset done(st);
     for (int i = 0; i < keyFields.size(); ++i) {
         const int f = fieldIndex(keyFields[i]);
-        q->bindValue(i, toDatabase(fields().at(f).type, original.at(f)));
+        st->bind(i + 1, fields().at(f).type, originalAt(rowId, f));
     }
-    if (!q->exec())
-        return fail(ODBCConn::errorText(q->lastError()));
-    if (!q->next()) {
-        q->finish();
+    switch (st->step()) {
+    case Statement::Step::Failed:
+        return fail(conn->lastError());
+    case Statement::Step::Done:
         // Deleted by another instance: the row leaves the cursor without a pending delete.
         forget(rowId);
         return false;
+    case Statement::Step::Row:
+        break;
     }
     Values v(fields().size());
     for (int i = 0; i < v.size(); ++i)
-        v[i] = fromDatabase(i, q->value(i));
-    q->finish();
-    replaceRow(rowId, v);
-    return true;
-}
-
-// The re-read of one row, straight from SQLite like the fill: postings re-read every goods they touch.
-bool ca::refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, int row)
-{
-    const int rowId = rowIdAt(row);
-    sqlite3_stmt* stmt = conn.sqliteStatement(sql);
-    if (!stmt)
-        return fail(conn.lastError());
-    const Values& original = originalValues(rowId);
-    for (int i = 0; i < keyFields.size(); ++i) {
-        const int f = fieldIndex(keyFields[i]);
-        bindSqlite(stmt, i + 1, toDatabase(fields().at(f).type, original.at(f)));
-    }
-    const int rc = sqlite3_step(stmt);
-    Values v;
-    if (rc == SQLITE_ROW) {
-        v.resize(fields().size());
-        for (int i = 0; i < v.size(); ++i)
-            v[i] = sqliteCell(stmt, i, fields().at(i).type);
-    }
-    const QString error = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (!error.isEmpty())
-        return fail(error);
-    if (rc == SQLITE_DONE) {
-        // Deleted by another instance: the row leaves the cursor without a pending delete.
-        forget(rowId);
-        return false;
-    }
+        v[i] = typedCell(*st, i, fields().at(i).type);
     replaceRow(rowId, v);
     return true;
 }
@@ -474,13 +294,10 @@ bool ca::writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode)
     const RowState state = rowState(rowId);
     if (state != RowState::Inserted && state != RowState::Modified && state != RowState::Deleted)
         return true;
-    const Values& values = rowValues(rowId);
-    const Values& original = originalValues(rowId);
-
     quint64 changed = 0;
     if (state != RowState::Inserted)
         for (int i = 0; i < s.writable.size(); ++i)
-            if (values.at(s.writable[i].index) != original.at(s.writable[i].index))
+            if (valueAt(rowId, s.writable[i].index) != originalAt(rowId, s.writable[i].index))
                 changed |= quint64(1) << i;
     if (state == RowState::Modified && changed == 0) {
         markWritten(rowId);
@@ -490,21 +307,21 @@ bool ca::writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode)
     QList<Bound> binds;
     if (state == RowState::Inserted) {
         for (const PlannedColumn& c : s.writable)
-            binds.append({&c, &values});
+            binds.append({&c, false});
     } else {
         if (state == RowState::Modified)
             for (int i = 0; i < s.writable.size(); ++i)
                 if (changed >> i & 1)
-                    binds.append({&s.writable[i], &values});
+                    binds.append({&s.writable[i], false});
         for (const PlannedColumn& k : s.keyColumns)
-            binds.append({&k, &original});
+            binds.append({&k, true});
         if (mode == WriteMode::Checked)
             for (int i = 0; i < s.writable.size(); ++i)
                 if (changed >> i & 1)
-                    binds.append({&s.writable[i], &original});
+                    binds.append({&s.writable[i], true});
     }
 
-    const int affected = execute(conn, writeStatement(s, state, mode, changed), binds);
+    const int affected = execute(conn, writeStatement(s, state, mode, changed), rowId, binds);
     if (affected < 0)
         return false;
     if (mode == WriteMode::Checked && state != RowState::Inserted && affected == 0)
@@ -512,43 +329,23 @@ bool ca::writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode)
     return true;
 }
 
-// Straight through SQLite when the connection is SQLite's, as the fill and the re-read are.
-int ca::execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds)
+int ca::execute(ODBCConn& conn, const QString& sql, int rowId, const QList<Bound>& binds)
 {
-    if (sqlite3* handle = conn.sqliteHandle()) {
-        sqlite3_stmt* stmt = conn.sqliteStatement(sql);
-        if (!stmt) {
-            fail(conn.lastError());
-            return -1;
-        }
-        for (int i = 0; i < binds.size(); ++i)
-            bindSqlite(stmt, i + 1, binds[i].column->type, binds[i].values->at(binds[i].column->index));
-        const int rc = sqlite3_step(stmt);
-        const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
-        const int affected = sqlite3_changes(handle);
-        sqlite3_reset(stmt);
-        if (!error.isEmpty()) {
-            fail(error);
-            return -1;
-        }
-        return affected;
-    }
-    QSqlQuery* q = conn.prepared(sql);
-    if (!q) {
+    Statement* st = conn.statement(sql);
+    if (!st) {
         fail(conn.lastError());
         return -1;
     }
-    for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, toDatabase(binds[i].column->type, binds[i].values->at(binds[i].column->index)));
-    const bool executed = q->exec();
-    const QString error = executed ? QString() : ODBCConn::errorText(q->lastError());
-    const int affected = executed ? q->numRowsAffected() : 0;
-    q->finish();
-    if (!executed) {
-        fail(error);
+    const StatementReset done(st);
+    for (int i = 0; i < binds.size(); ++i) {
+        const int field = binds[i].column->index;
+        st->bind(i + 1, binds[i].column->type, binds[i].original ? originalAt(rowId, field) : valueAt(rowId, field));
+    }
+    if (st->step() != Statement::Step::Done) {
+        fail(st->failure() ? conn.lastError() : QStringLiteral("写入的语句返回了记录。"));
         return -1;
     }
-    return affected;
+    return int(st->rowsChanged());
 }
 
 bool ca::write(Scope scope, WriteMode mode)

@@ -11,8 +11,7 @@
 #include "core/datalib/ODBCConn.h"
 
 // A cursor adapter: fills its cursor from a query on the shared connection and writes the cursor's
-// buffered changes back to one table.
-struct sqlite3;
+// buffered changes back to one table, through the connection's statement seam.
 
 class ca : public MemoryCursor
 {
@@ -52,10 +51,6 @@ public:
 
     QString lastError() const { return m_lastError; }
 
-    // Storage form of a parameter or field value for the database.
-    static QVariant toDatabase(const QVariant& value);
-    static QVariant toDatabase(FieldType type, const QVariant& value);
-
 private:
     bool fail(const QString& message);
     // The columns a write touches and the statement texts, built once for a table, key and field set rather
@@ -80,17 +75,14 @@ private:
     struct Bound
     {
         const PlannedColumn* column;
-        const Values* values;
+        bool original;
     };
     Statements& statements(const SqlDialect& dialect);
     QString writeStatement(Statements& s, RowState state, WriteMode mode, quint64 changed) const;
     bool writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode);
     // Runs a write; the rows it changed, or -1 on failure (lastError says why).
-    int execute(ODBCConn& conn, const QString& sql, const QList<Bound>& binds);
-    QVariant fromDatabase(int field, const QVariant& value) const;
+    int execute(ODBCConn& conn, const QString& sql, int rowId, const QList<Bound>& binds);
     std::optional<Field> knownField(const QString& column) const; // by setFieldType or the schema
-    bool fillFromSqlite(sqlite3* handle);
-    bool refreshFromSqlite(ODBCConn& conn, sqlite3* handle, const QString& sql, int row);
 
     QPointer<ODBCConn> m_conn;
     QHash<QString, Field> m_typeOverrides;

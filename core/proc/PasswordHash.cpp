@@ -11,12 +11,14 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
-constexpr int Iterations = 600'000;
+constexpr int DefaultIterations = 600'000;
+int newHashIterations = DefaultIterations;
 constexpr int SaltBytes = 16;
 constexpr int DigestBytes = 32;
 // A stored cost above this is taken as damage rather than spent: it could hold the login for minutes.
@@ -73,9 +75,14 @@ QString hashPassword(const QString& password)
     QByteArray salt(SaltBytes, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), SaltBytes) != 1)
         throw ProgramError(ProgramError::Unexpected, QStringLiteral("无法取得随机数。"));
-    const QByteArray digest = digestOf(withoutBlanks(password), salt, Iterations);
-    return QLatin1Char('$') + Scheme + QLatin1Char('$') + QString::number(Iterations) + QLatin1Char('$') +
+    const QByteArray digest = digestOf(withoutBlanks(password), salt, newHashIterations);
+    return QLatin1Char('$') + Scheme + QLatin1Char('$') + QString::number(newHashIterations) + QLatin1Char('$') +
            QLatin1StringView(salt.toBase64()) + QLatin1Char('$') + QLatin1StringView(digest.toBase64());
+}
+
+void setPasswordIterations(int count)
+{
+    newHashIterations = std::clamp(count, 1, MaxIterations);
 }
 
 QString adminPasswordText(const QString& password)

@@ -14,6 +14,10 @@
 // The hash form of `password`, the empty password included (an operator may have one).
 QString hashPassword(const QString& password);
 
+// The cost of the hash forms made from now on (600,000 unless set). The stored form carries its cost, so
+// texts of any cost keep verifying; tests lower it, since every hash takes a noticeable time at the default.
+void setPasswordIterations(int iterations);
+
 // The administrator's stored text: the empty text for an empty password, which means there is none
 // and the program starts without a login; the hash form otherwise.
 QString adminPasswordText(const QString& password);

@@ -326,10 +326,11 @@ bool readSheetData(const QByteArray& sheet, const Context& context, QMap<int, QV
     const int count =
         int(std::clamp<qsizetype>((end - begin) / PartBytes, 1, std::max(1, QThread::idealThreadCount())));
     const QList<QByteArray> texts = parts(sheet, begin + 1, end, count);
-    QList<Part> read(texts.size());
+    // Each thread writes only its own element, sized before they start.
+    std::vector<Part> read(size_t(texts.size()));
     std::vector<std::thread> workers;
     for (qsizetype i = 1; i < texts.size(); ++i)
-        workers.emplace_back([&, i] { read[i] = readRows(texts[i], context); });
+        workers.emplace_back([&, i] { read[size_t(i)] = readRows(texts[i], context); });
     if (!texts.isEmpty())
         read[0] = readRows(texts[0], context);
     for (std::thread& w : workers)

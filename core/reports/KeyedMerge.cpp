@@ -23,10 +23,11 @@ bool KeyedMerge::add(const ResultSet& source, int sourceKey, const QList<Sum>& s
             continue;
         }
         for (const Sum& s : sums) {
-            qint64 sum;
-            if (__builtin_add_overflow(m_target.numberAt(target, s.target), source.numberAt(rowId, s.source), &sum))
+            const std::optional<Currency> sum =
+                Currency::checkedSum(m_target.currencyAt(target, s.target), source.currencyAt(rowId, s.source));
+            if (!sum)
                 return false;
-            m_target.setNumber(target, s.target, sum);
+            m_target.setNumber(target, s.target, sum->ticks());
         }
     }
     return true;

@@ -3,7 +3,6 @@
 #include "core/data/AppState.h"
 #include "core/datalib/ODBCConn.h"
 
-#include <QSqlQuery>
 
 FieldList MovementJournalQuery::fields()
 {
@@ -23,18 +22,29 @@ FieldList MovementJournalQuery::fields()
 
 namespace {
 
-// Pool numbers of a small set's texts in the journal's pool, by the set's row: each text looked up once.
-std::vector<std::vector<quint32>> textNumbers(ResultSet& journal, const ResultSet& from, std::initializer_list<int> fields)
+// Pool numbers in the journal of a smaller set's texts, looked up the first time a line names its row: a short
+// range names few of the hundred thousand goods.
+class TextNumbers
 {
-    std::vector<std::vector<quint32>> numbers;
-    for (int field : fields) {
-        std::vector<quint32> column(size_t(from.rowCount()));
-        for (int rowId = 0; rowId < from.rowCount(); ++rowId)
-            column[size_t(rowId)] = journal.textNumber(from.textAt(rowId, field));
-        numbers.push_back(std::move(column));
+public:
+    TextNumbers(const ResultSet& from, std::initializer_list<int> fields) : m_from(from), m_fields(fields)
+    {
+        m_numbers.assign(size_t(from.rowCount()) * m_fields.size(), Unset);
     }
-    return numbers;
-}
+    quint32 at(ResultSet& journal, int rowId, size_t k)
+    {
+        quint32& n = m_numbers[size_t(rowId) * m_fields.size() + k];
+        if (n == Unset)
+            n = journal.textNumber(m_from.textAt(rowId, m_fields[k]));
+        return n;
+    }
+
+private:
+    static constexpr quint32 Unset = ~quint32(0);
+    const ResultSet& m_from;
+    std::vector<int> m_fields;
+    std::vector<quint32> m_numbers;
+};
 
 // Row ids of a set by an id field, as a table indexed by the id; -1 where no row has it.
 std::vector<int> rowsById(const ResultSet& set, int idField)
@@ -92,58 +102,67 @@ bool MovementJournalQuery::fill(ODBCConn& conn, ResultSet& journal, const Report
     enum { GoodsRowId, GoodsRowName, GoodsRowUnits, GoodsRowKey, GoodsRowCode, GoodsRowPinYin, GoodsRowType };
     ResultSet goods({number("GoodsId"), text("GoodsName"), text("GoodsUnits"), text("GoodsKey"), text("GoodsCode"),
                      text("GoodsPinYin"), number("GoodsTypeId")});
-    enum { LineDoc, LineGoods, LineCount, LinePrice, LineTotal };
-    ResultSet lines({number("TransId"), number("GoodsId"), number("ListCount", FieldType::Currency),
-                     number("ListPrice", FieldType::Currency), number("ListTotal", FieldType::Currency)});
     if (!documents.fill(conn, documentSql, period) ||
         !goods.fill(conn, QStringLiteral("SELECT GoodsId, GoodsName, GoodsUnits, GoodsKey, GoodsCode, GoodsPinYin, "
                                          "GoodsTypeId FROM Goods")))
         return false;
     // A short range goes from the documents of its days to their lines; a long one reads every line.
-    QSqlQuery counts(conn.db());
-    const bool wide = !counts.exec(QStringLiteral("SELECT COUNT(*) FROM Trans")) || !counts.next() ||
-                      qint64(documents.rowCount()) * 4 > counts.value(0).toLongLong();
+    const std::unique_ptr<Statement> counts = conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Trans"));
+    const bool wide = !counts || counts->step() != Statement::Step::Row ||
+                      qint64(documents.rowCount()) * 4 > counts->int64(0);
     const QString lineSql =
         wide ? QStringLiteral("SELECT TransId, GoodsId, ListCount, ListPrice, ListTotal FROM List")
              : QStringLiteral("SELECT l.TransId, l.GoodsId, l.ListCount, l.ListPrice, l.ListTotal "
                               "FROM Trans t JOIN List l ON l.TransId = t.TransId "
                               "WHERE t.TransDate BETWEEN :first AND :last ORDER BY l.ListId");
-    if (!lines.fill(conn, lineSql, wide ? QVariantMap() : period))
+    const std::unique_ptr<Statement> lines = conn.prepare(lineSql);
+    if (!lines)
+        return false;
+    if (!wide)
+        lines->bindNamed(period);
+    Statement::Step step = lines->step();
+    if (step == Statement::Step::Failed)
         return false;
 
-    ResultSet built(fields());
-    built.reserve(lines.rowCount());
-    const auto documentTexts = textNumbers(built, documents, {DocKind, DocCode, DocPartner, DocUser, DocMemo});
-    const auto goodsTexts = textNumbers(built, goods, {GoodsRowName, GoodsRowUnits, GoodsRowKey, GoodsRowCode, GoodsRowPinYin});
+    // The lines go straight into the journal, whose old rows are gone first: one set of rows at a time.
+    journal.clear();
+    if (wide)
+        if (const auto all = conn.prepare(QStringLiteral("SELECT COUNT(*) FROM List")); all && all->step() == Statement::Step::Row)
+            journal.reserve(all->int64(0));
+    TextNumbers documentTexts(documents, {DocKind, DocCode, DocPartner, DocUser, DocMemo});
+    TextNumbers goodsTexts(goods, {GoodsRowName, GoodsRowUnits, GoodsRowKey, GoodsRowCode, GoodsRowPinYin});
     const std::vector<int> documentRow = rowsById(documents, DocId);
     const std::vector<int> goodsRow = rowsById(goods, GoodsRowId);
     const auto rowOf = [](const std::vector<int>& table, qint64 id) {
         return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : -1;
     };
-    for (int line = 0; line < lines.rowCount(); ++line) {
-        const int d = rowOf(documentRow, lines.numberAt(line, LineDoc));
-        const int g = rowOf(goodsRow, lines.numberAt(line, LineGoods));
+    enum { LineDoc, LineGoods, LineCount, LinePrice, LineTotal };
+    const Column documentColumns[] = {TransTypeName, TransCode, CustName, UserName, TransMemo};
+    const Column goodsColumns[] = {GoodsName, GoodsUnits, GoodsKey, GoodsCode, GoodsPinYin};
+    for (; step == Statement::Step::Row; step = lines->step()) {
+        const int d = rowOf(documentRow, lines->int64(LineDoc));
+        const int g = rowOf(goodsRow, lines->int64(LineGoods));
         if (d < 0 || g < 0)
             continue;
-        const int row = built.appendRow();
-        const Column documentColumns[] = {TransTypeName, TransCode, CustName, UserName, TransMemo};
+        const int row = journal.appendRow();
         for (size_t k = 0; k < std::size(documentColumns); ++k)
-            built.setTextNumber(row, documentColumns[k], documentTexts[k][size_t(d)]);
-        const Column goodsColumns[] = {GoodsName, GoodsUnits, GoodsKey, GoodsCode, GoodsPinYin};
+            journal.setTextNumber(row, documentColumns[k], documentTexts.at(journal, d, k));
         for (size_t k = 0; k < std::size(goodsColumns); ++k)
-            built.setTextNumber(row, goodsColumns[k], goodsTexts[k][size_t(g)]);
-        built.setNumber(row, TransDate, documents.numberAt(d, DocDate));
-        built.setNumber(row, ListCount, lines.numberAt(line, LineCount));
-        built.setNumber(row, ListPrice, lines.numberAt(line, LinePrice));
-        built.setNumber(row, ListTotal, lines.numberAt(line, LineTotal));
-        built.setNumber(row, CustId, documents.numberAt(d, DocPartnerId));
-        built.setNumber(row, GoodsTypeId, goods.numberAt(g, GoodsRowType));
-        built.setNumber(row, GoodsId, lines.numberAt(line, LineGoods));
-        built.setNumber(row, TransId, lines.numberAt(line, LineDoc));
+            journal.setTextNumber(row, goodsColumns[k], goodsTexts.at(journal, g, k));
+        journal.setNumber(row, TransDate, documents.numberAt(d, DocDate));
+        journal.setNumber(row, ListCount, lines->int64(LineCount));
+        journal.setNumber(row, ListPrice, lines->int64(LinePrice));
+        journal.setNumber(row, ListTotal, lines->int64(LineTotal));
+        journal.setNumber(row, CustId, documents.numberAt(d, DocPartnerId));
+        journal.setNumber(row, GoodsTypeId, goods.numberAt(g, GoodsRowType));
+        journal.setNumber(row, GoodsId, lines->int64(LineGoods));
+        journal.setNumber(row, TransId, lines->int64(LineDoc));
     }
-    // Ordered in memory: by kind name (GBK order), then stably by date.
-    built.sortRows(TransTypeName);
-    built.sortRows(TransDate);
-    journal.replaceRows(built);
+    if (step == Statement::Step::Failed) {
+        journal.clear();
+        return false;
+    }
+    // Ordered in memory: by date, then by kind name (GBK order), then as stored.
+    journal.sortRows({TransDate, TransTypeName});
     return true;
 }

@@ -49,7 +49,10 @@ private:
 
 bool add(qint64& sum, qint64 value)
 {
-    return !__builtin_add_overflow(sum, value, &sum);
+    const std::optional<Currency> next = Currency::checkedSum(Currency::fromTicks(sum), Currency::fromTicks(value));
+    if (next)
+        sum = next->ticks();
+    return next.has_value();
 }
 
 } // namespace
@@ -91,50 +94,22 @@ std::unique_ptr<ResultSet> StockMovementQuery::run(const ReportPeriod::Range& pe
     for (int row = 0; row < report->rowCount(); ++row) {
         const qint64 in = report->numberAt(row, In);
         const qint64 out = report->numberAt(row, Out);
-        qint64 net, closing;
-        if (__builtin_sub_overflow(in, out, &net) ||
-            __builtin_add_overflow(report->numberAt(row, Opening), net, &closing)) {
+        const std::optional<Currency> net = Currency::checkedDifference(Currency::fromTicks(in), Currency::fromTicks(out));
+        const std::optional<Currency> closing =
+            net ? Currency::checkedSum(report->currencyAt(row, Opening), *net) : std::nullopt;
+        if (!closing) {
             m_conn.setLastError(OutOfRange);
             return nullptr;
         }
-        report->setNumber(row, Net, net);
-        report->setNumber(row, Closing, closing);
+        report->setNumber(row, Net, net->ticks());
+        report->setNumber(row, Closing, closing->ticks());
     }
     report->sortRows(GoodsName);
     return report;
 }
 
-bool StockMovementQuery::addMovementsOnServer(ResultSet& report, const ReportPeriod::Range& period)
-{
-    enum { SumGoods, SumOpening, SumIn, SumOut };
-    ResultSet sums({{QStringLiteral("GoodsId"), FieldType::Integer},
-                    {QStringLiteral("上期结存"), FieldType::Currency},
-                    {QStringLiteral("本期入库"), FieldType::Currency},
-                    {QStringLiteral("本期出库"), FieldType::Currency}});
-    // A sum past 64 bits fails the cast, and so the query, rather than come back cut.
-    if (!sums.fill(m_conn,
-                   QStringLiteral("SELECT l.GoodsId, "
-                                  "CAST(SUM(CASE WHEN t.TransDate < :first THEN l.ListCount ELSE 0 END) AS BIGINT), "
-                                  "CAST(SUM(CASE WHEN t.TransDate >= :first AND l.ListCount > 0 THEN l.ListCount "
-                                  "ELSE 0 END) AS BIGINT), "
-                                  "CAST(-SUM(CASE WHEN t.TransDate >= :first AND l.ListCount < 0 THEN l.ListCount "
-                                  "ELSE 0 END) AS BIGINT) "
-                                  "FROM List l JOIN Trans t ON t.TransId = l.TransId "
-                                  "WHERE t.TransDate < :first OR t.TransDate <= :last GROUP BY l.GoodsId"),
-                   {{QStringLiteral("first"), period.first}, {QStringLiteral("last"), period.last}}))
-        return false;
-    if (!KeyedMerge(report, GoodsId)
-             .add(sums, SumGoods, {{SumOpening, Opening}, {SumIn, In}, {SumOut, Out}})) {
-        m_conn.setLastError(OutOfRange);
-        return false;
-    }
-    return true;
-}
-
 bool StockMovementQuery::addMovements(ResultSet& report, const ReportPeriod::Range& period)
 {
-    if (m_conn.isServer())
-        return addMovementsOnServer(report, period);
     // Each document's period, decided by SQLite on the stored dates: a document without one is in none.
     ResultSet documents(
         {{QStringLiteral("TransId"), FieldType::Integer}, {QStringLiteral("period"), FieldType::Integer}});

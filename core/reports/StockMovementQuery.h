@@ -43,10 +43,9 @@ public:
     std::unique_ptr<ResultSet> run(const ReportPeriod::Range& period);
 
 private:
+    // The lines summed per goods in one pass in memory, on either backend: on SQLite the grouped join takes
+    // five times as long, and on the server the pass costs little more than the server's own grouping.
     bool addMovements(ResultSet& report, const ReportPeriod::Range& period);
-    // The same sums grouped by the server itself, which joins and sums a million lines faster than they
-    // cross the connection.
-    bool addMovementsOnServer(ResultSet& report, const ReportPeriod::Range& period);
 
     ODBCConn& m_conn;
 };

@@ -164,7 +164,7 @@ void tst_Startup::order()
     clock.start();
     QCOMPARE(startup.run(), Startup::Outcome::Running);
 
-    QCOMPARE(steps, QStringList({"workingFolder", "installation", "help", "splash", "caption", "PreSettings",
+    QCOMPARE(steps, QStringList({"workingFolder", "installation", "dataFolder", "help", "splash", "caption", "PreSettings",
                                  "OpenData", "ScreenSettings", "login", "desktop", "show", "closeRequests"}));
     QVERIFY2(splashEnded - splashStarted >= 490, "the start-up waits for the splash's 500 ms");
     QVERIFY(splashUp);

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -57,6 +58,32 @@ inline QSizeF pageSize(const QString& pdf)
 {
     const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info(pdf));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// The words of a page (1-based) with their boxes in points from the page's top-left corner, as drawn (a text
+// condensed to fit its box comes back with its narrower box).
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+inline QList<Word> words(const QString& pdf, int page)
+{
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                                            QStringLiteral("UTF-8"), QStringLiteral("-f"),
+                                                            QString::number(page), QStringLiteral("-l"),
+                                                            QString::number(page), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<Word> found;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        found.append({ideographs(text), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return found;
 }
 
 } // namespace PdfReader

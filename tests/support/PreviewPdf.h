@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,20 @@ inline Printed printThrough(QAbstractButton* button, const QString& keepAs = {})
     button->window()->activateWindow();
     [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(button->window());
     return printed;
+}
+
+// The first page of a printed file as a picture in the gallery, when VEMORA_SCREENSHOT_DIR is set.
+inline bool galleryPicture(const QString& pdf, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VEMORA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return true;
+    QDir().mkpath(dir);
+    return QProcess::execute(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                              QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                              QDir(dir).filePath(name)}) == 0;
 }
 
 } // namespace PreviewPdf

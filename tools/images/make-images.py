@@ -362,6 +362,16 @@ def make_logo():
     return imgs
 
 
+def make_menu_icons():
+    # The installed program's icon in the desktop's icon theme sizes; the small sizes keep the
+    # simplified marks of the window icon.
+    folder = os.path.join(HERE, "..", "..", "packaging", "icons")
+    os.makedirs(folder, exist_ok=True)
+    for size in (16, 32, 48, 64, 128, 256):
+        mark = logo_mark(size, tape=size > 16, gaps=size > 32, ss=4 if size > 48 else SS)
+        save_png(mark, os.path.join(folder, "vemora-%d.png" % size))
+
+
 # ---------------------------------------------------------------------------
 # Button and menu pictures, 24 x 24
 # ---------------------------------------------------------------------------
@@ -885,6 +895,7 @@ def main():
 
     icons = make_logo()
     made["logo.ico"] = icons[-1]
+    make_menu_icons()
 
     buttons = {
         "add.bmp": ic_add, "delete.bmp": ic_delete, "edit.bmp": ic_edit,

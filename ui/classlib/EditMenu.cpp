@@ -92,7 +92,7 @@ QMenu* create(QWidget* box, QWidget* parent)
                           const char* picture, bool enabled, const std::function<void()>& action) {
         QAction* a = menu->addAction(text);
         if (picture)
-            a->setIcon(QIcon(app().path(QLatin1String(picture))));
+            a->setIcon(QIcon(app().resource(QLatin1String(picture))));
         a->setShortcut(key);
         a->setShortcutVisibleInContextMenu(true);
         a->setStatusTip(status);

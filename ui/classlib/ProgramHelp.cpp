@@ -16,7 +16,7 @@
 namespace {
 QString helpFile()
 {
-    return app().path(QStringLiteral("Help.html"));
+    return app().resource(QStringLiteral("Help.html"));
 }
 
 QPointer<HelpWindow> shown;

@@ -20,7 +20,6 @@ void QuickFilterBox::apply()
     cursor->setFilter(QuickFilter::build(*cursor, m_box->text(), m_sources, app().exactMatch()));
     cursor->setCurrent(0);
     m_grid->viewport()->update();
-    m_grid->recount();
 }
 
 QVBoxLayout* QuickFilterBox::column(QWidget* label, QLineEdit* box, QWidget* grid)

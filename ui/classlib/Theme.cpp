@@ -36,7 +36,7 @@ std::optional<QColor> titleColor(int nType)
 QPixmap background(int nType)
 {
     static QHash<QString, QPixmap> loaded;
-    const QString file = app().path(backgroundPicture(nType));
+    const QString file = app().resource(backgroundPicture(nType));
     auto it = loaded.find(file);
     if (it == loaded.end())
         it = loaded.insert(file, QPixmap(file));

@@ -1,6 +1,7 @@
 #include "ui/classlib/editform.h"
 
-#include "core/data/UnitOfWork.h"
+#include "core/data/AppState.h"
+#include "core/data/PendingEdits.h"
 #include "core/datalib/ca.h"
 #include "core/proc/MessageLayer.h"
 
@@ -139,14 +140,7 @@ void editform::finishCellEdit()
 bool editform::writeAll()
 {
     auto* adapter = qobject_cast<ca*>(RecordSource());
-    if (!adapter)
-        return false;
-    if (!adapter->hasChanges())
-        return true;
-    UnitOfWork unit(adapter->connection());
-    unit.enlist(*adapter, UnitOfWork::Restore::KeepPending);
-    unit.announceMasterData(adapter->table);
-    return unit.isOpen() && adapter->write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced) && unit.commit();
+    return adapter && PendingEdits::write(*adapter, app().Events);
 }
 
 void editform::AddClick()

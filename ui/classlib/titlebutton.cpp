@@ -25,7 +25,7 @@ QLabel* pictureLabel(const QString& name, QWidget* parent)
 
 titlebutton::titlebutton(const QString& caption, const QString& picture, const QString& hoverPicture,
                          QWidget* parent)
-    : QWidget(parent), m_picture1(app().path(picture)), m_picture2(app().path(hoverPicture))
+    : QWidget(parent), m_picture1(app().resource(picture)), m_picture2(app().resource(hoverPicture))
 {
     AccessibleControls::install();
     setFocusPolicy(Qt::TabFocus);

@@ -54,9 +54,9 @@ tree::tree(QWidget* parent) : QWidget(parent), treelist(new KeyboardTree(this))
     layout->addWidget(treelist);
     setFocusProxy(treelist);
 
-    m_rootPicture = QIcon(app().path(QStringLiteral("images/treeroot.png")));
-    m_typePicture.addFile(app().path(QStringLiteral("images/treenode.png")), QSize(), QIcon::Normal);
-    m_typePicture.addFile(app().path(QStringLiteral("images/treenodeselected.png")), QSize(),
+    m_rootPicture = QIcon(app().resource(QStringLiteral("images/treeroot.png")));
+    m_typePicture.addFile(app().resource(QStringLiteral("images/treenode.png")), QSize(), QIcon::Normal);
+    m_typePicture.addFile(app().resource(QStringLiteral("images/treenodeselected.png")), QSize(),
                           QIcon::Selected);
 
     static_cast<KeyboardTree*>(treelist)->chosen = [this](QTreeWidgetItem* node) { nodeChosen(node); };

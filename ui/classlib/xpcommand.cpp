@@ -12,7 +12,7 @@ xpcommand::xpcommand(const QString& text, QChar key, const QString& picture, QWi
     setAutoDefault(false);
     setCaption(text, key);
     if (!picture.isEmpty()) {
-        setIcon(QIcon(app().path(picture)));
+        setIcon(QIcon(app().resource(picture)));
         setIconSize(QSize(16, 16));
     }
 }

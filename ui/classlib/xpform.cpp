@@ -34,7 +34,7 @@ bool isTabStop(const QWidget* w, const QWidget* window)
 xpform::xpform(QWidget* parent) : QWidget(parent ? parent : mainWindow(), Qt::Window)
 {
     AccessibleControls::install();
-    setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
+    setWindowIcon(QIcon(app().resource(QStringLiteral("images/logo.ico"))));
     m_picture = Theme::backgroundPicture(0);
     m_background = Theme::background(0);
 }
@@ -122,7 +122,7 @@ void xpform::bringToFront(QWidget* window)
 
 void xpform::setTitlePicture(QLabel* label, const QString& file)
 {
-    label->setPixmap(QPixmap(app().path(file)));
+    label->setPixmap(QPixmap(app().resource(file)));
     label->setFixedSize(48, 48);
     label->setScaledContents(true);
 }

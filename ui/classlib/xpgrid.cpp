@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTimer>
 #include <QSettings>
 #include <QStandardItemModel>
 
@@ -31,7 +32,7 @@ bool tagHas(const QString& tag, QChar letter)
 
 QIcon picture(const QString& relative)
 {
-    return QIcon(QPixmap(app().path(relative)));
+    return QIcon(QPixmap(app().resource(relative)));
 }
 
 } // namespace
@@ -210,8 +211,22 @@ void xpgrid::setRecordSource(TableSource* cursor)
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     if (cursor) {
         connect(cursor, &TableSource::currentChanged, this, &xpgrid::followCursorRow);
+        // The totals follow the rows the source shows, whoever changes them.
+        connect(cursor, &TableSource::reset, this, &xpgrid::recount);
+        connect(cursor, &TableSource::rowRemoved, this, &xpgrid::recount);
+        // A changed row may be one of many changed in a row (a full stock-taking): summed once they are done.
+        connect(cursor, &TableSource::rowChanged, this, [this] {
+            if (std::exchange(m_recountQueued, true))
+                return;
+            QTimer::singleShot(0, this, [this] {
+                m_recountQueued = false;
+                recount();
+            });
+        });
+        connect(cursor, &TableSource::rowsAppended, this, &xpgrid::recount);
         followCursorRow(cursor->current());
     }
+    recount();
 }
 
 void xpgrid::setAllowCellSelection(bool allow)
@@ -353,13 +368,12 @@ void xpgrid::recount()
         return;
 
     // Integers and ticks both sum as 64-bit counts; an integer column's sum is converted at the end.
-    QList<qint64> sums(fields.size(), 0);
-    const int n = m_cursor->count();
-    for (int row = 0; row < n; ++row) {
-        const int rowId = m_cursor->rowIdAt(row);
-        for (qsizetype k = 0; k < fields.size(); ++k)
-            if (__builtin_add_overflow(sums[k], m_cursor->numberAt(rowId, fields[k]), &sums[k]))
-                return; // past the range of amounts: no sum to show
+    QList<qint64> sums;
+    for (const int field : fields) {
+        const std::optional<qint64> sum = m_cursor->total(field);
+        if (!sum)
+            return; // past the range of amounts: no sum to show
+        sums.append(*sum);
     }
 
     bool captionPlaced = false;
@@ -441,6 +455,7 @@ void xpgrid::redrawtotalgrid()
     m_totalView->show();
     positionTotals();
     m_totalWindow->show();
+    recount();
 }
 
 void xpgrid::headerresize()

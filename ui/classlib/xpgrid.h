@@ -21,8 +21,6 @@ class QStandardItemModel;
 //   g->setautototal(true);                     // flags that Init reads: set them before Init
 //   g->setRecordSource(app().Goods.get());
 //   g->Init();                                 // the window calls this before its own Init
-//   ...
-//   g->recount();                              // after filling, changing or filtering the cursor
 //
 // Columns are numbered from 0 here; the settings file numbers them from 1. After Init a column's width and
 // visibility are those of the view (setColumnWidth, setColumnHidden, columnWidth, isColumnHidden).
@@ -44,8 +42,10 @@ class QStandardItemModel;
 // table) are discarded, as for a list in its edit state; other cursors keep theirs.
 //
 // The totals row is a child window of the grid in a band of its own below the rows (the viewport's bottom
-// margin); it takes no input (the mouse wheel still scrolls the grid). Its texts change only through
-// recount(). No empty row ends the list and no part of a row shows beneath the totals.
+// margin); it takes no input (the mouse wheel still scrolls the grid). No empty row ends the list and no part
+// of a row shows beneath the totals. Its texts follow the record source: recount() runs when the source is
+// set and whenever its rows are reset, appended or removed, and once the event loop runs again after rows
+// changed.
 //
 // A right-click on the grid does nothing.
 class xpgrid : public QTableView
@@ -137,7 +137,7 @@ public:
 
     // The sort cycle of a header click: unsorted, ascending, descending, unsorted.
     void headerclick(int col);
-    // Recomputes the totals row over the rows the cursor shows.
+    // Recomputes the totals row over the rows the cursor shows (TableSource::total).
     void recount();
     // Rebuilds the totals row to match the columns (after a screen changes them).
     void redrawtotalgrid();
@@ -174,6 +174,7 @@ private:
     int m_rowHeight = 20;
     bool m_autosort = true;
     bool m_autototal = false;
+    bool m_recountQueued = false; // a recount after changed rows waits for the event loop
     bool m_autosavesetting = true;
     QString m_caption;
     QColor m_totalBack = QColor(255, 255, 255);

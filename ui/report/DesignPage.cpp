@@ -1,5 +1,6 @@
 #include "ui/report/DesignPage.h"
 
+#include "ui/report/BarcodeSymbol.h"
 #include "ui/report/ReportPainter.h"
 
 #include <QKeyEvent>
@@ -185,6 +186,20 @@ void DesignPage::paintObject(QPainter& p, const ReportObject& o, const QRect& r,
         p.setPen(QPen(Qt::black, penPixels));
         p.drawRect(r.adjusted(0, 0, -1, -1));
         break;
+    case ObjectKind::Barcode: {
+        // A sample of the symbology, so that the size can be judged; the value's name over it.
+        static const QString samples[] = {QStringLiteral("6901234567892"), QStringLiteral("96385074"),
+                                          QStringLiteral("A001-128"), QStringLiteral("A001")};
+        QFont font = ReportPainter::font(o.font);
+        font.setPixelSize(std::max(1, qRound(o.font.pointSize * UnitsPerInch / 72.0 * m_scale)));
+        BarcodeSymbol::paint(p, r, o.symbology, samples[int(o.symbology)], font);
+        p.setFont(font);
+        const QString name = QStringLiteral("[%1]").arg(o.text);
+        p.fillRect(p.boundingRect(r, Qt::AlignLeft | Qt::AlignTop, name), QColor(0xe8, 0xf0, 0xfb));
+        p.setPen(QColor(0x10, 0x3c, 0x8c));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop, name);
+        break;
+    }
     case ObjectKind::Picture:
         p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
         p.drawRect(r.adjusted(0, 0, -1, -1));

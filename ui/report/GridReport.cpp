@@ -1,6 +1,8 @@
 #include "ui/report/GridReport.h"
 
 #include "core/proc/Gbk.h"
+#include "core/proc/NumberMask.h"
+#include "ui/report/ReportPainter.h"
 
 #include <cmath>
 
@@ -53,6 +55,22 @@ double GridReport::titleWidth(const QString& title)
     return width;
 }
 
+int GridReport::pageNumberWidth()
+{
+    static const int width = int(std::ceil(
+        report::ReportPainter::textWidth(ReportFont{QStringLiteral("宋体"), 10, true},
+                                         QStringLiteral("第%1页 共%1页").arg(MostPages)) + TextPadding));
+    return std::max(8000, width);
+}
+
+QString GridReport::totalMask(const QString& detailMask)
+{
+    if (detailMask.isEmpty())
+        return {};
+    const NumberMask full = NumberMask::grid(NumberMask::fromPattern(detailMask).decimals());
+    return full.places() > detailMask.size() ? full.pattern() : detailMask;
+}
+
 ReportDefinition GridReport::definition(const GridInfo& columns, const Options& options, QSize paper)
 {
     const int P = paper.width();
@@ -73,7 +91,11 @@ ReportDefinition GridReport::definition(const GridInfo& columns, const Options& 
     std::vector<ReportObject> header, detail, summary, footer;
 
     QString title = options.title.trimmed();
-    double tw = titleWidth(title);
+    ReportFont titleFont{QStringLiteral("黑体"), 22, true};
+    // The rule's width where the face drawn fits it, else the room the face needs, about the same centre.
+    double tw = title.isEmpty() ? 0
+                                : std::max(titleWidth(title),
+                                           report::ReportPainter::textWidth(titleFont, title) + TextPadding);
     const int titleLeft = int(std::lround((L + W - tw) / 2));
     if (title.isEmpty()) {
         title = QStringLiteral(" ");
@@ -81,8 +103,7 @@ ReportDefinition GridReport::definition(const GridInfo& columns, const Options& 
     }
     ReportObject t = text(ObjectKind::Text, title, H - D - 5000, titleLeft, int(std::lround(tw)), 4000, true,
                           QStringLiteral("title"));
-    t.font.family = QStringLiteral("黑体");
-    t.font.pointSize = 22;
+    t.font = titleFont;
     t.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     t.firstPageOnly = true;
     header.push_back(t);
@@ -110,6 +131,7 @@ ReportDefinition GridReport::definition(const GridInfo& columns, const Options& 
         if (c.FieldAutoTotal && options.printSum) {
             value.top = 300;
             value.total = true;
+            value.format = totalMask(c.FieldInputMask);
             summary.push_back(value);
         }
         header.push_back(text(ObjectKind::Text, c.FieldCaption, H - 2000, x + 400, w - 400, 1700, true, c.field));
@@ -130,9 +152,13 @@ ReportDefinition GridReport::definition(const GridInfo& columns, const Options& 
     if (options.printTime)
         footer.push_back(text(ObjectKind::Field, QStringLiteral("\"打印时间：\" + now()"), 0, L, 22000, 1700, true,
                               QStringLiteral("printtime")));
-    if (options.printPage)
-        footer.push_back(text(ObjectKind::Field, QStringLiteral("\"第\" + page() + \"页 共\" + pages() + \"页\""), 0,
-                              P - R - 8000, 8000, 1700, true, QStringLiteral("pageno")));
+    if (options.printPage) {
+        ReportObject number = text(ObjectKind::Field, QStringLiteral("\"第\" + page() + \"页 共\" + pages() + \"页\""),
+                                   0, 0, pageNumberWidth(), 1700, true, QStringLiteral("pageno"));
+        number.left = P - R - number.width;
+        number.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        footer.push_back(number);
+    }
 
     def.addBand(BandKind::PageHeader, H).objects = std::move(header);
     def.addBand(BandKind::Detail, D).objects = std::move(detail);

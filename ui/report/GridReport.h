@@ -32,4 +32,14 @@ public:
     // The title's width: 1562.5 units per byte of its double-byte characters, 5000/3 per single-byte one.
     static double titleWidth(const QString& title);
     static int units(int millimetres);
+
+    // The page number box holds "第N页 共M页" whole for any page count up to this, in the face it prints with.
+    static constexpr int MostPages = 99999;
+    static int pageNumberWidth();
+    // A total takes the whole mask of the grid's decimals: the detail column's mask is cut to its width, the
+    // total of many rows needs more places.
+    static QString totalMask(const QString& detailMask);
+
+private:
+    static constexpr int TextPadding = 200; // room for the glyphs' side bearings
 };

@@ -26,6 +26,14 @@ enum class ObjectKind {
     Line,      // a horizontal or vertical line filling its box along the longer side
     Rectangle, // an outlined box
     Picture,   // an image file, scaled into the box
+    Barcode,   // the symbol of an expression's value, drawn as bars (or modules) with its text under it
+};
+
+enum class Symbology {
+    Ean13,
+    Ean8,
+    Code128,
+    QrCode,
 };
 
 struct ReportFont
@@ -46,13 +54,14 @@ struct ReportObject
     int left = 0;
     int width = 0;
     int height = 0;
-    QString text;       // Text: the text; Field: the expression; Picture: the file, relative to the template
+    QString text;       // Text: the text; Field, Barcode: the expression; Picture: the file, relative to the template
     QString format;     // Field: the input mask numbers are formatted with; empty for the value as it is
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     double penPoints = 0; // Line, Rectangle: the pen width in points; 0 is the thinnest line the device draws
     bool firstPageOnly = false;
     bool total = false; // Field in a summary band: the sum of the expression over every row of the report
+    Symbology symbology = Symbology::Ean13; // Barcode
     bool operator==(const ReportObject&) const = default;
 };
 
@@ -72,6 +81,8 @@ struct ReportDefinition
     bool landscape = false;
     int topMargin = 0;           // where the page header begins
     int bottomMargin = 0;        // the page footer ends this far above the paper's lower edge
+    int columns = 1;             // detail bands side by side across the page (a sheet of labels)
+    int columnWidth = 0;         // from one column's left edge to the next one's
     std::vector<ReportBand> bands; // at most one band of each kind
     bool operator==(const ReportDefinition&) const = default;
 

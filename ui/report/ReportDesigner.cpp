@@ -1,7 +1,9 @@
 #include "ui/report/ReportDesigner.h"
 
 #include "core/proc/MessageLayer.h"
+#include "ui/report/BarcodeSymbol.h"
 #include "ui/report/DesignPage.h"
+#include "ui/report/ReportExpression.h"
 #include "ui/report/TemplateFile.h"
 #include "ui/report/TemplatePrint.h"
 
@@ -15,11 +17,14 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace report {
 
@@ -48,8 +53,41 @@ QString kindName(ObjectKind kind)
         return QStringLiteral("方框");
     case ObjectKind::Picture:
         return QStringLiteral("图片");
+    case ObjectKind::Barcode:
+        return QStringLiteral("条码");
     }
     return {};
+}
+
+const Symbology symbologies[] = {Symbology::Ean13, Symbology::Ean8, Symbology::Code128, Symbology::QrCode};
+
+// Where a new object goes: the highest place in the band where it overlaps nothing, going down the first
+// column (15 mm from the left) and then down the columns right of the objects there; the band's top left
+// when it has no room.
+QPoint freePlace(const ReportBand& band, int pageWidth, int width, int height)
+{
+    const int left = units(15), gap = units(1);
+    std::vector<int> xs{left}, ys{0};
+    for (const ReportObject& o : band.objects) {
+        xs.push_back(o.left + o.width + gap);
+        ys.push_back(o.top + o.height + gap);
+    }
+    std::sort(xs.begin() + 1, xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (int x : xs) {
+        if (x + width > std::max(pageWidth, left + width))
+            continue;
+        for (int y : ys) {
+            if (y + height > band.height)
+                break;
+            const QRect place(x, y, width, height);
+            if (std::none_of(band.objects.begin(), band.objects.end(), [&](const ReportObject& o) {
+                    return place.intersects(QRect(o.left, o.top, std::max(o.width, 1), std::max(o.height, 1)));
+                }))
+                return {x, y};
+        }
+    }
+    return {left, 0};
 }
 
 const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
@@ -71,10 +109,11 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
       AddField(new QAction(QStringLiteral("添加字段"), this)),
       AddLine(new QAction(QStringLiteral("添加直线"), this)),
       AddRectangle(new QAction(QStringLiteral("添加方框"), this)),
+      AddBarcode(new QAction(QStringLiteral("添加条码"), this)),
       Delete(new QAction(QStringLiteral("删除"), this)), Undo(new QAction(QStringLiteral("撤销"), this)),
       Redo(new QAction(QStringLiteral("重做"), this)), Preview(new QAction(QStringLiteral("预览"), this)),
       Save(new QAction(QStringLiteral("保存"), this)), Close(new QAction(QStringLiteral("关闭"), this)),
-      FieldName(new QComboBox(this)), Content(new QLineEdit(this)), FontFamily(new QComboBox(this)),
+      FieldName(new QComboBox(this)), BarcodeKind(new QComboBox(this)), Content(new QLineEdit(this)), FontFamily(new QComboBox(this)),
       FontSize(new QSpinBox(this)), Bold(new QCheckBox(QStringLiteral("粗体(&B)"), this)),
       Alignment(new QComboBox(this)), BandHeight(new QDoubleSpinBox(this)), Status(new QLabel(this)),
       m_path(path), m_sample(std::move(sample)), m_page(new DesignPage(this)), m_scroll(new QScrollArea(this))
@@ -84,6 +123,8 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
                                                            {AddField, "AddField"},
                                                            {AddLine, "AddLine"},
                                                            {AddRectangle, "AddRectangle"},
+                                                           {AddBarcode, "AddBarcode"},
+                                                           {BarcodeKind, "BarcodeKind"},
                                                            {Delete, "Delete"},
                                                            {Undo, "Undo"},
                                                            {Redo, "Redo"},
@@ -105,6 +146,7 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
     const QList<std::pair<QAction*, QKeySequence>> keys = {
         {AddText, Qt::CTRL | Qt::Key_T},     {AddField, Qt::CTRL | Qt::Key_F},
         {AddLine, Qt::CTRL | Qt::Key_L},     {AddRectangle, Qt::CTRL | Qt::Key_R},
+        {AddBarcode, Qt::CTRL | Qt::Key_B},
         {Delete, Qt::CTRL | Qt::Key_Delete}, {Undo, QKeySequence::Undo},
         {Redo, Qt::CTRL | Qt::Key_Y},        {Preview, Qt::CTRL | Qt::Key_P},
         {Save, QKeySequence::Save},          {Close, Qt::CTRL | Qt::Key_W}};
@@ -120,9 +162,11 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
         tools->addAction(action);
         if (action == AddField)
             tools->addWidget(FieldName);
+        if (action == AddBarcode)
+            tools->addWidget(BarcodeKind);
         if (QWidget* button = tools->widgetForAction(action))
             button->setAccessibleName(action->text());
-        if (action == AddRectangle || action == Delete || action == Redo)
+        if (action == AddBarcode || action == Delete || action == Redo)
             tools->addSeparator();
     }
 
@@ -133,6 +177,10 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
     FieldName->setAccessibleName(QStringLiteral("字段名"));
     FieldName->setToolTip(QStringLiteral("添加字段时放入的值：各行的字段和单据的变量"));
     FieldName->setMinimumContentsLength(10);
+    for (Symbology kind : symbologies)
+        BarcodeKind->addItem(BarcodeSymbol::symbologyName(kind));
+    BarcodeKind->setAccessibleName(QStringLiteral("条码类型"));
+    BarcodeKind->setToolTip(QStringLiteral("添加的条码或选中的条码的码制；条码的值取自字段名"));
     FontFamily->setEditable(true);
     FontFamily->addItems(
         {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"), QStringLiteral("仿宋")});
@@ -178,6 +226,12 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
     connect(AddField, &QAction::triggered, this, [this] { addObject(ObjectKind::Field); });
     connect(AddLine, &QAction::triggered, this, [this] { addObject(ObjectKind::Line); });
     connect(AddRectangle, &QAction::triggered, this, [this] { addObject(ObjectKind::Rectangle); });
+    connect(AddBarcode, &QAction::triggered, this, [this] { addObject(ObjectKind::Barcode); });
+    connect(BarcodeKind, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0 || !selected() || selected()->kind != ObjectKind::Barcode)
+            return;
+        changeSelected(QStringLiteral("修改条码类型"), [&](ReportObject& o) { o.symbology = symbologies[index]; });
+    });
     connect(Delete, &QAction::triggered, this, &ReportDesigner::deleteSelected);
     connect(Undo, &QAction::triggered, &m_undo, &QUndoStack::undo);
     connect(Redo, &QAction::triggered, &m_undo, &QUndoStack::redo);
@@ -240,11 +294,39 @@ bool ReportDesigner::load()
     m_undo.clear();
     setState({*read, -1, -1});
     m_undo.setClean();
+    warnOfUnknownNames();
     return true;
+}
+
+QStringList ReportDesigner::unknownNames() const
+{
+    if (!m_sample)
+        return {};
+    const QStringList known = m_sample->fieldNames() + m_sample->namedValueNames();
+    QStringList unknown;
+    for (const ReportBand& band : m_definition.bands)
+        for (const ReportObject& o : band.objects) {
+            if (o.kind != ObjectKind::Field && o.kind != ObjectKind::Barcode)
+                continue;
+            for (const QString& name : ReportExpression(o.text).names())
+                if (!known.contains(name, Qt::CaseInsensitive))
+                    unknown << QStringLiteral("%1（%2）").arg(name, o.name);
+        }
+    return unknown;
+}
+
+void ReportDesigner::warnOfUnknownNames()
+{
+    const QStringList unknown = unknownNames();
+    if (!unknown.isEmpty())
+        Msg::box(QStringLiteral("模板用到了打印数据中没有的名称，这些值打印时为空：\n%1")
+                     .arg(unknown.join(QStringLiteral("\n"))),
+                 QStringLiteral("提示"), Msg::Icon::Warning);
 }
 
 bool ReportDesigner::save()
 {
+    warnOfUnknownNames();
     QString error;
     if (!TemplateFile::write(m_path, m_definition, &error)) {
         Msg::error(error);
@@ -334,8 +416,6 @@ void ReportDesigner::addObject(ObjectKind kind)
         for (const ReportObject& other : b.objects)
             count += other.kind == kind ? 1 : 0;
     o.name = kindName(kind) + QString::number(count);
-    o.left = units(15);
-    o.top = 0;
     o.width = units(30);
     o.height = units(6);
     switch (kind) {
@@ -357,9 +437,21 @@ void ReportDesigner::addObject(ObjectKind kind)
         o.height = units(10);
         o.penPoints = 0.5;
         break;
+    case ObjectKind::Barcode:
+        o.text = FieldName->currentText();
+        if (o.text.isEmpty())
+            return;
+        o.symbology = symbologies[std::max(0, BarcodeKind->currentIndex())];
+        o.width = units(o.symbology == Symbology::QrCode ? 20 : 40);
+        o.height = units(o.symbology == Symbology::QrCode ? 24 : 15);
+        o.font.pointSize = 8;
+        break;
     case ObjectKind::Picture:
         break;
     }
+    const QPoint place = freePlace(d.bands[after.band], d.pageWidth, o.width, o.height);
+    o.left = place.x();
+    o.top = place.y();
     auto& objects = d.bands[after.band].objects;
     objects.push_back(o);
     after.object = int(objects.size()) - 1;
@@ -409,9 +501,13 @@ void ReportDesigner::showSelection()
 {
     m_showing = true;
     const ReportObject* o = selected();
-    const bool hasText =
-        o && (o->kind == ObjectKind::Text || o->kind == ObjectKind::Field || o->kind == ObjectKind::Picture);
-    const bool hasFont = o && (o->kind == ObjectKind::Text || o->kind == ObjectKind::Field);
+    const bool hasText = o && (o->kind == ObjectKind::Text || o->kind == ObjectKind::Field ||
+                               o->kind == ObjectKind::Picture || o->kind == ObjectKind::Barcode);
+    const bool hasFont =
+        o && (o->kind == ObjectKind::Text || o->kind == ObjectKind::Field || o->kind == ObjectKind::Barcode);
+    if (o && o->kind == ObjectKind::Barcode)
+        BarcodeKind->setCurrentIndex(int(std::find(std::begin(symbologies), std::end(symbologies), o->symbology) -
+                                         std::begin(symbologies)));
     Content->setEnabled(hasText);
     Content->setText(hasText ? o->text : QString());
     for (QWidget* w : std::initializer_list<QWidget*>{FontFamily, FontSize, Bold, Alignment})

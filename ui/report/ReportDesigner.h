@@ -22,7 +22,7 @@ namespace report {
 class DesignPage;
 
 // The template designer: one template file open, its page with the bands, and the tools to change it
-// (add a label, a field picked from the names the printing screen provides, a line or a box; the content,
+// (add a label, a field picked from the names the printing screen provides, a line, a box or a barcode; the content,
 // font, size, boldness and alignment of the selected object; the height of the selected band). Every change
 // is one step of the undo stack. 预览 runs the template over the sample rows in the preview window; 保存
 // replaces the file atomically, and closing with unsaved changes asks first.
@@ -55,6 +55,9 @@ public:
     void setGeometry(int band, int object, const QRect& units);
     void setBandHeight(int band, int height);
 
+    // "name（object）" for every name a field or barcode reads that the printing screen does not provide.
+    QStringList unknownNames() const;
+
     // Called by the undo stack's commands.
     void setState(const DesignChange::State& state);
 
@@ -62,6 +65,7 @@ public:
     QAction* const AddField;
     QAction* const AddLine;
     QAction* const AddRectangle;
+    QAction* const AddBarcode;
     QAction* const Delete;
     QAction* const Undo;
     QAction* const Redo;
@@ -69,6 +73,7 @@ public:
     QAction* const Save;
     QAction* const Close;
     QComboBox* const FieldName;
+    QComboBox* const BarcodeKind;
     QLineEdit* const Content;
     QComboBox* const FontFamily;
     QSpinBox* const FontSize;
@@ -87,6 +92,7 @@ private:
     void change(const QString& text, DesignChange::State after);
     DesignChange::State state() const { return {m_definition, m_band, m_object}; }
     void showSelection();
+    void warnOfUnknownNames();
 
     QString m_path;
     std::shared_ptr<const ReportData> m_sample;

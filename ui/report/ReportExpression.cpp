@@ -317,6 +317,23 @@ ReportExpression::ReportExpression(const QString& text) : m_text(text)
     m_usesPages = parser.usesPages();
 }
 
+QStringList ReportExpression::names() const
+{
+    QStringList found;
+    std::vector<const Node*> open;
+    if (m_root)
+        open.push_back(m_root.get());
+    while (!open.empty()) {
+        const Node* n = open.back();
+        open.pop_back();
+        if (n->kind == Node::Kind::Name && !found.contains(n->name))
+            found << n->name;
+        for (auto it = n->args.rbegin(); it != n->args.rend(); ++it)
+            open.push_back(it->get());
+    }
+    return found;
+}
+
 QVariant ReportExpression::evaluate(const Context& context) const
 {
     return m_root ? evaluateNode(*m_root, context) : QVariant();

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ public:
     QString error() const { return m_error; }
     // Whether the value depends on the page count (the layout must know it before painting).
     bool usesPages() const { return m_usesPages; }
+    // The field and value names the expression reads, in the order they first appear.
+    QStringList names() const;
 
     // A Currency, int, QDate or QString; invalid where a name is unknown or an operation has no value.
     QVariant evaluate(const Context& context) const;

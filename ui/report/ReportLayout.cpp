@@ -7,7 +7,7 @@
 
 namespace report {
 
-ReportLayout::ReportLayout(const ReportDefinition& definition, const ReportData& data, QSize paper)
+ReportLayout::ReportLayout(const ReportDefinition& definition, const ReportData& data, QSize paper, int firstSlot)
     : m_definition(definition), m_data(data), m_paper(paper)
 {
     if (m_paper.isEmpty()) {
@@ -26,12 +26,12 @@ ReportLayout::ReportLayout(const ReportDefinition& definition, const ReportData&
         m_totals[b].resize(band.objects.size());
         for (size_t o = 0; o < band.objects.size(); ++o) {
             const ReportObject& object = band.objects[o];
-            if (object.kind != ObjectKind::Field)
+            if (object.kind != ObjectKind::Field && object.kind != ObjectKind::Barcode)
                 continue;
             ReportExpression& e = m_expressions[b][o] = ReportExpression(object.text);
             if (!e.isValid() && !e.isEmpty())
                 m_errors << QStringLiteral("对象 %1：%2：%3").arg(object.name, object.text, e.error());
-            if (object.total && band.kind == BandKind::Summary && e.isValid())
+            if (object.kind == ObjectKind::Field && object.total && band.kind == BandKind::Summary && e.isValid())
                 totalBands.push_back(int(b));
         }
     }
@@ -48,7 +48,8 @@ ReportLayout::ReportLayout(const ReportDefinition& definition, const ReportData&
         std::vector<Sum> sums;
         for (int b : totalBands)
             for (size_t o = 0; o < m_definition.bands[b].objects.size(); ++o)
-                if (m_definition.bands[b].objects[o].total && m_expressions[b][o].isValid())
+                if (m_definition.bands[b].objects[o].kind == ObjectKind::Field &&
+                    m_definition.bands[b].objects[o].total && m_expressions[b][o].isValid())
                     sums.push_back({b, int(o)});
         ReportExpression::Context cx{&data, 0, 1, 1, m_printTime};
         for (int row = 0; row < rows; ++row) {
@@ -75,12 +76,17 @@ ReportLayout::ReportLayout(const ReportDefinition& definition, const ReportData&
     m_footerTop = m_paper.height() - m_definition.bottomMargin - (footer ? footer->height : 0);
     const int room = std::max(0, m_footerTop - m_detailTop);
     m_detailHeight = detail ? detail->height : 0;
+    m_columns = std::max(1, m_definition.columns);
     // A row taller than the room still takes a page of its own rather than none.
-    m_rowsPerPage = m_detailHeight > 0 ? std::max(1, room / m_detailHeight) : INT_MAX;
-    m_rowPages = rows == 0 ? 1 : int((qint64(rows) + m_rowsPerPage - 1) / m_rowsPerPage);
+    const int lines = m_detailHeight > 0 ? std::max(1, room / m_detailHeight) : INT_MAX / m_columns;
+    m_rowsPerPage = lines * m_columns;
+    m_firstSlot = std::clamp(firstSlot, 0, m_rowsPerPage - 1);
+    const qint64 places = rows == 0 ? 0 : qint64(rows) + m_firstSlot;
+    m_rowPages = places == 0 ? 1 : int((places + m_rowsPerPage - 1) / m_rowsPerPage);
     if (summary) {
-        const int lastRows = rows - (m_rowPages - 1) * m_rowsPerPage;
-        m_summaryOwnPage = rows > 0 && qint64(lastRows) * m_detailHeight + summary->height > room;
+        const qint64 lastPlaces = places - qint64(m_rowPages - 1) * m_rowsPerPage;
+        const qint64 lastLines = (lastPlaces + m_columns - 1) / m_columns;
+        m_summaryOwnPage = rows > 0 && lastLines * m_detailHeight + summary->height > room;
     }
     m_pageCount = m_rowPages + (m_summaryOwnPage ? 1 : 0);
 }
@@ -94,17 +100,30 @@ QSize ReportLayout::paperUnits(const QPageLayout& layout)
 ReportLayout::Page ReportLayout::page(int index) const
 {
     Page p;
-    const int rows = std::max(0, m_data.rowCount());
+    const qint64 rows = std::max(0, m_data.rowCount());
+    const qint64 places = rows == 0 ? 0 : rows + m_firstSlot;
     if (index < m_rowPages) {
-        p.firstRow = int(std::min<qint64>(qint64(index) * m_rowsPerPage, rows));
-        p.rowCount = int(std::min<qint64>(m_rowsPerPage, rows - p.firstRow));
+        const qint64 slotBegin = qint64(index) * m_rowsPerPage;
+        const qint64 slotEnd = std::min(slotBegin + m_rowsPerPage, places);
+        const qint64 rowBegin = std::max<qint64>(slotBegin, m_firstSlot) - m_firstSlot;
+        const qint64 rowEnd = std::max<qint64>(slotEnd, m_firstSlot) - m_firstSlot;
+        p.firstRow = int(rowBegin);
+        p.rowCount = int(rowEnd - rowBegin);
+        p.firstSlot = int(std::max<qint64>(slotBegin, m_firstSlot) - slotBegin);
     } else {
-        p.firstRow = rows;
+        p.firstRow = int(rows);
     }
     const bool last = index == m_pageCount - 1;
-    if (last && m_definition.band(BandKind::Summary))
-        p.summaryTop = m_detailTop + int(qint64(p.rowCount) * m_detailHeight);
+    if (last && m_definition.band(BandKind::Summary)) {
+        const qint64 lines = (qint64(p.firstSlot) + p.rowCount + m_columns - 1) / m_columns;
+        p.summaryTop = m_detailTop + int(lines * m_detailHeight);
+    }
     return p;
+}
+
+QPoint ReportLayout::slotOffset(int slot) const
+{
+    return QPoint((slot % m_columns) * m_definition.columnWidth, (slot / m_columns) * m_detailHeight);
 }
 
 } // namespace report

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QPageLayout>
+#include <QPoint>
 #include <QSize>
 #include <QStringList>
 #include <vector>
@@ -28,11 +29,14 @@ public:
         int firstRow = 0;
         int rowCount = 0;
         int summaryTop = -1; // from the paper's top edge; -1 when the summary is not on this page
+        int firstSlot = 0;   // the place of the first row on the page (places left free on a used sheet)
     };
 
     // The paper in report units; without one, the definition's own (swapped when it is landscape). The data
-    // must outlive the layout, which reads it while pages are painted.
-    ReportLayout(const ReportDefinition& definition, const ReportData& data, QSize paper = {});
+    // must outlive the layout, which reads it while pages are painted. With several columns the detail rows
+    // fill a page across, then down; `firstSlot` places are left free on the first page (labels already
+    // taken from a sheet).
+    ReportLayout(const ReportDefinition& definition, const ReportData& data, QSize paper = {}, int firstSlot = 0);
 
     // The paper of a page layout in report units, orientation applied.
     static QSize paperUnits(const QPageLayout& layout);
@@ -45,6 +49,9 @@ public:
     int headerTop() const { return m_definition.topMargin; }
     int detailTop() const { return m_detailTop; }
     int footerTop() const { return m_footerTop; }
+    int slotsPerPage() const { return m_rowsPerPage; }
+    // Where the detail band of a place on the page goes, from the first place's corner.
+    QPoint slotOffset(int slot) const;
 
     QDateTime printTime() const { return m_printTime; }
     void setPrintTime(const QDateTime& time) { m_printTime = time; }
@@ -65,6 +72,8 @@ private:
     int m_footerTop = 0;
     int m_detailHeight = 0;
     int m_rowsPerPage = 0;
+    int m_columns = 1;
+    int m_firstSlot = 0;
     int m_rowPages = 1;
     int m_pageCount = 1;
     bool m_summaryOwnPage = false;

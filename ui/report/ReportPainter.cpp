@@ -1,5 +1,8 @@
 #include "ui/report/ReportPainter.h"
 
+#include "ui/report/BarcodeSymbol.h"
+#include "ui/report/TextFit.h"
+
 #include <QDir>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -35,6 +38,34 @@ QFont ReportPainter::font(const ReportFont& f)
     return font;
 }
 
+ReportPainter::ObjectFont& ReportPainter::fontFor(int band, int object, qreal scale, const QPainter& painter)
+{
+    ObjectFont& f = m_fonts[band][object];
+    if (f.scale != scale) {
+        const ReportFont& rf = m_layout.definition().bands[band].objects[object].font;
+        f.scale = scale;
+        f.font = font(rf);
+        f.font.setPointSizeF(rf.pointSize * scale);
+        f.metrics = QFontMetricsF(f.font, painter.device());
+    }
+    return f;
+}
+
+double ReportPainter::textWidth(const ReportFont& reportFont, const QString& text)
+{
+    // An image of one pixel per report unit measures in report units.
+    static const QImage unitDevice = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        const int dotsPerMetre = qRound(UnitsPerInch / 0.0254);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    QFont f = font(reportFont);
+    f.setPointSizeF(reportFont.pointSize);
+    return QFontMetricsF(f, &unitDevice).horizontalAdvance(text);
+}
+
 QImage ReportPainter::picture(const QString& file)
 {
     auto cached = m_pictures.constFind(file);
@@ -61,18 +92,18 @@ void ReportPainter::paint(QPainter& painter, int page, qreal dpiX, qreal dpiY)
     const int summary = bandIndex(BandKind::Summary);
     const int footer = bandIndex(BandKind::PageFooter);
     if (header >= 0)
-        paintBand(painter, header, m_layout.headerTop(), page, -1, dpiX, dpiY);
+        paintBand(painter, header, {0, m_layout.headerTop()}, page, -1, dpiX, dpiY);
     if (detail >= 0)
         for (int r = 0; r < p.rowCount; ++r)
-            paintBand(painter, detail, m_layout.detailTop() + r * def.bands[detail].height, page, p.firstRow + r,
-                      dpiX, dpiY);
+            paintBand(painter, detail, QPoint(0, m_layout.detailTop()) + m_layout.slotOffset(p.firstSlot + r), page,
+                      p.firstRow + r, dpiX, dpiY);
     if (summary >= 0 && p.summaryTop >= 0)
-        paintBand(painter, summary, p.summaryTop, page, -1, dpiX, dpiY);
+        paintBand(painter, summary, {0, p.summaryTop}, page, -1, dpiX, dpiY);
     if (footer >= 0)
-        paintBand(painter, footer, m_layout.footerTop(), page, -1, dpiX, dpiY);
+        paintBand(painter, footer, {0, m_layout.footerTop()}, page, -1, dpiX, dpiY);
 }
 
-void ReportPainter::paintBand(QPainter& painter, int band, int top, int page, int row, qreal dpiX, qreal dpiY)
+void ReportPainter::paintBand(QPainter& painter, int band, QPoint origin, int page, int row, qreal dpiX, qreal dpiY)
 {
     const ReportBand& b = m_layout.definition().bands[band];
     const qreal sx = dpiX / UnitsPerInch;
@@ -84,31 +115,35 @@ void ReportPainter::paintBand(QPainter& painter, int band, int top, int page, in
         const ReportObject& obj = b.objects[o];
         if (obj.firstPageOnly && page != 0)
             continue;
-        const QRectF box(obj.left * sx, (top + obj.top) * sy, obj.width * sx, obj.height * sy);
+        const QRectF box((origin.x() + obj.left) * sx, (origin.y() + obj.top) * sy, obj.width * sx, obj.height * sy);
         switch (obj.kind) {
         case ObjectKind::Text:
         case ObjectKind::Field: {
             QString text = obj.text;
-            if (obj.kind == ObjectKind::Field)
-                text = obj.total && b.kind == BandKind::Summary
-                           ? m_layout.totalText(band, int(o))
-                           : ReportExpression::toText(m_layout.expression(band, int(o)).evaluate(cx), obj.format);
+            bool figure = false;
+            if (obj.kind == ObjectKind::Field && obj.total && b.kind == BandKind::Summary) {
+                text = m_layout.totalText(band, int(o));
+                figure = true;
+            } else if (obj.kind == ObjectKind::Field) {
+                const QVariant value = m_layout.expression(band, int(o)).evaluate(cx);
+                figure = ReportExpression::toNumber(value).has_value();
+                text = ReportExpression::toText(value, obj.format);
+            }
             if (text.isEmpty())
                 break;
-            ObjectFont& f = m_fonts[band][o];
-            if (f.scale != fontScale) {
-                f.scale = fontScale;
-                f.font = font(obj.font);
-                f.font.setPointSizeF(obj.font.pointSize * fontScale);
-                f.metrics = QFontMetricsF(f.font, painter.device());
-            }
+            ObjectFont& f = fontFor(band, int(o), fontScale, painter);
             painter.save();
             painter.setFont(f.font);
             painter.setPen(Qt::black);
-            // Clipping only what overflows keeps a long report's PDF small.
-            if (f.metrics.horizontalAdvance(text) > box.width())
-                painter.setClipRect(box);
-            painter.drawText(box, int(obj.alignment) | Qt::TextSingleLine, text);
+            const TextFit fit = TextFit::into(text, f.metrics, box.width(), figure);
+            if (fit.scale < 1) {
+                painter.translate(box.topLeft());
+                painter.scale(fit.scale, 1);
+                painter.drawText(QRectF(0, 0, box.width() / fit.scale, box.height()),
+                                 int(obj.alignment) | Qt::TextSingleLine, fit.text);
+            } else {
+                painter.drawText(box, int(obj.alignment) | Qt::TextSingleLine, fit.text);
+            }
             painter.restore();
             break;
         }
@@ -128,6 +163,12 @@ void ReportPainter::paintBand(QPainter& painter, int band, int top, int page, in
             else
                 painter.drawLine(box.topLeft(), box.bottomLeft());
             painter.restore();
+            break;
+        }
+        case ObjectKind::Barcode: {
+            const QString code =
+                ReportExpression::toText(m_layout.expression(band, int(o)).evaluate(cx)).trimmed();
+            BarcodeSymbol::paint(painter, box, obj.symbology, code, fontFor(band, int(o), fontScale, painter).font);
             break;
         }
         case ObjectKind::Picture: {

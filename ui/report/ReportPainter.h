@@ -38,10 +38,15 @@ public:
 
     // The font of a report font: 宋体 and 黑体 fall back to the installed CJK serif and sans faces.
     static QFont font(const ReportFont& font);
+    // The width of a text in report units in the face it prints with.
+    static double textWidth(const ReportFont& font, const QString& text);
 
 private:
-    void paintBand(QPainter& painter, int band, int top, int page, int row, qreal dpiX, qreal dpiY);
+    // origin: the band's top-left corner on the paper, in report units.
+    void paintBand(QPainter& painter, int band, QPoint origin, int page, int row, qreal dpiX, qreal dpiY);
     QImage picture(const QString& file);
+    struct ObjectFont;
+    ObjectFont& fontFor(int band, int object, qreal scale, const QPainter& painter);
 
     const ReportLayout& m_layout;
     QString m_pictureFolder;

@@ -23,8 +23,10 @@ const std::pair<BandKind, const char*> bandNames[] = {
 };
 const std::pair<ObjectKind, const char*> objectNames[] = {
     {ObjectKind::Text, "text"},           {ObjectKind::Field, "field"},     {ObjectKind::Line, "line"},
-    {ObjectKind::Rectangle, "rectangle"}, {ObjectKind::Picture, "picture"},
+    {ObjectKind::Rectangle, "rectangle"}, {ObjectKind::Picture, "picture"}, {ObjectKind::Barcode, "barcode"},
 };
+const std::pair<Symbology, const char*> symbologyNames[] = {
+    {Symbology::Ean13, "ean13"}, {Symbology::Ean8, "ean8"}, {Symbology::Code128, "code128"}, {Symbology::QrCode, "qr"}};
 const std::pair<Qt::AlignmentFlag, const char*> horizontalNames[] = {
     {Qt::AlignLeft, "left"}, {Qt::AlignHCenter, "center"}, {Qt::AlignRight, "right"}};
 const std::pair<Qt::AlignmentFlag, const char*> verticalNames[] = {
@@ -82,6 +84,8 @@ QJsonObject objectToJson(const ReportObject& o)
         j.insert(QStringLiteral("firstPageOnly"), true);
     if (o.total)
         j.insert(QStringLiteral("total"), true);
+    if (o.kind == ObjectKind::Barcode)
+        j.insert(QStringLiteral("symbology"), nameOf(symbologyNames, o.symbology));
     return j;
 }
 
@@ -182,6 +186,8 @@ public:
         o.penPoints = number(j, "pen", where);
         o.firstPageOnly = flag(j, "firstPageOnly", where);
         o.total = flag(j, "total", where);
+        if (o.kind == ObjectKind::Barcode)
+            o.symbology = choice(symbologyNames, j, "symbology", where, true);
         if (j.contains(QStringLiteral("font"))) {
             const QString at = where + QStringLiteral("的字体");
             const QJsonObject f = object(j.value(QStringLiteral("font")), at);
@@ -224,7 +230,9 @@ QByteArray TemplateFile::toJson(const ReportDefinition& d)
                                              {QStringLiteral("height"), d.pageHeight},
                                              {QStringLiteral("landscape"), d.landscape},
                                              {QStringLiteral("topMargin"), d.topMargin},
-                                             {QStringLiteral("bottomMargin"), d.bottomMargin}}},
+                                             {QStringLiteral("bottomMargin"), d.bottomMargin},
+                                             {QStringLiteral("columns"), d.columns},
+                                             {QStringLiteral("columnWidth"), d.columnWidth}}},
         {QStringLiteral("bands"), bands}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -247,7 +255,8 @@ std::optional<ReportDefinition> TemplateFile::fromJson(const QByteArray& json, c
     if (!doc.isObject() || root.value(QStringLiteral("format")).toString() != FormatName)
         return failed(QStringLiteral("不是本程序的报表模板。"));
     const QJsonValue version = root.value(QStringLiteral("version"));
-    if (!version.isDouble() || version.toDouble() != Version)
+    if (!version.isDouble() || version.toDouble() != double(qint64(version.toDouble())) ||
+        version.toDouble() < OldestVersion || version.toDouble() > Version)
         return failed(QStringLiteral("的版本（%1）本程序不认识，请使用新版本的程序打开。")
                           .arg(version.toVariant().toString()));
 
@@ -261,6 +270,8 @@ std::optional<ReportDefinition> TemplateFile::fromJson(const QByteArray& json, c
     d.landscape = r.flag(page, "landscape", pageAt);
     d.topMargin = r.integer(page, "topMargin", pageAt);
     d.bottomMargin = r.integer(page, "bottomMargin", pageAt);
+    d.columns = r.integer(page, "columns", pageAt, 1, 1);
+    d.columnWidth = r.integer(page, "columnWidth", pageAt);
     const QJsonValue bands = root.value(QStringLiteral("bands"));
     if (!bands.isArray())
         r.fail(QStringLiteral("缺少带区列表"));

@@ -15,7 +15,9 @@ namespace report {
 class TemplateFile
 {
 public:
-    static constexpr int Version = 1;
+    // Version 2 added barcodes and the columns of a label sheet; files of version 1 read as they are.
+    static constexpr int Version = 2;
+    static constexpr int OldestVersion = 1;
 
     // The definition, or nothing with the reason (in Chinese, naming the file) in *error.
     static std::optional<ReportDefinition> read(const QString& path, QString* error);

@@ -31,14 +31,14 @@ std::optional<ReportDefinition> TemplatePrint::load(const QString& reportFile)
     return definition;
 }
 
-bool TemplatePrint::print(const QString& reportFile, const ReportData& data, QWidget* parent)
+bool TemplatePrint::print(const QString& reportFile, const ReportData& data, QWidget* parent, int firstSlot)
 {
     if (data.rowCount() == 0)
         return false;
     const std::optional<ReportDefinition> definition = load(reportFile);
     if (!definition)
         return false;
-    preview(*definition, data, parent);
+    preview(*definition, data, parent, firstSlot);
     return true;
 }
 
@@ -56,9 +56,10 @@ ReportDefinition TemplatePrint::prepared(ReportDefinition definition)
     return definition;
 }
 
-void TemplatePrint::preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent)
+void TemplatePrint::preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent,
+                            int firstSlot)
 {
-    const ReportLayout layout(prepared(definition), data);
+    const ReportLayout layout(prepared(definition), data, {}, firstSlot);
     ReportPreview window(
         layout,
         [&layout] {

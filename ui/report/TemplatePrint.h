@@ -22,9 +22,11 @@ public:
     static std::optional<ReportDefinition> load(const QString& reportFile);
     // Shows the template over the data in the preview window; false when nothing was shown (no rows, or a
     // template that cannot be read).
-    static bool print(const QString& reportFile, const ReportData& data, QWidget* parent);
+    static bool print(const QString& reportFile, const ReportData& data, QWidget* parent, int firstSlot = 0);
     // The preview window over the template's own paper, modal; its 打印 goes to the program's printer.
-    static void preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent);
+    // firstSlot: places left free on the first page of a label sheet.
+    static void preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent,
+                        int firstSlot = 0);
     // The definition as it runs here: the number masks "amount" and "price" become the masks of the quantity
     // and price decimals set for this office, as the grids show them.
     static ReportDefinition prepared(ReportDefinition definition);

@@ -11,6 +11,7 @@
 
 #include <QMutex>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -67,6 +68,7 @@ private slots:
     void namedRowsCheckedInTheTransaction_data();
     void namedRowsCheckedInTheTransaction();
     void figuresOutOfRangeRefused();
+    void writesOnlyItsOwnRows();
 
 private:
     int addGoods(const QString& name, Currency stock = {}, Currency cost = {}, AppState& state = app());
@@ -387,11 +389,10 @@ void tst_Posting::checks()
     d.partnerId = partner;
     if (!lines)
         d.lines.clear();
-    QCOMPARE(StockPosting().post(d), outcome);
-    QCOMPARE(m_presenter->shown.size(), 1);
-    QCOMPARE(m_presenter->shown[0].text, message);
-    QCOMPARE(m_presenter->shown[0].title, QStringLiteral("错误"));
-    QCOMPARE(m_presenter->shown[0].icon, Msg::Icon::Error);
+    StockPosting posting;
+    QCOMPARE(posting.post(d), outcome);
+    QCOMPARE(posting.refusal(), message);
+    QVERIFY(m_presenter->shown.isEmpty());
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), 0);
     QVERIFY(!stored(QStringLiteral("SELECT 1 FROM Setting WHERE SettingId = 'trans'")).isValid());
     QVERIFY(!app().Trans->hasChanges() && !app().List->hasChanges() && !app().Goods->hasChanges());
@@ -410,11 +411,10 @@ void tst_Posting::documentFields()
     d.partnerId = 7;
     d.lines.append(
         {clip, money(QStringLiteral("100")), money(QStringLiteral("0.05")), money(QStringLiteral("5"))});
-    QCOMPARE(StockPosting().post(d), Outcome::Saved);
-    QCOMPARE(m_presenter->shown.size(), 1);
-    QCOMPARE(m_presenter->lastText(), QStringLiteral("保存成功！"));
-    QCOMPARE(m_presenter->shown[0].title, QStringLiteral("恭喜"));
-    QCOMPARE(m_presenter->shown[0].icon, Msg::Icon::Information);
+    StockPosting posting;
+    QCOMPARE(posting.post(d), Outcome::Saved);
+    QVERIFY(posting.refusal().isEmpty());
+    QVERIFY(m_presenter->shown.isEmpty());
 
     QSqlQuery q(app().ODBCConn->db());
     QVERIFY(q.exec(QStringLiteral(
@@ -551,9 +551,7 @@ void tst_Posting::failedWriteLeavesNothing()
                                                {pen, money(QStringLiteral("4"))}};
     if (operation.startsWith(QLatin1String("stock-"))) {
         QCOMPARE(posting.post(d), Outcome::Failed);
-        QCOMPARE(m_presenter->texts(), QStringList{QStringLiteral("保存失败！")});
-        QCOMPARE(m_presenter->shown[0].title, QStringLiteral("错误"));
-        QCOMPARE(m_presenter->shown[0].icon, Msg::Icon::Error);
+        QCOMPARE(posting.refusal(), QStringLiteral("保存失败！"));
     } else if (operation == QLatin1String("count one")) {
         QCOMPARE(posting.countOne(paper, money(QStringLiteral("4"))), Outcome::Failed);
     } else if (operation == QLatin1String("count all")) {
@@ -563,8 +561,7 @@ void tst_Posting::failedWriteLeavesNothing()
     } else {
         QVERIFY(!addGoods(QStringLiteral("订书机"), money(QStringLiteral("2")), money(QStringLiteral("15"))));
     }
-    if (!operation.startsWith(QLatin1String("stock-")))
-        QVERIFY(m_presenter->shown.isEmpty());
+    QVERIFY(m_presenter->shown.isEmpty());
 
     QCOMPARE(storedRows(counters), countersBefore);
     QCOMPARE(stored(documents).toString(), documentsBefore);
@@ -644,7 +641,7 @@ void tst_Posting::singleCount()
         QCOMPARE(StockPosting(*other).post(d), Outcome::Saved);
     }
     QCOMPARE(StockPosting().countOne(paper, money(QStringLiteral("7"))), Outcome::Saved);
-    QVERIFY(m_presenter->texts() == QStringList{QStringLiteral("保存成功！")}); // the other instance's only
+    QVERIFY(m_presenter->shown.isEmpty());
     QSqlQuery q(app().ODBCConn->db());
     QVERIFY(q.exec(QStringLiteral(
         "SELECT t.TransTypeId, t.TransCode, t.TransMemo, l.ListCount, l.ListPrice, l.ListTotal "
@@ -745,7 +742,7 @@ void tst_Posting::deletion()
     // Deleted already (here or by another instance): no lines, nothing reversed twice.
     QCOMPARE(StockPosting().deleteDocument(stockIn), Outcome::NoLines);
     QCOMPARE(storedStock(paper), money(QStringLiteral("-5")));
-    QVERIFY(m_presenter->texts() == QStringList(2, QStringLiteral("保存成功！")));
+    QVERIFY(m_presenter->shown.isEmpty());
 }
 
 void tst_Posting::twoInstances()
@@ -958,9 +955,9 @@ void tst_Posting::namedRowsCheckedInTheTransaction()
     if (refusal.isEmpty()) {
         QCOMPARE(StockPosting().post(d), Outcome::Saved);
     } else {
-        QCOMPARE(StockPosting().post(d), Outcome::NoPartner);
-        QCOMPARE(m_presenter->texts(), QStringList{refusal});
-        QCOMPARE(m_presenter->shown[0].title, QStringLiteral("错误"));
+        StockPosting posting;
+        QCOMPARE(posting.post(d), Outcome::NoPartner);
+        QCOMPARE(posting.refusal(), refusal);
         QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), documentsBefore);
     }
     QCOMPARE(storedStock(paper), money(stockAfter));
@@ -987,10 +984,11 @@ void tst_Posting::figuresOutOfRangeRefused()
     const QString before = stored(documents).toString();
     const Currency huge = money(QStringLiteral("100000000000000"));
 
-    QCOMPARE(StockPosting().post(document(AppState::_TransIn, high, huge.toString(), QStringLiteral("0"),
-                                          QStringLiteral("0"))),
+    StockPosting posting;
+    QCOMPARE(posting.post(document(AppState::_TransIn, high, huge.toString(), QStringLiteral("0"),
+                                   QStringLiteral("0"))),
              Outcome::OutOfRange);
-    QCOMPARE(m_presenter->texts(), QStringList{StockPosting::outOfRangeText()});
+    QCOMPARE(posting.refusal(), StockPosting::outOfRangeText());
     QCOMPARE(StockPosting().post(document(AppState::_TransOut, low, huge.toString(), QStringLiteral("0"),
                                           QStringLiteral("0"))),
              Outcome::OutOfRange);
@@ -1000,6 +998,49 @@ void tst_Posting::figuresOutOfRangeRefused()
              Outcome::OutOfRange);
     QCOMPARE(stored(documents).toString(), before);
     QCOMPARE(storedStock(high), money(QStringLiteral("900000000000000")));
+    verifyStockEqualsLines();
+}
+
+// Other windows' unsaved changes in the shared cursors are theirs: a posting inserts its own document and
+// lines, updates by key only the goods it touches, leaves the goods cursor's current row where it was, and
+// announces exactly what it wrote.
+void tst_Posting::writesOnlyItsOwnRows()
+{
+    const int paper = addGoods(QStringLiteral("复印纸"), money(QStringLiteral("10")), money(QStringLiteral("2")));
+    const int pen = addGoods(QStringLiteral("中性笔"), money(QStringLiteral("5")), money(QStringLiteral("1")));
+    ca& goods = *app().Goods;
+    const int penRow = goods.find(QStringLiteral("GoodsId"), pen);
+    goods.setText(QStringLiteral("GoodsMemo"), QStringLiteral("未保存"), penRow);
+    goods.setCurrent(penRow);
+    app().Trans->append();
+    app().Trans->setInteger(QStringLiteral("TransId"), 999);
+    const int documents = stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt();
+    QSignalSpy written(&app().Events, &DataEvents::changed);
+
+    StockPosting posting;
+    QCOMPARE(posting.post(document(AppState::_TransIn, paper, QStringLiteral("10"), QStringLiteral("4"),
+                                   QStringLiteral("40"))),
+             Outcome::Saved);
+    QCOMPARE(goods.current(), penRow);
+    QVERIFY(goods.hasChanges() && app().Trans->hasChanges());
+    QVERIFY(stored(QStringLiteral("SELECT GoodsMemo FROM Goods WHERE GoodsId = ?"), {pen}).toString().isEmpty());
+    QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), documents + 1);
+    QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans WHERE TransId = 999")).toInt(), 0);
+    // The shared cursor holds the new stock and cost as stored, before anyone is told.
+    const int paperRow = goods.find(QStringLiteral("GoodsId"), paper);
+    QCOMPARE(goods.currency(QStringLiteral("GoodsStorage"), paperRow), money(QStringLiteral("20")));
+    QCOMPARE(goods.currency(QStringLiteral("GoodsCost"), paperRow), money(QStringLiteral("3")));
+    QCOMPARE(goods.rowState(goods.rowIdAt(paperRow)), MemoryCursor::RowState::Clean);
+
+    const int transId = stored(QStringLiteral("SELECT max(TransId) FROM Trans")).toInt();
+    const int listId = stored(QStringLiteral("SELECT max(ListId) FROM List")).toInt();
+    QCOMPARE(written.count(), 3);
+    QCOMPARE(written.at(0).at(0).value<DataChange>(), (DataChange{"Trans", {transId}, {}, {}, {}}));
+    QCOMPARE(written.at(1).at(0).value<DataChange>(), (DataChange{"List", {listId}, {}, {}, {}}));
+    QCOMPARE(written.at(2).at(0).value<DataChange>(),
+             (DataChange{"Goods", {}, {paper}, {}, {"GoodsStorage", "GoodsCost"}}));
+    goods.discard();
+    app().Trans->discard();
     verifyStockEqualsLines();
 }
 

@@ -74,6 +74,8 @@ private slots:
     void nested_data();
     void nested();
     void earlyRollbackAndUnopened();
+    void recordedRows_data();
+    void recordedRows();
 
 private:
     // Categories changed, deleted and added, and a new partner category, in the order a save writes them.
@@ -143,6 +145,7 @@ void tst_UnitOfWork::leavingWithoutCommit()
     ca& sides = *app().CustType;
     const Picture typesBefore = picture(types), sidesBefore = picture(sides);
     QSignalSpy announced(&app().Events, &DataEvents::masterDataChanged);
+    QSignalSpy written(&app().Events, &DataEvents::changed);
 
     // The list editors' case: the changes are made before the unit, which must give them back pending.
     const bool pendingFirst = restore == UnitOfWork::Restore::KeepPending;
@@ -158,13 +161,14 @@ void tst_UnitOfWork::leavingWithoutCommit()
         unit.announceMasterData(QStringLiteral("GoodsType"));
         if (!pendingFirst)
             change(types, sides);
-        const bool written = types.write() && sides.write();
-        QCOMPARE(written, failAt == 0);
+        const bool allWritten = unit.write(types) && unit.write(sides);
+        QCOMPARE(allWritten, failAt == 0);
         QVERIFY(app().ODBCConn->inTransaction());
     }
     QVERIFY(!app().ODBCConn->inTransaction());
     QCOMPARE(stored(), storedBefore);
     QCOMPARE(announced.count(), 0);
+    QCOMPARE(written.count(), 0);
     if (pendingFirst) {
         QCOMPARE(picture(types), typesPending);
         QCOMPARE(picture(sides), sidesPending);
@@ -192,19 +196,22 @@ void tst_UnitOfWork::nested()
     const Picture typesBefore = picture(types), sidesBefore = picture(sides);
     const QString storedBefore = stored();
     QSignalSpy announced(&app().Events, &DataEvents::masterDataChanged);
+    QSignalSpy written(&app().Events, &DataEvents::changed);
+    const int renamed = types.integer(QStringLiteral("GoodsTypeId"), 0);
+    const int removed = types.integer(QStringLiteral("GoodsTypeId"), 1);
     bool committed = false;
     {
         UnitOfWork outer(app().ODBCConn.get());
         outer.enlist(types);
         outer.announceMasterData(QStringLiteral("GoodsType"));
         change(types, sides);
-        QVERIFY(types.write());
+        QVERIFY(outer.write(types));
         {
             UnitOfWork inner(app().ODBCConn.get());
             QVERIFY(inner.isOpen());
             inner.enlist(sides);
             inner.announceMasterData(QStringLiteral("CustType"));
-            QVERIFY(sides.write());
+            QVERIFY(inner.write(sides));
             if (innerCommits)
                 QVERIFY(inner.commit());
         }
@@ -223,11 +230,19 @@ void tst_UnitOfWork::nested()
         QCOMPARE(announced.count(), 2);
         QCOMPARE(announced.at(0).at(0).toString(), QStringLiteral("GoodsType"));
         QCOMPARE(announced.at(1).at(0).toString(), QStringLiteral("CustType"));
+        // Every row written, by key, whether the writers announced the table or not.
+        const int added = types.integer(QStringLiteral("GoodsTypeId"), types.count() - 1);
+        const int side = sides.integer(QStringLiteral("CustTypeId"), sides.count() - 1);
+        QCOMPARE(written.count(), 2);
+        QCOMPARE(written.at(0).at(0).value<DataChange>(),
+                 (DataChange{"GoodsType", {added}, {renamed}, {removed}, {"GoodsTypeName"}}));
+        QCOMPARE(written.at(1).at(0).value<DataChange>(), (DataChange{"CustType", {side}, {}, {}, {}}));
     } else {
         QCOMPARE(stored(), storedBefore);
         QCOMPARE(picture(types), typesBefore);
         QCOMPARE(picture(sides), sidesBefore);
         QCOMPARE(announced.count(), 0);
+        QCOMPARE(written.count(), 0);
     }
 }
 
@@ -270,6 +285,58 @@ void tst_UnitOfWork::earlyRollbackAndUnopened()
         QVERIFY(!unit.isOpen());
     }
     QCOMPARE(stored(), storedBefore);
+}
+
+void tst_UnitOfWork::recordedRows_data()
+{
+    // Steps "added|changed|removed:key[:field]" recorded for GoodsType; the change announced after the commit
+    // as "added/changed/removed/fields", keys and fields joined by commas, or nothing.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("announced");
+    QTest::newRow("nothing written, nothing announced") << QStringList{} << "";
+    QTest::newRow("each kind once") << QStringList{"added:7", "changed:5:GoodsTypeName", "removed:6"}
+                                    << "7/5/6/GoodsTypeName";
+    QTest::newRow("added, then changed: added") << QStringList{"added:7", "changed:7:GoodsTypeName"} << "7///";
+    QTest::newRow("added, then removed: nothing") << QStringList{"added:7", "removed:7"} << "";
+    QTest::newRow("changed, then removed: removed") << QStringList{"changed:5:GoodsTypeName", "removed:5"}
+                                                    << "//5/";
+    QTest::newRow("changed twice: once, both fields")
+        << QStringList{"changed:5:GoodsTypeName", "changed:5:GoodsTypeId", "changed:4:GoodsTypeName"}
+        << "/5,4//GoodsTypeName,GoodsTypeId";
+}
+
+void tst_UnitOfWork::recordedRows()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, announced);
+    QSignalSpy written(&app().Events, &DataEvents::changed);
+    {
+        UnitOfWork unit(app().ODBCConn.get());
+        for (const QString& step : steps) {
+            const QStringList part = step.split(u':');
+            const UnitOfWork::Written what = part[0] == u"added"     ? UnitOfWork::Written::Added
+                                             : part[0] == u"changed" ? UnitOfWork::Written::Changed
+                                                                     : UnitOfWork::Written::Removed;
+            unit.record(QStringLiteral("GoodsType"), what, {part[1].toInt()}, part.mid(2));
+        }
+        QVERIFY(unit.commit());
+    }
+    auto keys = [](const QList<int>& list) {
+        QStringList texts;
+        for (int key : list)
+            texts << QString::number(key);
+        return texts.join(u',');
+    };
+    if (announced.isEmpty()) {
+        QCOMPARE(written.count(), 0);
+        return;
+    }
+    QCOMPARE(written.count(), 1);
+    const DataChange change = written.at(0).at(0).value<DataChange>();
+    QCOMPARE(change.table, QStringLiteral("GoodsType"));
+    QCOMPARE(QStringList({keys(change.added), keys(change.changed), keys(change.removed), change.fields.join(u',')})
+                 .join(u'/'),
+             announced);
 }
 
 QTEST_MAIN(tst_UnitOfWork)

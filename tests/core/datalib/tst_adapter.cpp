@@ -5,20 +5,15 @@
 #include <QSqlQuery>
 #include <QTest>
 
-// The adapter's fill, re-read and writes on both of its paths: SQLite's own interface, and the generic one
-// through Qt SQL that any other driver (the server's) takes. Each case runs on both paths.
+// The adapter's fill, re-read and writes, on whichever backend the suite runs.
 class tst_Adapter : public QObject
 {
     Q_OBJECT
 private slots:
     void init();
     void cleanup();
-    void paths_data();
-    void fillTypesTheColumns_data() { paths_data(); }
     void fillTypesTheColumns();
-    void checkedWriteFindsAChangeMeanwhile_data() { paths_data(); }
     void checkedWriteFindsAChangeMeanwhile();
-    void failedWriteLeavesNothing_data() { paths_data(); }
     void failedWriteLeavesNothing();
 
 private:
@@ -31,8 +26,6 @@ void tst_Adapter::init()
 {
     m_folder = std::make_unique<TestFolder>();
     QVERIFY(m_folder->open());
-    QFETCH(bool, generic);
-    app().ODBCConn->setDriverOnly(generic);
     auto t = types();
     QVERIFY(t->fill());
     for (const char* name : {"纸张", "笔类"}) {
@@ -47,13 +40,6 @@ void tst_Adapter::init()
 void tst_Adapter::cleanup()
 {
     m_folder.reset();
-}
-
-void tst_Adapter::paths_data()
-{
-    QTest::addColumn<bool>("generic");
-    QTest::newRow("own interface") << false;
-    QTest::newRow("generic") << true;
 }
 
 std::unique_ptr<ca> tst_Adapter::types(const QString& sql)

@@ -10,6 +10,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void saltDiffers();
+    void lowerCost();
     void knownStoredText();
     void olderForm_data();
     void olderForm();
@@ -53,6 +54,19 @@ void tst_PasswordHash::saltDiffers()
     QVERIFY(a.section(u'$', 3, 3) != b.section(u'$', 3, 3));
     QVERIFY(a.section(u'$', 4, 4) != b.section(u'$', 4, 4));
     QVERIFY(verifyPassword(a, "secret") && verifyPassword(b, "secret"));
+}
+
+// New hashes take the set cost and carry it; texts of the default cost keep verifying.
+void tst_PasswordHash::lowerCost()
+{
+    const QString before = hashPassword("secret");
+    setPasswordIterations(1000);
+    const QString cheap = hashPassword("secret");
+    setPasswordIterations(600'000);
+    QCOMPARE(cheap.section(u'$', 2, 2), QStringLiteral("1000"));
+    QVERIFY(verifyPassword(cheap, "secret") && !verifyPassword(cheap, "Secret"));
+    QVERIFY(verifyPassword(before, "secret"));
+    QVERIFY(hashPassword("secret").startsWith(QLatin1String("$pbkdf2-sha256$600000$")));
 }
 
 // Pins the stored form: PBKDF2-HMAC-SHA-256 of the UTF-8 bytes under the stored cost and salt.

@@ -202,13 +202,11 @@ void tst_xpgrid::totalsKeepTextWhenASumFails()
     xpgrid* grid = makeGrid({"", "T", "", ""});
     grid->recount();
     QCOMPARE(totals(grid), (QStringList{"合计", "10.50", "", ""}));
-    // Totals follow the rows shown.
+    // Totals follow the rows shown, by themselves.
     m_cursor->setFilter(
         [this](int id) { return m_cursor->rowValues(id).at(3).toLongLong() > 15000; });
-    grid->recount();
     QCOMPARE(totals(grid), (QStringList{"合计", "7.50", "", ""}));
     m_cursor->remove(0);
-    grid->recount();
     QCOMPARE(totals(grid), (QStringList{"合计", "5.00", "", ""}));
     // A text column cannot be summed: the row keeps what it showed.
     grid->setColumnTag(2, QStringLiteral("T"));
@@ -216,9 +214,9 @@ void tst_xpgrid::totalsKeepTextWhenASumFails()
     QCOMPARE(totals(grid), (QStringList{"合计", "5.00", "", ""}));
     // Neither can a sum past the range of amounts.
     grid->setColumnTag(2, QString());
-    grid->setColumnTag(0, QStringLiteral("T"));
     m_cursor->setValue(QStringLiteral("Qty"), units(900000000000000), 0);
     m_cursor->setValue(QStringLiteral("Qty"), units(900000000000000), 1);
+    grid->setColumnTag(0, QStringLiteral("T"));
     grid->recount();
     QCOMPARE(totals(grid), (QStringList{"合计", "5.00", "", ""}));
     // No totalled column: nothing changes.

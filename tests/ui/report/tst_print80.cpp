@@ -1,6 +1,7 @@
 #include "core/data/AppState.h"
 #include "core/datalib/MemoryCursor.h"
 #include "core/proc/Clock.h"
+#include "core/proc/NumberMask.h"
 #include "support/PdfReader.h"
 #include "support/ScriptedPresenter.h"
 #include "ui/classlib/xpcheckbox.h"
@@ -11,6 +12,7 @@
 #include "ui/classlib/xptextbox.h"
 #include "ui/report/GridReport.h"
 #include "ui/report/PrinterSettings.h"
+#include "ui/report/ReportPainter.h"
 #include "ui/report/ReportPreview.h"
 #include "ui/report/print80.h"
 
@@ -42,6 +44,7 @@ private slots:
     void columnsOfTheGrid();
     void geometry();
     void columnsCutAtTheRightMargin();
+    void longPrintShowsEveryFigureWhole();
     void printedReport();
     void withoutTotalsAndFooter();
     void landscape();
@@ -82,6 +85,31 @@ int count(const ReportBand* band, ObjectKind kind)
     return band ? int(std::count_if(band->objects.begin(), band->objects.end(),
                                     [kind](const ReportObject& o) { return o.kind == kind; }))
                 : 0;
+}
+
+// 10,000 goods of one code, amount and remark: 295 pages with the default margins.
+class LongList : public ReportData
+{
+public:
+    int rowCount() const override { return 10000; }
+    QVariant field(int row, const QString& name) const override
+    {
+        if (name == QLatin1String("GoodsKey"))
+            return QStringLiteral("A%1").arg(row, 5, 10, QLatin1Char('0'));
+        if (name == QLatin1String("GoodsCode"))
+            return QStringLiteral("6901234500011");
+        if (name == QLatin1String("GoodsAmount"))
+            return QVariant::fromValue(Currency::fromTicks(628674258)); // 62,867.4258
+        if (name == QLatin1String("GoodsMemo"))
+            return QStringLiteral("太阳能双电源供电说明");
+        return {};
+    }
+    QStringList fieldNames() const override { return {"GoodsKey", "GoodsCode", "GoodsAmount", "GoodsMemo"}; }
+};
+
+double points(int units)
+{
+    return units * 72.0 / UnitsPerInch;
 }
 
 } // namespace
@@ -212,11 +240,18 @@ void tst_print80::geometry()
     QCOMPARE(footer->height, 5906);
     QCOMPARE(d.topMargin, 7874);
 
+    // The title's box: the byte rule's width, or more where the face drawn needs it, about the body's centre.
     const double tw = 4 * 1562.5 + 3 * 5000.0 / 3;
-    const ReportObject* title = find(*header, ObjectKind::Text, int(std::lround((L + W - tw) / 2)), 7500);
+    const ReportObject* title = nullptr;
+    for (const ReportObject& o : header->objects)
+        if (o.name == QLatin1String("title"))
+            title = &o;
     QVERIFY(title);
     QCOMPARE(title->text, QStringLiteral("库存001"));
-    QCOMPARE(title->width, int(std::lround(tw)));
+    QVERIFY(title->width >= int(std::lround(tw)));
+    QVERIFY(title->width >= ReportPainter::textWidth(title->font, title->text));
+    QVERIFY(qAbs(title->left + title->width / 2.0 - (L + W) / 2.0) <= 1);
+    QCOMPARE(title->top, 7500);
     QCOMPARE(title->height, 4000);
     QVERIFY(title->firstPageOnly);
     QCOMPARE(title->font, (ReportFont{QStringLiteral("黑体"), 22, true}));
@@ -228,7 +263,8 @@ void tst_print80::geometry()
     const ReportObject* cell = find(*detail, ObjectKind::Field, x1 + 400, 400);
     QVERIFY(cell && cell->text == QStringLiteral("a") && cell->height == 1700 && !cell->font.bold);
     const ReportObject* total = find(*summary, ObjectKind::Field, x2 + 400, 300);
-    QVERIFY(total && total->total && total->format == QStringLiteral("9999.99"));
+    // A total takes the whole mask of its decimals: the sum of many rows needs more places than one row.
+    QVERIFY(total && total->total && total->format == QStringLiteral("999999999999.99"));
     QVERIFY(!find(*summary, ObjectKind::Field, x1 + 400, 300)); // 甲 is not totalled
     QVERIFY(find(*header, ObjectKind::Line, x2, 12500) && find(*detail, ObjectKind::Line, x2, -100) &&
             find(*summary, ObjectKind::Line, x2, -100));
@@ -244,7 +280,13 @@ void tst_print80::geometry()
     QVERIFY(find(*header, ObjectKind::Line, 10, 7500)); // the title's prop
     QCOMPARE(find(*summary, ObjectKind::Text, L + 400, 300)->text, QStringLiteral("合计"));
     QCOMPARE(find(*footer, ObjectKind::Field, L, 0)->width, 22000);
-    QCOMPARE(find(*footer, ObjectKind::Field, 82677 - R - 8000, 0)->width, 8000);
+    // The page number ends at the right margin, right-aligned, with room for 第99999页 共99999页.
+    const ReportObject* pageNumber = &footer->objects.back();
+    QCOMPARE(pageNumber->name, QStringLiteral("pageno"));
+    QCOMPARE(pageNumber->left + pageNumber->width, 82677 - R);
+    QVERIFY(pageNumber->alignment & Qt::AlignRight);
+    QVERIFY(pageNumber->width >=
+            ReportPainter::textWidth(pageNumber->font, QStringLiteral("第99999页 共99999页")));
 
     // An empty title prints a single blank, 1000 units wide, at the left edge of a title of no width.
     o.title = QStringLiteral("  ");
@@ -274,6 +316,67 @@ void tst_print80::columnsCutAtTheRightMargin()
     // Landscape paper holds all four.
     const ReportDefinition wide = GridReport::definition(info, GridReport::Options{}, QSize(116929, 82677));
     QCOMPARE(count(wide.band(BandKind::Detail), ObjectKind::Field), 4);
+}
+
+void tst_print80::longPrintShowsEveryFigureWhole()
+{
+    // The columns as the goods grids give them: a 13-digit code in 110 pixels, the amount's mask cut to 90
+    // pixels (8 integer places, which the total of 628,674,258.00 passes), a remark in 60 pixels.
+    GridInfo info;
+    info.additem(QStringLiteral("GoodsKey"), QStringLiteral("编号"), 70, {}, false);
+    info.additem(QStringLiteral("GoodsCode"), QStringLiteral("条码"), 110, {}, false);
+    info.additem(QStringLiteral("GoodsAmount"), QStringLiteral("库存金额"), 90,
+                 GridInfo::printMask(NumberMask::grid(2).pattern(), 90), true);
+    info.additem(QStringLiteral("GoodsMemo"), QStringLiteral("备注"), 60, {}, false);
+    GridReport::Options o;
+    o.title = QStringLiteral("库存123");
+    o.printSum = true;
+    const QSize a4(82677, 116929);
+    const LongList rows;
+    const ReportLayout layout(GridReport::definition(info, o, a4), rows, a4);
+    QCOMPARE(layout.pageCount(), 295);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    QVERIFY(ReportPainter(layout).writePdf(pdf, {0, 99, 294}));
+
+    const int L = GridReport::units(20), R = GridReport::units(20);
+    const double codeRight = points(L + 200 + 70 * 104 + 110 * 104);
+    const double memoLeft = points(L + 200 + 270 * 104), memoRight = points(L + 200 + 330 * 104);
+    for (const auto& [page, number] : {std::pair{1, 1}, std::pair{2, 100}, std::pair{3, 295}}) {
+        const QList<PdfReader::Word> words = PdfReader::words(pdf, page);
+        QString line;
+        for (const PdfReader::Word& w : words)
+            line += w.text + QLatin1Char(' ');
+        // The page number whole, its right edge at the right margin.
+        const QString pageNumber = QStringLiteral("第%1页").arg(number);
+        const auto numberWord = std::find_if(words.begin(), words.end(),
+                                             [](const PdfReader::Word& w) { return w.text == QStringLiteral("共295页"); });
+        QVERIFY2(line.contains(pageNumber + QStringLiteral(" 共295页")), qPrintable(line));
+        QVERIFY(numberWord != words.end());
+        QVERIFY(qAbs(numberWord->box.right() - points(a4.width() - R)) < 2);
+        // Every code whole inside its cell; the remark cut at a character, with the mark, inside its cell.
+        int codes = 0, memos = 0;
+        for (const PdfReader::Word& w : words) {
+            if (w.text.startsWith(QStringLiteral("690"))) {
+                QCOMPARE(w.text, QStringLiteral("6901234500011"));
+                QVERIFY2(w.box.right() <= codeRight, qPrintable(QString::number(w.box.right())));
+                ++codes;
+            }
+            if (w.text.startsWith(QStringLiteral("太阳"))) {
+                QVERIFY2(w.text.endsWith(QStringLiteral("…")) &&
+                             QStringLiteral("太阳能双电源供电说明").startsWith(w.text.chopped(1)),
+                         qPrintable(w.text));
+                QVERIFY(w.box.left() >= memoLeft && w.box.right() <= memoRight);
+                ++memos;
+            }
+        }
+        QCOMPARE(codes, page == 3 ? 10000 - 294 * 34 : 34);
+        QCOMPARE(memos, codes);
+        QVERIFY(!line.contains(QStringLiteral("***")));
+        if (page == 3) // the most important figure of the report, whole
+            QVERIFY2(line.contains(QStringLiteral("合计 ")) && line.contains(QStringLiteral(" 628674258.00")),
+                     qPrintable(line));
+    }
 }
 
 void tst_print80::printedReport()

@@ -1,8 +1,11 @@
 #include "core/proc/Currency.h"
 #include "support/PdfReader.h"
+#include "support/SymbolReader.h"
+#include "ui/report/BarcodeSymbol.h"
 #include "ui/report/ReportExpression.h"
 #include "ui/report/ReportLayout.h"
 #include "ui/report/ReportPainter.h"
+#include "ui/report/TextFit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,6 +94,13 @@ private slots:
     void pdfShowsEveryPart();
     void landscapeSwapsThePaper();
     void totalPastTheRangeIsMarked();
+    void textIntoANarrowBox_data();
+    void textIntoANarrowBox();
+    void labelSheetPlaces_data();
+    void labelSheetPlaces();
+    void barcodesDecodeToTheirCodes();
+    void codesASymbologyCannotHold_data();
+    void codesASymbologyCannotHold();
 };
 
 void tst_reportengine::expressions_data()
@@ -243,6 +253,156 @@ void tst_reportengine::totalPastTheRangeIsMarked()
     const ReportLayout layout(d, huge);
     QCOMPARE(layout.totalText(1, 0), QStringLiteral("************"));
     QCOMPARE(layout.totalText(1, 1), QStringLiteral("**********"));
+}
+
+void tst_reportengine::textIntoANarrowBox_data()
+{
+    // Widths in multiples of the text's own advance: 1 fits, 0.8 is condensed, 0.5 is past the narrowest.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("room");
+    QTest::addColumn<bool>("figure");
+    QTest::addColumn<QString>("printed"); // "*" for stars, "…" for a cut text
+    QTest::newRow("fits") << "6901234500011" << 1.0 << false << "6901234500011";
+    QTest::newRow("condensed, never cut") << "6901234500011" << 0.8 << false << "6901234500011";
+    QTest::newRow("figure past the narrowest") << "628674258.00" << 0.5 << true << "*";
+    QTest::newRow("text past the narrowest") << "太阳能双电源供电" << 0.5 << false << "…";
+    QTest::newRow("a pair of surrogates stays whole") << "𠀀𠀀𠀀𠀀𠀀𠀀𠀀𠀀" << 0.5 << false << "…";
+}
+
+void tst_reportengine::textIntoANarrowBox()
+{
+    QFETCH(QString, text);
+    QFETCH(double, room);
+    QFETCH(bool, figure);
+    QFETCH(QString, printed);
+    const QFontMetricsF metrics(ReportPainter::font(ReportFont{}));
+    const double width = metrics.horizontalAdvance(text) * room;
+    const TextFit fit = TextFit::into(text, metrics, width, figure);
+    QVERIFY(fit.scale >= TextFit::NarrowestScale && fit.scale <= 1);
+    QVERIFY2(metrics.horizontalAdvance(fit.text) * fit.scale <= width + 0.01, qPrintable(fit.text));
+    if (printed == QLatin1String("*")) {
+        QVERIFY(!fit.text.isEmpty() && fit.text.count(QLatin1Char('*')) == fit.text.size());
+    } else if (printed == QStringLiteral("…")) {
+        QVERIFY2(fit.text.endsWith(printed) && fit.text.size() > 1, qPrintable(fit.text));
+        const QString kept = fit.text.chopped(1);
+        QVERIFY(text.startsWith(kept));
+        QVERIFY(!kept.back().isHighSurrogate());
+    } else {
+        QCOMPARE(fit.text, printed);
+        QCOMPARE(fit.scale < 1, room < 1);
+    }
+}
+
+void tst_reportengine::labelSheetPlaces_data()
+{
+    // 3 across, 8 down: 24 places a sheet; the first places of a used sheet stay free.
+    QTest::addColumn<int>("labels");
+    QTest::addColumn<int>("firstPlace");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("firstPageLabels");
+    QTest::newRow("one sheet") << 24 << 0 << 1 << 24;
+    QTest::newRow("one past a sheet") << 25 << 0 << 2 << 24;
+    QTest::newRow("used sheet finished first") << 30 << 5 << 2 << 19;
+    QTest::newRow("last place of a used sheet") << 1 << 23 << 1 << 1;
+    QTest::newRow("place past the sheet taken as its last") << 2 << 40 << 2 << 1;
+}
+
+void tst_reportengine::labelSheetPlaces()
+{
+    QFETCH(int, labels);
+    QFETCH(int, firstPlace);
+    QFETCH(int, pages);
+    QFETCH(int, firstPageLabels);
+    ReportDefinition d;
+    d.topMargin = 197;
+    d.columns = 3;
+    d.columnWidth = 27559;
+    d.addBand(BandKind::Detail, 14567).objects = {field("名称", 1000)};
+    const Rows rows(labels);
+    const ReportLayout layout(d, rows, {}, firstPlace);
+    QCOMPARE(layout.slotsPerPage(), 24);
+    QCOMPARE(layout.pageCount(), pages);
+    const ReportLayout::Page first = layout.page(0);
+    QCOMPARE(first.rowCount, firstPageLabels);
+    QCOMPARE(first.firstSlot, std::min(firstPlace, 23));
+    const ReportLayout::Page last = layout.page(pages - 1);
+    QCOMPARE(last.firstRow + last.rowCount, labels);
+    if (pages > 1)
+        QCOMPARE(last.firstSlot, 0);
+    // Across, then down.
+    QCOMPARE(layout.slotOffset(4), QPoint(27559, 14567));
+}
+
+void tst_reportengine::barcodesDecodeToTheirCodes()
+{
+    // Each symbology in a label-sized box; a reader that is not ours finds each code as stored.
+    class Codes : public ReportData
+    {
+    public:
+        int rowCount() const override { return 4; }
+        QVariant field(int row, const QString&) const override
+        {
+            return QStringList{"6901234500011", "96385074", "RK20240314001", "订书机 A10"}.at(row);
+        }
+        QStringList fieldNames() const override { return {"code"}; }
+    } codes;
+    ReportDefinition d;
+    d.topMargin = 5000;
+    ReportObject symbol;
+    symbol.kind = ObjectKind::Barcode;
+    symbol.text = QStringLiteral("code");
+    symbol.left = 3000;
+    symbol.width = 17000;
+    symbol.height = 8000;
+    symbol.font.pointSize = 8;
+    ReportBand& band = d.addBand(BandKind::Detail, 12000);
+    for (Symbology kind : {Symbology::Ean13, Symbology::Ean8, Symbology::Code128, Symbology::QrCode}) {
+        symbol.symbology = kind;
+        band.objects.push_back(symbol);
+        symbol.left += 19000;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("codes.pdf"));
+    // Row r prints its code in all four symbologies; only the one that holds it may show a symbol.
+    const ReportLayout layout(d, codes);
+    QVERIFY(ReportPainter(layout).writePdf(pdf));
+    QStringList found = SymbolReader::decode(pdf, 1);
+    found.sort();
+    QCOMPARE(found, (QStringList{"CODE-128:6901234500011", "CODE-128:96385074", "CODE-128:RK20240314001",
+                                 "EAN-13:6901234500011",
+                                 "EAN-8:96385074", "QR-Code:6901234500011", "QR-Code:96385074",
+                                 "QR-Code:RK20240314001", "QR-Code:订书机 A10"}));
+    // The digits under the bars, and the codes no symbol could hold written as text.
+    const QString text = PdfReader::text(pdf, 1);
+    for (const char* shown : {"6901234500011", "96385074", "RK20240314001", "订书机 A10"})
+        QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
+}
+
+void tst_reportengine::codesASymbologyCannotHold_data()
+{
+    QTest::addColumn<int>("symbology");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("EAN-13") << int(Symbology::Ean13) << "6901234500011" << true;
+    QTest::newRow("EAN-13 with a wrong check digit") << int(Symbology::Ean13) << "6901234500012" << false;
+    QTest::newRow("EAN-13 without its check digit") << int(Symbology::Ean13) << "690123450001" << false;
+    QTest::newRow("EAN-13 with a letter") << int(Symbology::Ean13) << "690123450001X" << false;
+    QTest::newRow("EAN-8") << int(Symbology::Ean8) << "96385074" << true;
+    QTest::newRow("EAN-8 with a wrong check digit") << int(Symbology::Ean8) << "96385075" << false;
+    QTest::newRow("Code 128 of Chinese") << int(Symbology::Code128) << "订书机" << false;
+    QTest::newRow("Code 128 with a tab") << int(Symbology::Code128) << "A\t1" << false;
+    QTest::newRow("empty") << int(Symbology::QrCode) << "" << false;
+}
+
+void tst_reportengine::codesASymbologyCannotHold()
+{
+    QFETCH(int, symbology);
+    QFETCH(QString, code);
+    QFETCH(bool, held);
+    const BarcodeSymbol symbol = BarcodeSymbol::encode(Symbology(symbology), code);
+    QCOMPARE(!symbol.isNull(), held);
+    if (held && Symbology(symbology) == Symbology::Ean13)
+        QCOMPARE(symbol.width(), 95); // guards, 12 digits of 7 modules and the centre
 }
 
 QTEST_MAIN(tst_reportengine)

@@ -1,3 +1,4 @@
+#include "ui/report/ReportPainter.h"
 #include "ui/report/TemplateFile.h"
 
 #include "support/ProtectedFile.h"
@@ -16,6 +17,7 @@ private slots:
     void roundTrip();
     void deliveredTemplatesRead_data();
     void deliveredTemplatesRead();
+    void versionOneStillOpens();
     void faults_data();
     void faults();
     void missingFile();
@@ -76,6 +78,9 @@ void tst_TemplateFile::roundTrip()
     ReportObject price = object(ObjectKind::Field, QStringLiteral("单价"), 6000, 0, 6900, 2756);
     price.format = QStringLiteral("9999999.99");
     detail.objects.push_back(price);
+    ReportObject code = object(ObjectKind::Barcode, QStringLiteral("条码"), 40000, 0, 15748, 5906);
+    code.symbology = Symbology::QrCode;
+    detail.objects.push_back(code);
     ReportBand& summary = d.addBand(BandKind::Summary, 5000);
     ReportObject sum = object(ObjectKind::Field, QStringLiteral("金额"), 6000, 0, 6900, 2756);
     sum.total = true;
@@ -87,6 +92,8 @@ void tst_TemplateFile::roundTrip()
     rule.penPoints = 1.25;
     footer.objects.push_back(rule);
     footer.objects.push_back(ReportObject{}); // every member at its default
+    d.columns = 3;
+    d.columnWidth = 27559;
 
     QCOMPARE(TemplateFile::fromJson(TemplateFile::toJson(d), QStringLiteral("x"), nullptr), d);
 
@@ -103,12 +110,28 @@ void tst_TemplateFile::roundTrip()
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY(text.contains(QStringLiteral("\"kind\": \"pageHeader\"")));
     QVERIFY(text.contains(QStringLiteral("入  库  单")));
+    QVERIFY(text.contains(QStringLiteral("\"symbology\": \"qr\"")));
+}
+
+void tst_TemplateFile::versionOneStillOpens()
+{
+    // A template saved before barcodes and label columns existed: one column, every object as it was.
+    const QByteArray old = R"({"format": "vemora-report-template", "version": 1, "title": "入库单",
+        "page": {"width": 82677, "height": 116929, "landscape": false, "topMargin": 5906, "bottomMargin": 4724},
+        "bands": [{"kind": "detail", "height": 2756, "objects": [{"kind": "field", "name": "条码", "text": "条码",
+        "left": 5906, "top": 0, "width": 9449, "height": 2756}]}]})";
+    QString error;
+    const std::optional<ReportDefinition> d = TemplateFile::fromJson(old, QStringLiteral("Trans2.txt"), &error);
+    QVERIFY2(d, qPrintable(error));
+    QCOMPARE(d->columns, 1);
+    QCOMPARE(d->band(BandKind::Detail)->objects.at(0).text, QStringLiteral("条码"));
+    QVERIFY(TemplateFile::toJson(*d).contains("\"version\": 2"));
 }
 
 void tst_TemplateFile::deliveredTemplatesRead_data()
 {
     QTest::addColumn<QString>("file");
-    for (const char* name : {"Trans1.txt", "Trans2.txt", "Trans3.txt", "StorageRecount.txt"})
+    for (const char* name : {"Trans1.txt", "Trans2.txt", "Trans3.txt", "StorageRecount.txt", "Label.txt"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -118,8 +141,19 @@ void tst_TemplateFile::deliveredTemplatesRead()
     QString error;
     const auto d = TemplateFile::read(QStringLiteral(VEMORA_SOURCE_DIR "/report/") + file, &error);
     QVERIFY2(d, qPrintable(error));
-    for (BandKind kind : {BandKind::PageHeader, BandKind::Detail, BandKind::Summary, BandKind::PageFooter})
-        QVERIFY(d->band(kind) && d->band(kind)->height > 0);
+    if (file == QLatin1String("Label.txt")) // a sheet of labels: one label per detail band, 3 across
+        QVERIFY(d->columns == 3 && d->band(BandKind::Detail) && !d->band(BandKind::PageHeader));
+    else
+        for (BandKind kind : {BandKind::PageHeader, BandKind::Detail, BandKind::Summary, BandKind::PageFooter})
+            QVERIFY(d->band(kind) && d->band(kind)->height > 0);
+    // Room for the longest values in the faces they print with: a whole EAN-13, a remark of six characters.
+    const QList<std::pair<QStringList, QString>> widest = {
+        {{QStringLiteral("条码"), QStringLiteral("GoodsCode")}, QStringLiteral("6901234500011")},
+        {{QStringLiteral("GoodsMemo")}, QStringLiteral("太阳能双电源")}};
+    for (const ReportObject& o : d->band(BandKind::Detail)->objects)
+        for (const auto& [names, value] : widest)
+            if (o.kind == ObjectKind::Field && names.contains(o.text))
+                QVERIFY2(o.width >= ReportPainter::textWidth(o.font, value), qPrintable(o.name));
     // Written as this program writes it, so a save in the designer changes only what was changed.
     QFile delivered(QStringLiteral(VEMORA_SOURCE_DIR "/report/") + file);
     QVERIFY(delivered.open(QIODevice::ReadOnly));
@@ -136,8 +170,10 @@ void tst_TemplateFile::faults_data()
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe PK\x03\x04", 9) << QStringLiteral("已损坏");
     QTest::newRow("other JSON") << QByteArray(R"({"bands": []})") << QStringLiteral("不是本程序的报表模板");
     QTest::newRow("a list") << QByteArray("[1, 2]") << QStringLiteral("不是本程序的报表模板");
-    QTest::newRow("newer version") << QByteArray(R"({"format": "vemora-report-template", "version": 2})")
-                                   << QStringLiteral("版本（2）");
+    QTest::newRow("newer version") << QByteArray(R"({"format": "vemora-report-template", "version": 3})")
+                                   << QStringLiteral("版本（3）");
+    QTest::newRow("version 0") << QByteArray(R"({"format": "vemora-report-template", "version": 0})")
+                               << QStringLiteral("版本（0）");
     QTest::newRow("no version") << QByteArray(R"({"format": "vemora-report-template"})")
                                 << QStringLiteral("版本");
     QTest::newRow("no page") << QByteArray(
@@ -157,8 +193,17 @@ void tst_TemplateFile::faults_data()
         << head + R"("bands": [{"kind": "detail", "objects": [{"kind": "line", "width": "wide"}]}]})"
         << QStringLiteral("“width”不是允许的整数");
     QTest::newRow("unknown object")
+        << head + R"("bands": [{"kind": "detail", "objects": [{"kind": "chart"}]}]})"
+        << QStringLiteral("“kind”不认识：chart");
+    QTest::newRow("unknown symbology")
+        << head + R"("bands": [{"kind": "detail", "objects": [{"kind": "barcode", "symbology": "pdf417"}]}]})"
+        << QStringLiteral("“symbology”不认识：pdf417");
+    QTest::newRow("barcode without symbology")
         << head + R"("bands": [{"kind": "detail", "objects": [{"kind": "barcode"}]}]})"
-        << QStringLiteral("“kind”不认识：barcode");
+        << QStringLiteral("“symbology”不认识");
+    QTest::newRow("no columns")
+        << QByteArray(R"({"format": "vemora-report-template", "version": 2, "page": {"columns": 0}, "bands": []})")
+        << QStringLiteral("“columns”不是允许的整数");
     QTest::newRow("font size zero")
         << head + R"("bands": [{"kind": "detail", "objects": [{"kind": "text", "font": {"size": 0}}]}]})"
         << QStringLiteral("字体的“size”");
@@ -216,5 +261,5 @@ void tst_TemplateFile::failedSaveKeepsTheOldFile()
     QCOMPARE(TemplateFile::read(path, &error)->title, QStringLiteral("改过的"));
 }
 
-QTEST_APPLESS_MAIN(tst_TemplateFile)
+QTEST_MAIN(tst_TemplateFile)
 #include "tst_templatefile.moc"

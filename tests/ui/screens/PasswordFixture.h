@@ -2,6 +2,7 @@
 
 #include "core/data/AppState.h"
 #include "core/proc/Gbk.h"
+#include "core/proc/PasswordHash.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -13,6 +14,13 @@
 // What the login and password change tests share: typing as an operator does, and operators and stored
 // password texts put straight into the database, as another program instance would.
 namespace PasswordFixture {
+
+// Hashes made by the fixtures and the screens under test take a small cost, which their stored form carries:
+// at the program's cost every hash takes a noticeable time, and these tests make many.
+inline void useCheapHashes()
+{
+    setPasswordIterations(1000);
+}
 
 // Latin text as key clicks; other characters as an input method commits them.
 inline void type(QWidget* box, const QString& text)

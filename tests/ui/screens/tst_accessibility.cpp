@@ -124,6 +124,7 @@ class tst_accessibility : public QObject
 private slots:
     void init();
     void cleanup();
+    void everyWindowIsUsable_data();
     void everyWindowIsUsable();
     void repeatedAccessKeyIsFound();
     void desktopControlsArePressed();
@@ -151,33 +152,131 @@ void tst_accessibility::cleanup()
     m_messages.reset();
 }
 
+namespace {
+
+// The windows that other windows or the start and end of the program open, by a name for the row.
+const QList<std::pair<const char*, std::function<void()>>>& otherWindows()
+{
+    static const QList<std::pair<const char*, std::function<void()>>> windows = {
+        {"login", [] { login().exec(); }},
+        {"shutdown", [] { shutdown().exec(); }},
+        {"about", [] { about().exec(); }},
+        {"goodsedit", [] { goodsedit(goodsedit::AddMode).exec(); }},
+        {"custedit of recipients", [] { custedit(-1).exec(); }},
+        {"custedit of suppliers", [] { custedit(-2).exec(); }},
+        {"sysuseredit", [] { sysuseredit().exec(); }},
+        {"importdialog",
+         [] { importdialog(SheetImport::Target::Goods, SheetTable{}, QStringLiteral("货品.csv")).exec(); }},
+        {"print80",
+         [] {
+             // The grid print dialog as a report window's 打印 opens it.
+             QVERIFY(ScreenTable::open(QStringLiteral("storagecount")));
+             QTest::qWait(50);
+             if (auto* print =
+                     QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Printer1")))
+                 print->click();
+         }},
+        {"ReportPreview",
+         [] {
+             struct NoRows : report::ReportData
+             {
+                 int rowCount() const override { return 0; }
+                 QVariant field(int, const QString&) const override { return {}; }
+                 QStringList fieldNames() const override { return {}; }
+             } rows;
+             report::ReportDefinition definition;
+             definition.addBand(report::BandKind::Detail, 2500);
+             const report::ReportLayout layout(definition, rows);
+             ReportPreview(layout).exec();
+         }},
+        {"report::ReportDesigner",
+         [] {
+             // The template designer as 修改 of 打印单据修改 opens it.
+             QVERIFY(ScreenTable::open(QStringLiteral("reportedit")));
+             QTest::qWait(50);
+             if (auto* edit = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Edit1")))
+                 edit->click();
+         }},
+        {"LabelPrintDialog",
+         [] {
+             // The label dialog as 打印标签 of 货品资料 opens it.
+             QVERIFY(ScreenTable::open(QStringLiteral("goods")));
+             QTest::qWait(50);
+             if (auto* labels = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Labels")))
+                 labels->click();
+         }},
+        {"print90",
+         [] {
+             print90 dialog;
+             if (dialog.start())
+                 dialog.exec();
+         }},
+        {"bugform", [] { bugform(ErrorReport{}).exec(); }},
+        {"HelpWindow", [] { ProgramHelp::open(); }},
+        {"beginview", [] { (new beginview)->show(); }},
+        {"WaitWindow",
+         [] {
+             auto* wait = new WaitWindow;
+             wait->setAttribute(Qt::WA_DeleteOnClose);
+             wait->showText(QStringLiteral("正在备份数据，请稍候..."));
+         }},
+    };
+    return windows;
+}
+
+} // namespace
+
+void tst_accessibility::everyWindowIsUsable_data()
+{
+    QTest::addColumn<QString>("kind"); // desktop, screen (of the table of screens) or other
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("walks"); // classes of windows that must have been walked
+    QTest::newRow("desktop") << "desktop" << QString() << QStringList{"about", "HelpWindow"};
+    // Every screen of the table, whether or not the desktop has an entry for it yet.
+    for (const QString& name : ScreenTable::names()) {
+        QStringList walks;
+        if (name == u"transin")
+            walks = {"transin", "selectgoods", "selectcust"};
+        else if (name == u"goods")
+            walks = {"goods"};
+        QTest::newRow(qPrintable(QStringLiteral("screen ") + name)) << "screen" << name << walks;
+    }
+    for (const auto& [name, open] : otherWindows()) {
+        const QString window = QString::fromLatin1(name);
+        QTest::newRow(name) << "other" << window
+                            << (window.contains(u' ') || window == u"WaitWindow" ? QStringList()
+                                                                                  : QStringList{window});
+    }
+}
+
 void tst_accessibility::everyWindowIsUsable()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QStringList, walks);
     QMainWindow* main = &m_office->desktop->main;
     Desktop* desktop = m_office->desktop->desktop;
     WindowWatch watch;
     main->setWindowTitle(app().caption()); // as the start-up names it
 
-    // What the desktop opens, pressed as an assistive tool presses it.
-    QList<QWidget*> pressables;
-    for (maincmdbutton* e : desktop->entries())
-        pressables << e;
-    for (titlebutton* b : desktop->titleButtons())
-        pressables << b;
-    // The help entry shows only where there is help, which this folder got after the desktop was made.
-    auto* help = desktop->findChild<maincmdbutton*>("Help");
-    help->show();
-    pressables << desktop->StorageTips() << desktop->Warning() << help;
-    watch.findings += AccessibilityWalk::findings(main);
-    for (QWidget* p : pressables) {
-        QVERIFY2(press(p), qPrintable(p->objectName()));
-        settleAndClose(main);
-    }
-
-    // Every screen of the table, whether or not the desktop has an entry for it yet, and the pick dialogs
-    // its function keys open.
-    for (const QString& name : ScreenTable::names()) {
-        const qsizetype before = watch.walked.size();
+    if (kind == u"desktop") {
+        // What the desktop opens, pressed as an assistive tool presses it.
+        QList<QWidget*> pressables;
+        for (maincmdbutton* e : desktop->entries())
+            pressables << e;
+        for (titlebutton* b : desktop->titleButtons())
+            pressables << b;
+        // The help entry shows only where there is help, which this folder got after the desktop was made.
+        auto* help = desktop->findChild<maincmdbutton*>("Help");
+        help->show();
+        pressables << desktop->StorageTips() << desktop->Warning() << help;
+        watch.findings += AccessibilityWalk::findings(main);
+        for (QWidget* p : pressables) {
+            QVERIFY2(press(p), qPrintable(p->objectName()));
+            settleAndClose(main);
+        }
+    } else if (kind == u"screen") {
+        // The screen and the pick dialogs its function keys open.
         QVERIFY(ScreenTable::open(name));
         QTest::qWait(50);
         if (QWidget* w = QApplication::activeWindow(); w && w != main)
@@ -186,72 +285,21 @@ void tst_accessibility::everyWindowIsUsable()
                 QTest::qWait(50);
             }
         settleAndClose(main);
-        QVERIFY2(watch.walked.size() > before, qPrintable(name + QStringLiteral(" showed no window")));
-    }
-
-    // The windows that other windows or the start and end of the program open.
-    const QList<std::function<void()>> others = {
-        [] { login().exec(); },
-        [] { shutdown().exec(); },
-        [] { about().exec(); },
-        [] { goodsedit(goodsedit::AddMode).exec(); },
-        [] { custedit(-1).exec(); },
-        [] { custedit(-2).exec(); },
-        [] { sysuseredit().exec(); },
-        [] { importdialog(SheetImport::Target::Goods, SheetTable{}, QStringLiteral("货品.csv")).exec(); },
-        [] {
-            // The grid print dialog as a report window's 打印 opens it.
-            QVERIFY(ScreenTable::open(QStringLiteral("storagecount")));
-            QTest::qWait(50);
-            if (auto* print = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Printer1")))
-                print->click();
-        },
-        [] {
-            struct NoRows : report::ReportData
-            {
-                int rowCount() const override { return 0; }
-                QVariant field(int, const QString&) const override { return {}; }
-                QStringList fieldNames() const override { return {}; }
-            } rows;
-            report::ReportDefinition definition;
-            definition.addBand(report::BandKind::Detail, 2500);
-            const report::ReportLayout layout(definition, rows);
-            ReportPreview(layout).exec();
-        },
-        [] {
-            // The template designer as 修改 of 打印单据修改 opens it.
-            QVERIFY(ScreenTable::open(QStringLiteral("reportedit")));
-            QTest::qWait(50);
-            if (auto* edit = QApplication::activeWindow()->findChild<QAbstractButton*>(QStringLiteral("Edit1")))
-                edit->click();
-        },
-        [] {
-            print90 dialog;
-            if (dialog.start())
-                dialog.exec();
-        },
-        [] { bugform(ErrorReport{}).exec(); },
-        [] { ProgramHelp::open(); },
-        [] { (new beginview)->show(); },
-        [] {
-            auto* wait = new WaitWindow;
-            wait->setAttribute(Qt::WA_DeleteOnClose);
-            wait->showText(QStringLiteral("正在备份数据，请稍候..."));
-        },
-    };
-    PrinterSettings::setOutputFile(QDir::temp().filePath(QStringLiteral("tst_accessibility.pdf")));
-    for (const auto& open : others) {
-        const qsizetype before = watch.walked.size();
-        open();
+        QVERIFY2(!watch.walked.isEmpty(), "the screen showed no window");
+    } else {
+        const auto other = std::find_if(otherWindows().cbegin(), otherWindows().cend(),
+                                        [&](const auto& w) { return name == QLatin1String(w.first); });
+        QVERIFY(other != otherWindows().cend());
+        PrinterSettings::setOutputFile(QDir::temp().filePath(QStringLiteral("tst_accessibility.pdf")));
+        other->second();
         QTest::qWait(50);
         settleAndClose(main);
-        QVERIFY(watch.walked.size() > before);
+        PrinterSettings::setOutputFile({});
+        QVERIFY2(!watch.walked.isEmpty(), "nothing showed a window");
     }
-    PrinterSettings::setOutputFile({});
     QVERIFY2(watch.findings.isEmpty(), qPrintable(watch.findings.join(QLatin1Char('\n'))));
-    for (const char* screen : {"transin", "selectgoods", "selectcust", "goods", "about", "HelpWindow", "print80",
-                               "ReportPreview", "print90", "importdialog", "report::ReportDesigner"})
-        QVERIFY2(watch.walked.contains(QLatin1String(screen)), screen);
+    for (const QString& window : walks)
+        QVERIFY2(watch.walked.contains(window), qPrintable(window));
 }
 
 // Alt and a letter that two controls share only moves the focus between them: the walk says so.

@@ -350,8 +350,7 @@ void tst_Desktop::figures()
     QCOMPARE(d.desktop->Warning()->palette().color(QPalette::WindowText),
              d.desktop->StorageTips()->palette().color(QPalette::WindowText));
     QVERIFY(d.desktop->Warning()->palette().color(QPalette::WindowText) != Desktop::warningColor());
-    for (const auto& s : presenter.shown)
-        QCOMPARE(s.text, QStringLiteral("保存成功！"));
+    QVERIFY(presenter.shown.isEmpty()); // postings show nothing themselves
 }
 
 void tst_Desktop::figuresQueryFails()

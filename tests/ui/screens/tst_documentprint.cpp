@@ -2,6 +2,7 @@
 
 #include "core/proc/numtomoney.h"
 #include "support/PreviewPdf.h"
+#include "support/SymbolReader.h"
 #include "ui/classlib/printer.h"
 #include "ui/classlib/tree.h"
 #include "ui/screens/storagerecount/storagerecount.h"
@@ -38,20 +39,6 @@ QString printedFile(const QTemporaryDir& dir)
 {
     return qEnvironmentVariableIsEmpty("VEMORA_SCREENSHOT_DIR") ? QString()
                                                                 : dir.filePath(QStringLiteral("printed.pdf"));
-}
-
-// The first page of a printed file as a picture in the gallery.
-bool galleryPicture(const QString& pdf, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VEMORA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return true;
-    QDir().mkpath(dir);
-    return QProcess::execute(QStringLiteral("pdftoppm"),
-                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                              QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                              QDir(dir).filePath(name)}) == 0;
 }
 
 // A printed line holds these texts in this order, with blanks between them.
@@ -142,9 +129,12 @@ void tst_documentprint::documents()
     QCOMPARE(w->Xpgrid1->sortColumn(), 0);
 
     QTemporaryDir dir;
-    const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, printedFile(dir));
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    const PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer, pdf);
     QVERIFY2(printed.opened, "no preview window was opened");
-    QVERIFY(galleryPicture(printedFile(dir), QStringLiteral("print-") + w->objectName()));
+    QVERIFY(PreviewPdf::galleryPicture(pdf, QStringLiteral("print-") + w->objectName()));
+    // The document's number as a symbol a reader finds.
+    QCOMPARE(SymbolReader::decode(pdf, 1), QStringList{QStringLiteral("CODE-128:") + number});
     const QString& text = printed.text;
     QVERIFY(m_presenter->shown.isEmpty());
     QVERIFY2(
@@ -260,7 +250,7 @@ void tst_documentprint::stockTakingSheetAsTheGridShowsIt()
     QTemporaryDir dir;
     PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer1, printedFile(dir));
     QVERIFY2(printed.opened, "no preview window was opened");
-    QVERIFY(galleryPicture(printedFile(dir), QStringLiteral("print-storagerecount")));
+    QVERIFY(PreviewPdf::galleryPicture(printedFile(dir), QStringLiteral("print-storagerecount")));
     QString text = printed.text;
     QVERIFY2(QString(text)
                  .remove(QRegularExpression(QStringLiteral("\\s")))

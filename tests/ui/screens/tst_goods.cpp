@@ -351,7 +351,7 @@ void tst_goods::keyboardWalk()
     }
     // Round and round: the category tree took the focus before 快速查找 and 添加 could have it.
     QCOMPARE(reached, (QStringList{"cFilter", "Add", "treelist", "Xpgrid1", "Edit", "Delete", "Ref", "Excel",
-                                   "Import", "Exit", "cFilter", "Add"}));
+                                   "Import", "Labels", "Exit", "cFilter"}));
     int editing = 0;
     whenEditorOpens([&](goodsedit* e) {
         editing = e->goodsId();
@@ -412,13 +412,10 @@ void tst_goods::deletionRefusedWhenALineIsPostedMeanwhile()
     auto other = secondInstance();
     ListScreenSupport::AskingPresenter presenter;
     presenter.whileAsking = [&] { QVERIFY(postStockIn(*other, m_a4, 3, "1")); };
-    // The other instance's 保存成功！ comes first, inside the question.
-    presenter.answer(Msg::Ok);
     presenter.answer(Msg::Yes);
     QTest::mouseClick(w->Delete, Qt::LeftButton);
     QCOMPARE(presenter.texts(),
-             (QStringList{QStringLiteral("保存成功！"), QStringLiteral("确定要删除此数据吗？"),
-                          QStringLiteral("此货品已经发生业务往来，不能删除！")}));
+             (QStringList{QStringLiteral("确定要删除此数据吗？"), QStringLiteral("此货品已经发生业务往来，不能删除！")}));
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Goods WHERE GoodsId = ?"), {m_a4}).toInt(), 1);
     QVERIFY(w->list()->find(QStringLiteral("GoodsId"), m_a4) >= 0);
     QVERIFY(!app().Goods->hasChanges());

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 using namespace PasswordFixture;
 
@@ -23,6 +24,7 @@ class tst_login : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { PasswordFixture::useCheapHashes(); }
     void logIn_data();
     void logIn();
     void unknownNameTakesAsLong();
@@ -310,6 +312,9 @@ void tst_login::logIn()
 // The time a refused login takes does not tell whether the name exists.
 void tst_login::unknownNameTakesAsLong()
 {
+    // At the cheap cost of the other cases the times would be lost in the noise of a click.
+    setPasswordIterations(200'000);
+    const auto cheapAgain = qScopeGuard([] { PasswordFixture::useCheapHashes(); });
     TestFolder folder;
     QVERIFY(folder.open());
     QVERIFY(WriteValue(QStringLiteral("admin"), stored(QStringLiteral("hash:admin"))));

@@ -133,6 +133,7 @@ private slots:
     void designByKeyboard();
     void mouseMovesAndResizes();
     void accessibleAndPreviewed();
+    void unknownNamesAndNewObjects();
     void closingAsks_data();
     void closingAsks();
     void screenshots();
@@ -159,7 +160,7 @@ void tst_reportedit::window()
     QCOMPARE(w->Title->text(), QStringLiteral("打印单据修改"));
     QCOMPARE(w->Xpgrid1->columnCaption(0), QStringLiteral("单据名称"));
     QCOMPARE(w->Xpgrid1->columnCaption(1), QStringLiteral("备注"));
-    QCOMPARE(w->Xpgrid1->model()->rowCount(), 4);
+    QCOMPARE(w->Xpgrid1->model()->rowCount(), 5);
     QCOMPARE(app().ReportList.current(), 0);
     QCOMPARE(w->currentFile(), m_office->folder->file(QStringLiteral("report/Trans2.txt")));
     QVERIFY(w->Xplabel1->text().startsWith(QStringLiteral("打印单据中提供的“变量”，请不要修改")));
@@ -167,7 +168,7 @@ void tst_reportedit::window()
     QCOMPARE(w->Exit1->text(), QStringLiteral("退出(&X)"));
     // The list is read-only, and 修改 opens every delivered template.
     QVERIFY(!w->Xpgrid1->AllowCellSelection());
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 5; ++row) {
         app().ReportList.setCurrent(row);
         ReportDesigner* d = m_office->edit();
         QVERIFY(d);
@@ -442,6 +443,65 @@ void tst_reportedit::closingAsks()
     QCOMPARE(m_office->stored(QStringLiteral("Trans2.txt")), saved ? changed : delivered);
 }
 
+void tst_reportedit::unknownNamesAndNewObjects()
+{
+    // A template of the stock-in document with a field the screen does not provide and an empty band.
+    ReportDefinition own;
+    report::ReportObject phone;
+    phone.kind = ObjectKind::Field;
+    phone.name = QStringLiteral("电话");
+    phone.text = QStringLiteral("\"电话：\" + 供货单位电话 + 供货单位");
+    phone.width = 20000;
+    phone.height = 2000;
+    own.addBand(report::BandKind::PageHeader, 4000).objects = {phone};
+    own.addBand(report::BandKind::Detail, int(report::UnitsPerMillimetre * 20));
+    QVERIFY(report::TemplateFile::write(m_office->folder->file(QStringLiteral("report/Trans2.txt")), own, nullptr));
+    ReportDesigner* d = m_office->edit();
+    QVERIFY(d);
+    const auto warned = [this](int count) {
+        return m_office->presenter.shown.size() == count &&
+               m_office->presenter.shown.last().icon == Msg::Icon::Warning &&
+               m_office->presenter.lastText().contains(QStringLiteral("供货单位电话（电话）")) &&
+               !m_office->presenter.lastText().contains(QStringLiteral("供货单位（"));
+    };
+    QVERIFY2(warned(1), qPrintable(m_office->presenter.lastText()));
+
+    // New objects one under another down the empty band, then beside them once the band is full.
+    d->select(1, -1);
+    QList<QRect> placed;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(d, Qt::Key_T, Qt::ControlModifier);
+        const report::ReportObject& o = selectedObject(*d);
+        const QRect r(o.left, o.top, o.width, o.height);
+        for (const QRect& other : placed)
+            QVERIFY(!r.intersects(other));
+        QVERIFY(r.bottom() < report::UnitsPerMillimetre * 20);
+        placed << r;
+    }
+    QCOMPARE(placed.at(1).left(), placed.at(0).left());
+    QVERIFY(placed.at(1).top() > placed.at(0).bottom());
+    QVERIFY(placed.at(3).left() > placed.at(0).right());
+
+    // A bar code from the add menu, of the value and symbology chosen; its symbology changed afterwards.
+    d->FieldName->setCurrentText(QStringLiteral("单号"));
+    d->BarcodeKind->setCurrentIndex(2);
+    QTest::keyClick(d, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(selectedObject(*d).kind, ObjectKind::Barcode);
+    QCOMPARE(selectedObject(*d).text, QStringLiteral("单号"));
+    QCOMPARE(selectedObject(*d).symbology, report::Symbology::Code128);
+    d->BarcodeKind->setCurrentIndex(3);
+    QCOMPARE(selectedObject(*d).symbology, report::Symbology::QrCode);
+    QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(selectedObject(*d).symbology, report::Symbology::Code128);
+
+    // Saving says it again, and saves.
+    QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(warned(2));
+    QVERIFY(!d->isModified());
+    QCOMPARE(m_office->stored(QStringLiteral("Trans2.txt")), d->definition());
+    d->close();
+}
+
 void tst_reportedit::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("VEMORA_SCREENSHOT_DIR"))
@@ -453,6 +513,15 @@ void tst_reportedit::screenshots()
     d->page()->setFocus();
     QVERIFY(tabTo(*d, QStringLiteral("单号")));
     QVERIFY(ListScreenSupport::screenshot(*d, QStringLiteral("reportdesigner")));
+    d->close();
+    QTRY_VERIFY(!m_office->window->designer());
+    app().ReportList.setCurrent(4); // the shelf labels
+    d = m_office->edit();
+    QVERIFY(d);
+    d->resize(1100, 820);
+    d->page()->setFocus();
+    QVERIFY(tabTo(*d, QStringLiteral("条码")));
+    QVERIFY(ListScreenSupport::screenshot(*d, QStringLiteral("reportdesigner-label")));
 }
 
 QTEST_MAIN(tst_reportedit)

@@ -1,3 +1,4 @@
+#include "PasswordFixture.h"
 #include "CustFixture.h"
 #include "OperatorFixture.h"
 
@@ -33,6 +34,7 @@ class tst_sysuser : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { PasswordFixture::useCheapHashes(); }
     void init();
     void cleanup();
     void permissionsFollowTheEditor();

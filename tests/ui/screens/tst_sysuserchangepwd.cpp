@@ -38,6 +38,7 @@ class tst_sysuserchangepwd : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { PasswordFixture::useCheapHashes(); }
     void init();
     void change_data();
     void change();

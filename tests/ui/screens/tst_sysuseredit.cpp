@@ -1,3 +1,4 @@
+#include "PasswordFixture.h"
 #include "OperatorFixture.h"
 
 #include "core/data/SettingsStore.h"
@@ -31,6 +32,7 @@ class tst_sysuseredit : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { PasswordFixture::useCheapHashes(); }
     void init();
     void cleanup();
     void save_data();

@@ -14,6 +14,8 @@
 #include "ui/screens/translistreport/translistreport.h"
 
 #include <QDateEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTreeWidget>
 
 using namespace ReportScreenFixture;
@@ -58,6 +60,7 @@ private slots:
     void init();
     void cleanup();
     void kindsTreeAndQuickFilter();
+    void quickFilterOnLongJournal();
     void deletion();
     void deletionRefusedOrFailed();
     void screenshot();
@@ -128,6 +131,47 @@ void tst_TransListReport::kindsTreeAndQuickFilter()
     QCOMPARE(totalsRow(w->TotalGrid1), QStringLiteral("合计|||||9.0000||74.9000||||||"));
     press(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
     QCOMPARE(codes(w).size(), 16);
+}
+
+// A journal long enough to be filtered on several threads, with a partner name per document: the
+// partners' initials, translated on those threads, find every copy of the partner's lines.
+void tst_TransListReport::quickFilterOnLongJournal()
+{
+    translistreport* w = openMonth();
+    QVERIFY(w);
+    w->cFilter->setFocus();
+    GoodsFixture::keyIn(w->cFilter, QStringLiteral("cgwj"));
+    const int partnerLines = codes(w).size();
+    QVERIFY(partnerLines > 0);
+    w->cFilter->clear();
+
+    // 晨光文具 (partner 3) again and again under names of its own, each with copies of its documents.
+    constexpr int Copies = 22000;
+    const QString copies = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                               .arg(Copies);
+    const QStringList statements{
+        QStringLiteral("INSERT INTO Cust (CustId, CustTypeId, CustName, CustAddress, CustBank, CustBankCode, "
+                       "CustContName, CustEmail, CustFax, CustMemo, CustMobile, CustPhone, CustPinYin, "
+                       "CustPostCode, CustTaxCode, CustWeb) ") +
+            copies +
+            QStringLiteral("SELECT CustId + i * 100, CustTypeId, CustName || i, CustAddress, CustBank, "
+                           "CustBankCode, CustContName, CustEmail, CustFax, CustMemo, CustMobile, CustPhone, "
+                           "CustPinYin, CustPostCode, CustTaxCode, CustWeb FROM Cust, n WHERE CustId = 3"),
+        QStringLiteral("INSERT INTO List (ListId, TransId, GoodsId, ListCount, ListPrice, ListTotal) ") + copies +
+            QStringLiteral("SELECT ListId + i * 10000, TransId + i * 1000, GoodsId, ListCount, ListPrice, "
+                           "ListTotal FROM List, n WHERE TransId IN (SELECT TransId FROM Trans WHERE CustId = 3)"),
+        QStringLiteral("INSERT INTO Trans (TransId, CustId, TransDate, TransMemo, TransTypeId, TransCode, UserId) ") +
+            copies +
+            QStringLiteral("SELECT TransId + i * 1000, CustId + i * 100, TransDate, TransMemo, TransTypeId, "
+                           "TransCode, UserId FROM Trans, n WHERE CustId = 3"),
+    };
+    QSqlQuery q(app().ODBCConn->db());
+    for (const QString& sql : statements)
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    w->Ref->click();
+    QVERIFY(w->journal()->count() > 65536);
+    GoodsFixture::keyIn(w->cFilter, QStringLiteral("cgwj"));
+    QCOMPARE(codes(w).size(), partnerLines * (Copies + 1));
 }
 
 void tst_TransListReport::deletion()

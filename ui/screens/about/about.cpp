@@ -18,7 +18,7 @@ about::about(QWidget* parent) : xpform(parent)
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(QPixmap(app().path(QStringLiteral("images/about.png"))));
+    picture->setPixmap(QPixmap(app().resource(QStringLiteral("images/about.png"))));
     picture->setAlignment(Qt::AlignCenter);
 
     auto* version = new xplabel(QStringLiteral("软件版本：") + QStringLiteral("V ") + app().Version, this);

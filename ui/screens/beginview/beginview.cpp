@@ -15,14 +15,14 @@
 
 beginview::beginview()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_picture(app().path(QStringLiteral("images/startup.png"))), m_timer1(new QTimer(this)),
+      m_picture(app().resource(QStringLiteral("images/startup.png"))), m_timer1(new QTimer(this)),
       m_timer2(new QTimer(this))
 {
     AccessibleControls::install();
     setAttribute(Qt::WA_DeleteOnClose);
     // Shown without a title bar; the caption names the window for assistive tools.
     setWindowTitle(app().caption());
-    setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
+    setWindowIcon(QIcon(app().resource(QStringLiteral("images/logo.ico"))));
     setFixedSize(m_picture.isNull() ? QSize(480, 300) : m_picture.deviceIndependentSize().toSize());
 
     m_timer1->setObjectName(QStringLiteral("Timer1"));

@@ -220,7 +220,6 @@ void cust::RefClick()
     ShowWait(QStringLiteral("系统正在汇总数据，请稍候..."));
     const bool read = app().Cust && app().CustType && app().Cust->fill() && app().CustType->fill();
     rebuild();
-    Xpgrid1->recount();
     ClearWait();
     if (!read)
         DataErr();
@@ -236,7 +235,6 @@ void cust::ListClick()
     m_list->setFilter(m_list->numberIs(field, typeId));
     m_list->setCurrent(0);
     Xpgrid1->viewport()->update();
-    Xpgrid1->recount();
 }
 
 void cust::AddClick()
@@ -289,6 +287,5 @@ void cust::DeleteClick()
     const int row = m_list->find(QStringLiteral("CustId"), id);
     if (row >= 0)
         m_list->remove(row);
-    Xpgrid1->recount();
     Xpgrid1->setFocus();
 }

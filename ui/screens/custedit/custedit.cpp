@@ -6,7 +6,7 @@
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/EditedRow.h"
-#include "core/data/UnitOfWork.h"
+#include "core/data/PartnerRecord.h"
 #include "core/data/AppState.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/TOPY.h"
@@ -170,45 +170,26 @@ void custedit::showPartner()
         box->setText(c.text(field, row).trimmed());
 }
 
-bool custedit::checked()
-{
-    if (CustName->text().trimmed().isEmpty()) {
-        Msg::info(QStringLiteral("请输入名称！"));
-        CustName->setFocus();
-        return false;
-    }
-    if (categoryId() == 0) {
-        Msg::info(QStringLiteral("请选择类别！"));
-        CustTypeId->setFocus();
-        return false;
-    }
-    return true;
-}
-
-bool custedit::write()
-{
-    if (!app().Cust)
-        return false;
-    ca& c = *app().Cust;
-    // A new partner's id is drawn before the unit begins and stays drawn when the save fails.
-    const bool started = PartnerRow.start(c, m_custId);
-    UnitOfWork unit(c.connection());
-    unit.enlist(c);
-    if (!started || !unit.isOpen())
-        return false;
-    c.setInteger(QStringLiteral("CustTypeId"), categoryId());
-    for (const auto& [box, field] : textBoxes())
-        c.setText(field, box->text());
-    unit.announceMasterData(c.table);
-    return c.write(MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked) && unit.commit();
-}
-
 void custedit::OverClick()
 {
-    if (!checked())
+    PartnerRecord r;
+    r.custId = m_custId;
+    r.categoryId = categoryId();
+    for (const auto& [box, field] : textBoxes())
+        r.texts.append({field, box->text()});
+    switch (r.save(app())) {
+    case PartnerRecord::Outcome::Saved:
+        break;
+    case PartnerRecord::Outcome::Failed:
+        Msg::error(r.refusal());
         return;
-    if (!write()) {
-        Msg::error(QStringLiteral("保存失败！"));
+    case PartnerRecord::Outcome::NoName:
+        Msg::info(r.refusal());
+        CustName->setFocus();
+        return;
+    case PartnerRecord::Outcome::NoCategory:
+        Msg::info(r.refusal());
+        CustTypeId->setFocus();
         return;
     }
     m_custId = 0;

@@ -55,8 +55,6 @@ private:
     // Every text box with its field, in the order of the record.
     QList<std::pair<xptextbox*, QString>> textBoxes() const;
     void showPartner();
-    bool checked();
-    bool write();
 
     int m_direction;
     int m_custId;

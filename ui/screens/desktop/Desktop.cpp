@@ -257,7 +257,7 @@ xpshape* Desktop::addGroup(const Group& group)
     auto* picture = new QLabel(card);
     picture->setObjectName(QStringLiteral("Image%1").arg(n));
     m_groupPictures.append(picture);
-    m_groupPixmaps.append(group.picture ? QPixmap(app().path(QString::fromUtf16(group.picture))) : QPixmap());
+    m_groupPixmaps.append(group.picture ? QPixmap(app().resource(QString::fromUtf16(group.picture))) : QPixmap());
     picture->setVisible(group.picture != nullptr);
     auto* heading = new mainbutton(QString::fromUtf16(group.heading), card);
     heading->setObjectName(QStringLiteral("Mainbutton%1").arg(n));
@@ -407,7 +407,7 @@ void Desktop::applyScale(qreal scale)
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     setPixelSize(m_operator, px(14));
-    m_logo->setPixmap(QIcon(app().path(QStringLiteral("images/logo.ico")))
+    m_logo->setPixmap(QIcon(app().resource(QStringLiteral("images/logo.ico")))
                           .pixmap(QSize(px(48), px(48)), devicePixelRatioF()));
 
     for (titlebutton* b : m_titleButtons) {

@@ -3,42 +3,26 @@
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/deletable.h"
 #include "ui/classlib/import_.h"
+#include "ui/classlib/printer.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/GuardedDeletion.h"
 #include "core/datalib/ResultSet.h"
-#include "core/datalib/Schema.h"
+#include "core/reports/GoodsList.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
 #include "ui/screens/goodsedit/goodsedit.h"
+#include "ui/report/LabelPrintDialog.h"
 #include "ui/screens/importdialog/importdialog.h"
 
 #include <QBoxLayout>
+#include <QItemSelectionModel>
+#include <algorithm>
 
 namespace {
-
-// The fields of the list, in the order the list holds them.
-const QStringList& listFields()
-{
-    static const QStringList names = {
-        QStringLiteral("GoodsName"),        QStringLiteral("GoodsUnits"),    QStringLiteral("GoodsStorage"),
-        QStringLiteral("GoodsKey"),         QStringLiteral("GoodsCode"),     QStringLiteral("GoodsPinYin"),
-        QStringLiteral("GoodsInPrice"),     QStringLiteral("GoodsOutPrice"), QStringLiteral("GoodsUpStorage"),
-        QStringLiteral("GoodsDownStorage"), QStringLiteral("GoodsCost"),     QStringLiteral("GoodsMemo"),
-        QStringLiteral("GoodsTypeId"),      QStringLiteral("GoodsId")};
-    return names;
-}
-
-FieldList listFieldTypes()
-{
-    FieldList fields;
-    for (const QString& name : listFields())
-        fields.append(*Schema::field(name));
-    return fields;
-}
 
 // A goods may go while no document line names it.
 const GuardedDeletion GoodsDeletion(QStringLiteral("List"), QStringLiteral("GoodsId"));
@@ -51,7 +35,7 @@ const QString Failure = QStringLiteral("删除失败！");
 goods::goods(QWidget* parent)
     : editform(parent), Tree1(new tree(Xpshape1)),
       Label1(new xplabel(QStringLiteral("快速查找："), Xpshape1)), cFilter(new xptextbox(Xpshape1)),
-      m_list(new ResultSet(listFieldTypes(), this))
+      m_list(new ResultSet(GoodsList::fields(), this))
 {
     setObjectName(QStringLiteral("goods"));
     setWindowTitle(QStringLiteral("货品资料"));
@@ -116,12 +100,39 @@ goods::goods(QWidget* parent)
         if (importdialog::run(SheetImport::Target::Goods, this))
             RefClick();
     });
+    // What the editors, postings and deletions commit reaches the list row by row.
+    connect(&app().Events, &DataEvents::changed, this, [this](const DataChange& change) {
+        if (app().Goods)
+            GoodsList::follow(*m_list, *app().Goods, change);
+    });
+    Labels = new printer(Xpshape1);
+    Labels->setObjectName(QStringLiteral("Labels"));
+    Labels->setCaption(QStringLiteral("打印标签"), QLatin1Char('L'));
+    buttonLayout->insertWidget(buttonLayout->indexOf(Import) + 1, Labels);
+    connect(Labels, &QPushButton::clicked, this, [this] { LabelClick(); });
     connect(Tree1, &tree::Click, this, [this](const QString& key) { TreeClick(key); });
     connect(Xpgrid1, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (index.row() < m_list->count())
             EditClick();
     });
     resize(700, 520);
+}
+
+void goods::LabelClick()
+{
+    QVector<int> listed;
+    listed.reserve(m_list->count());
+    for (int row = 0; row < m_list->count(); ++row)
+        listed << m_list->rowIdAt(row);
+    QList<int> rows;
+    for (const QModelIndex& index : Xpgrid1->selectionModel()->selectedRows())
+        if (index.row() < m_list->count())
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QVector<int> selected;
+    for (int row : rows)
+        selected << m_list->rowIdAt(row);
+    LabelPrintDialog::open(*m_list, listed, selected, this);
 }
 
 void goods::openScreen(const QStringList&)
@@ -144,11 +155,15 @@ int goods::currentGoodsId() const
 
 bool goods::rebuild()
 {
-    const QStringList columns = listFields();
     // Every goods is shown again, whatever filter was in force.
     m_list->clearFilter();
-    return app().ODBCConn &&
-           m_list->fill(*app().ODBCConn, QStringLiteral("SELECT %1 FROM Goods ORDER BY GoodsId").arg(columns.join(QStringLiteral(", "))));
+    return app().ODBCConn && GoodsList::fill(*m_list, *app().ODBCConn);
+}
+
+void goods::showAll()
+{
+    m_list->clearFilter();
+    Tree1->refreshtree();
 }
 
 void goods::RefClick()
@@ -167,7 +182,7 @@ void goods::AddClick()
         goodsedit editor(goodsedit::AddMode, tree::idOf(Tree1->selectitemkey()), this);
         editor.exec();
     }
-    RefClick();
+    showAll();
 }
 
 void goods::EditClick()
@@ -179,7 +194,7 @@ void goods::EditClick()
         goodsedit editor(goodsedit::EditMode, id, this);
         editor.exec();
     }
-    RefClick();
+    showAll();
     m_list->locate(QStringLiteral("GoodsId"), id);
 }
 
@@ -195,8 +210,6 @@ void goods::DeleteClick()
         return;
     if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), id), InUse, Failure))
         return;
-    const int idField = m_list->fieldIndex(u"GoodsId");
-    m_list->removeRows(m_list->numberIs(idField, id));
     Xpgrid1->setFocus();
 }
 

@@ -7,6 +7,7 @@
 
 
 class tree;
+class xpcommand;
 class import_;
 class xptextbox;
 
@@ -26,6 +27,7 @@ public:
     xplabel* const Label1;
     xptextbox* const cFilter;
     import_* Import; // 导入: goods from a spreadsheet
+    xpcommand* Labels; // 打印标签: shelf labels for the listed or the selected goods
 
     // The rows shown: rebuilt by every refresh, released with the window.
     ResultSet* list() const { return m_list; }
@@ -33,9 +35,9 @@ public:
     void setedit() override {}
     void setnoedit() override {}
 
-    // 添加: the editor in add mode with the selected category, then a refresh.
+    // 添加: the editor in add mode with the selected category; what it saves joins the list, all shown.
     void AddClick() override;
-    // 修改, a double-click and Enter on a row: the editor on the current goods, then a refresh back to that goods.
+    // 修改, a double-click and Enter on a row: the editor on the current goods, which stays current, all shown.
     void EditClick() override;
     // 删除: refused while a document line names the goods; otherwise, once confirmed, gone from the database,
     // the shared cursor and the list.
@@ -44,6 +46,8 @@ public:
     void RefClick();
     // 导出: the grid as the operator sees it, through toExcel.
     void ExcelClick();
+    // 打印标签: the label dialog over the goods as the list shows them and the selected ones.
+    void LabelClick();
     // A tree node: only the goods of that very category, or every goods for the root.
     void TreeClick(const QString& key);
 
@@ -52,6 +56,8 @@ protected:
 
 private:
     bool rebuild();
+    // After an editor: every goods shown again, as after a refresh, without reading anything.
+    void showAll();
     int currentGoodsId() const;
 
     ResultSet* m_list;

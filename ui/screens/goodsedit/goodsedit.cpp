@@ -8,8 +8,7 @@
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/EditedRow.h"
-#include "core/data/StockPosting.h"
-#include "core/data/UnitOfWork.h"
+#include "core/data/GoodsRecord.h"
 #include "core/data/AppState.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/TOPY.h"
@@ -211,92 +210,63 @@ void goodsedit::showGoods()
     GoodsStorage->setValue(g.currency(Storage, row));
 }
 
-bool goodsedit::checked()
+GoodsRecord goodsedit::record() const
 {
-    const QString name = GoodsName->text().trimmed();
-    if (name.isEmpty()) {
-        Msg::info(QStringLiteral("请输入品名规格！"));
-        GoodsName->setFocus();
-        return false;
-    }
-    if (categoryId() == 0) {
-        Msg::info(QStringLiteral("请选择货品类别！"));
-        goodsTypeId->setFocus();
-        return false;
-    }
-    if (m_mode == AddMode && !Currency::checkedProduct(GoodsStorage->value(), GoodsCost->value())) {
-        Msg::info(QStringLiteral("初始库存金额（初始库存×成本价）超出了可以保存的范围！"));
-        GoodsStorage->setFocus();
-        return false;
-    }
-    const ca& g = *app().Goods;
-    if (check->isChecked()) {
-        if (const int same = otherGoodsWith(u"GoodsName", name); same >= 0) {
-            Msg::info(QStringLiteral("货品“") + g.text(QStringLiteral("GoodsName"), same).trimmed() +
-                      QStringLiteral("”重复！"));
-            GoodsName->setFocus();
-            return false;
-        }
-    }
-    // Item numbers may repeat, but Enter on one in the entry screens then finds only the first goods.
-    const QString key = GoodsKey->text().trimmed();
-    if (const int same = key.isEmpty() ? -1 : otherGoodsWith(u"GoodsKey", key); same >= 0) {
-        if (!Msg::confirm(QStringLiteral("编号“") + key + QStringLiteral("”已经用于货品“") +
-                          g.text(QStringLiteral("GoodsName"), same).trimmed() +
-                          QStringLiteral("”，按编号查找时只能找到其中一个。\n\n仍然保存吗？"))) {
-            GoodsKey->setFocus();
-            GoodsKey->selectAll();
-            return false;
-        }
-    }
-    return true;
-}
-
-int goodsedit::otherGoodsWith(QStringView field, const QString& value) const
-{
-    const ca& g = *app().Goods;
-    const int valueField = g.fieldIndex(field);
-    const int idField = g.fieldIndex(u"GoodsId");
-    return g.find([&](int rowId) {
-        return g.numberAt(rowId, idField) != m_goodsId && g.textAt(rowId, valueField).trimmed() == value;
-    });
-}
-
-bool goodsedit::write()
-{
-    if (!app().Goods || !app().Trans || !app().List)
-        return false;
-    ca& g = *app().Goods;
-    const bool adding = m_mode == AddMode;
-    // The id of a new goods is drawn inside the unit, so that a failed save gives it back.
-    UnitOfWork unit(app().ODBCConn.get());
-    for (ca* cursor : {&g, app().Trans.get(), app().List.get()})
-        unit.enlist(*cursor);
-    if (!unit.isOpen() || !GoodsRow.start(g, m_goodsId))
-        return false;
-    g.setInteger(QStringLiteral("GoodsTypeId"), categoryId());
+    GoodsRecord r;
+    r.goodsId = m_mode == AddMode ? 0 : m_goodsId;
+    r.categoryId = categoryId();
     for (const auto& [box, field] : textBoxes())
-        g.setText(field, box->text());
+        r.texts.append({field, box->text()});
     const auto figures = figureBoxes();
     for (int i = 0; i < figures.size(); ++i)
-        if (adding || figures[i].first->value() != m_shown.value(i))
-            g.setCurrency(figures[i].second, figures[i].first->value());
-    if (adding)
-        g.setCurrency(Storage, GoodsStorage->value());
-    const bool written =
-        adding ? StockPosting().writeNewGoods() : g.write(MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked);
-    unit.announceMasterData(g.table);
-    return written && unit.commit();
+        if (m_mode == AddMode || figures[i].first->value() != m_shown.value(i))
+            r.figures.append({figures[i].second, figures[i].first->value()});
+    r.openingStock = GoodsStorage->value();
+    r.uniqueName = check->isChecked();
+    return r;
+}
+
+bool goodsedit::saved(GoodsRecord& r)
+{
+    switch (r.save(app())) {
+    case GoodsRecord::Outcome::Saved:
+        return true;
+    case GoodsRecord::Outcome::Failed:
+        Msg::error(r.refusal());
+        return false;
+    case GoodsRecord::Outcome::NoName:
+        Msg::info(r.refusal());
+        GoodsName->setFocus();
+        return false;
+    case GoodsRecord::Outcome::NoCategory:
+        Msg::info(r.refusal());
+        goodsTypeId->setFocus();
+        return false;
+    case GoodsRecord::Outcome::OpeningOutOfRange:
+        Msg::info(r.refusal());
+        GoodsStorage->setFocus();
+        return false;
+    case GoodsRecord::Outcome::NameTaken:
+        Msg::info(r.refusal());
+        GoodsName->setFocus();
+        return false;
+    case GoodsRecord::Outcome::KeyTaken:
+        if (Msg::confirm(r.refusal())) {
+            r.repeatedKeyAllowed = true;
+            return saved(r);
+        }
+        GoodsKey->setFocus();
+        GoodsKey->selectAll();
+        return false;
+    }
+    return false;
 }
 
 void goodsedit::OverClick()
 {
-    if (!checked())
+    GoodsRecord r = record();
+    if (!saved(r))
         return;
-    if (!write()) {
-        Msg::error(QStringLiteral("保存失败！"));
-        return;
-    }
     setMode(AddMode);
     if (!AfterClear->isChecked())
         clearBoxes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/classlib/operationform.h"
+#include "core/data/GoodsRecord.h"
 #include "core/proc/Currency.h"
 
 class NumberBox;
@@ -67,13 +68,11 @@ private:
     QList<std::pair<xptextbox*, QString>> textBoxes() const;
     QList<std::pair<NumberBox*, QString>> figureBoxes() const;
     void showGoods();
-    // The save's checks, each refusal leaving the focus in the box at fault; a repeated item number is saved
-    // only when the operator says so.
-    bool checked();
-    // The row of another goods of the shared cursor (pending changes counted) whose field, without surrounding
-    // blanks, is exactly the value; -1 for none.
-    int otherGoodsWith(QStringView field, const QString& value) const;
-    bool write();
+    // What the boxes hold, for the core to check and write.
+    GoodsRecord record() const;
+    // Saves it and turns the outcome into messages, each refusal leaving the focus in the box at fault; a
+    // repeated item number is saved only when the operator says so. True when saved.
+    bool saved(GoodsRecord& r);
     void clearBoxes();
     void setMode(int mode);
 

@@ -75,7 +75,6 @@ void goodsreportbase::attach(std::unique_ptr<ResultSet> rows)
     TotalGrid1->setRecordSource(m_rows.get());
     if (!m_rows->isEmpty())
         m_rows->setCurrent(0);
-    TotalGrid1->recount();
 }
 
 void goodsreportbase::TreeClick(const QString& key)
@@ -84,7 +83,6 @@ void goodsreportbase::TreeClick(const QString& key)
         return;
     tree::filterByCategory(*m_rows, key);
     TotalGrid1->viewport()->update();
-    TotalGrid1->recount();
 }
 
 void goodsreportbase::Excel1Click()

@@ -159,8 +159,6 @@ void inoutreport::RefClick()
     if (ok) {
         TotalGrid1->setRecordSource(m_summary);
         TotalGrid2->setRecordSource(m_detail);
-        TotalGrid1->recount();
-        TotalGrid2->recount();
     }
     m_refreshing = false;
     ClearWait();
@@ -183,7 +181,6 @@ void inoutreport::summaryRowChanged(int row)
     m_detail->setFilter(m_detail->numberIs(Q::DetailGroupKey, key));
     m_detail->setCurrent(0);
     TotalGrid2->viewport()->update();
-    TotalGrid2->recount();
 }
 
 xpgrid* inoutreport::chosenGrid() const

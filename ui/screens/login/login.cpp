@@ -5,6 +5,7 @@
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/AppState.h"
+#include "core/data/OperatorAccount.h"
 #include "core/proc/Gbk.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/PasswordHash.h"
@@ -39,7 +40,7 @@ login::login(QWidget* parent)
 {
     setObjectName(QStringLiteral("login"));
     setWindowTitle(QStringLiteral("登录"));
-    setWindowIcon(QIcon(app().path(QStringLiteral("images/logo.ico"))));
+    setWindowIcon(QIcon(app().resource(QStringLiteral("images/logo.ico"))));
 
     m_name = new xptextbox(this);
     m_name->setObjectName(QStringLiteral("UserName"));
@@ -161,12 +162,7 @@ bool login::logInOperator(const QString& name, const QString& password)
         if (upgrade) {
             // Checked, so that a password changed meanwhile by another instance is not overwritten; a failure
             // keeps the older form, which still verifies next time.
-            const int before = users->current();
-            users->setCurrent(row);
-            users->setText(QStringLiteral("UserPwd"), hashPassword(password));
-            if (!users->write(MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked))
-                users->discard(MemoryCursor::Scope::CurrentRow);
-            users->setCurrent(before);
+            OperatorAccount::storePassword(app(), id, password, OperatorAccount::StoredRow::AsRead);
         }
         app().UserId = id;
         app().UserName = name;

@@ -1,6 +1,8 @@
 #include "ui/screens/reportedit/TemplateSample.h"
 
+#include "core/datalib/Schema.h"
 #include "core/proc/Clock.h"
+#include "ui/report/LabelData.h"
 #include "ui/screens/storagerecount/storagerecount.h"
 #include "ui/screens/transbase/transbase.h"
 
@@ -45,6 +47,24 @@ QVector<MemoryCursor::Values> countedGoods()
     };
 }
 
+QVector<MemoryCursor::Values> labelledGoods()
+{
+    // 品名规格, 编号, 单位, 条码
+    return {
+        {text("订书机 12号"), text("A001"), text("个"), text("6901234500011")},
+        {text("黑色签字笔 0.5mm"), text("B012"), text("支"), text("6901234500028")},
+        {text("A4 复印纸 70g"), text("C003"), text("包"), text("6901234500035")},
+    };
+}
+
+FieldList labelFields()
+{
+    FieldList fields;
+    for (const auto& [name, source] : report::LabelData::fields())
+        fields.append(Field{name, FieldType::Text, Schema::field(source)->width});
+    return fields;
+}
+
 } // namespace
 
 TemplateSample::TemplateSample(const FieldList& fields, QVector<MemoryCursor::Values> rows,
@@ -59,6 +79,8 @@ TemplateSample::TemplateSample(const FieldList& fields, QVector<MemoryCursor::Va
 std::unique_ptr<report::ReportData> TemplateSample::forTemplate(const QString& path)
 {
     const QString name = QFileInfo(path).completeBaseName().toLower();
+    if (name == QLatin1String("label"))
+        return std::unique_ptr<report::ReportData>(new TemplateSample(labelFields(), labelledGoods(), {}));
     if (name == QLatin1String("storagerecount"))
         return std::unique_ptr<report::ReportData>(
             new TemplateSample(storagerecount::rowFields(), countedGoods(), {}));

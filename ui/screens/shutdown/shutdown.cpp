@@ -33,7 +33,7 @@ shutdown::shutdown(QWidget* parent) : xpform(parent)
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(QPixmap(app().path(QStringLiteral("images/shutdown.bmp"))));
+    picture->setPixmap(QPixmap(app().resource(QStringLiteral("images/shutdown.bmp"))));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto* question = new QLabel(QStringLiteral("你确定要退出本软件吗？"), this);

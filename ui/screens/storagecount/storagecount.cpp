@@ -125,7 +125,6 @@ void storagecount::RefClick()
             grid->setRecordSource(rows);
             if (!rows->isEmpty())
                 rows->setCurrent(0);
-            grid->recount();
         }
         connect(m_summary.get(), &ResultSet::currentChanged, this, &storagecount::linkCategory);
     }
@@ -146,7 +145,6 @@ void storagecount::linkCategory(int row)
     if (!m_detail->isEmpty())
         m_detail->setCurrent(0);
     TotalGrid2->viewport()->update();
-    TotalGrid2->recount();
 }
 
 void storagecount::Excel1Click()

@@ -239,7 +239,6 @@ void storagerecount::RefClick()
     const bool read = app().Goods && app().Goods->fill();
     rebuild();
     TotalGrid1->setRecordSource(m_list);
-    TotalGrid1->recount();
     ClearWait();
     if (!read)
         DataErr();
@@ -355,5 +354,4 @@ void storagerecount::TreeClick(const QString& key)
 {
     tree::filterByCategory(*m_list, key);
     TotalGrid1->viewport()->update();
-    TotalGrid1->recount();
 }

@@ -80,7 +80,6 @@ bool sysuser::Init()
         return false;
     }
     Xpgrid1->Init();
-    Xpgrid1->recount();
     return operationform::Init();
 }
 
@@ -94,7 +93,6 @@ void sysuser::refresh()
 {
     if (!app().SysUser->fill())
         DataErr();
-    Xpgrid1->recount();
     Xpgrid1->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/classlib/xplabel.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
+#include "core/data/OperatorAccount.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/PasswordHash.h"
 #include "core/data/SettingsStore.h"
@@ -130,23 +131,8 @@ bool sysuserchangepwd::saveAdministrator(const QString& password)
 
 bool sysuserchangepwd::saveOperator(const QString& password)
 {
-    ca* users = app().SysUser.get();
-    const int id = app().UserId;
-    const QString idField = QStringLiteral("UserId");
-    const int row = users ? users->find(idField, id) : -1;
-    if (row < 0 || !users->refreshRow(row)) {
-        // refreshRow drops a row deleted meanwhile without an error of its own.
-        if (ODBCConn* conn = app().ODBCConn.get(); conn && (!users || users->find(idField, id) < 0))
-            conn->setLastError(QStringLiteral("找不到当前操作员的记录。"));
-        DataErr();
-        return false;
-    }
-    users->setCurrent(row);
-    users->setText(QStringLiteral("UserPwd"), hashPassword(password));
-    if (!users->write(MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked)) {
-        users->discard(MemoryCursor::Scope::CurrentRow);
-        DataErr();
-        return false;
-    }
-    return true;
+    if (OperatorAccount::storePassword(app(), app().UserId, password, OperatorAccount::StoredRow::ReadFirst))
+        return true;
+    DataErr();
+    return false;
 }

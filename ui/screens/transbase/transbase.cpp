@@ -340,7 +340,8 @@ int transbase::goodsRow(int goodsId) const
 
 bool transbase::showGoods(int goodsId)
 {
-    if (!StockPosting().refreshGoods(goodsId)) {
+    const int row = StockPosting().refreshGoods(goodsId);
+    if (row < 0) {
         // Still in the cursor: the row could not be read. Otherwise it was deleted meanwhile.
         if (goodsRow(goodsId) >= 0)
             DataErr();
@@ -348,14 +349,14 @@ bool transbase::showGoods(int goodsId)
     }
     const ca& goods = *app().Goods;
     m_goodsId = goodsId;
-    m_goodsRowId = goods.currentRowId();
-    GoodsKey->setText(goods.text(QStringLiteral("GoodsKey")).trimmed());
-    GoodsCode->setText(goods.text(QStringLiteral("GoodsCode")).trimmed());
-    GoodsName->setText(goods.text(QStringLiteral("GoodsName")).trimmed());
-    GoodsUnits->setText(goods.text(QStringLiteral("GoodsUnits")).trimmed());
-    GoodsStorage->setValue(goods.currency(QStringLiteral("GoodsStorage")));
-    GoodsCost->setValue(goods.currency(QStringLiteral("GoodsCost")));
-    GoodsPrice->setValue(goods.currency(m_kind.priceField));
+    m_goodsRowId = goods.rowIdAt(row);
+    GoodsKey->setText(goods.text(QStringLiteral("GoodsKey"), row).trimmed());
+    GoodsCode->setText(goods.text(QStringLiteral("GoodsCode"), row).trimmed());
+    GoodsName->setText(goods.text(QStringLiteral("GoodsName"), row).trimmed());
+    GoodsUnits->setText(goods.text(QStringLiteral("GoodsUnits"), row).trimmed());
+    GoodsStorage->setValue(goods.currency(QStringLiteral("GoodsStorage"), row));
+    GoodsCost->setValue(goods.currency(QStringLiteral("GoodsCost"), row));
+    GoodsPrice->setValue(goods.currency(m_kind.priceField, row));
     recomputeAmount();
     enter(GoodsCount);
     return true;
@@ -543,9 +544,15 @@ void transbase::Save1Click()
 {
     if (m_numberMissing && TransCode->text().trimmed().isEmpty() && !drawNumber())
         return;
-    switch (StockPosting().post(document())) {
+    StockPosting posting;
+    const StockPosting::Outcome outcome = posting.post(document());
+    if (outcome != StockPosting::Outcome::Saved)
+        Msg::error(posting.refusal());
+    switch (outcome) {
     case StockPosting::Outcome::Saved:
         m_saved = true;
+        if (m_kind.partnerType != 0) // an other change asks its own question instead
+            Msg::box(QStringLiteral("保存成功！"), QStringLiteral("恭喜"), Msg::Icon::Information);
         saved();
         break;
     case StockPosting::Outcome::NoNumber:

@@ -37,8 +37,7 @@ translistreport::translistreport(QWidget* parent)
       Ref(new ref(Titleshape1)), Delete1(new delete_(Titleshape1)), Excel1(new excel(Titleshape1)),
       Printer1(new printer(Titleshape1)), Exit1(new exit_(Titleshape1)), Tree1(new tree(this)),
       Label1(new xplabel(QStringLiteral("快速查找："), this)), cFilter(new xptextbox(this)),
-      TotalGrid1(new xpgrid(this)), m_journal(new ResultSet(J::fields(), this)),
-      m_custPinYin(std::make_shared<QHash<QString, QString>>())
+      TotalGrid1(new xpgrid(this)), m_journal(new ResultSet(J::fields(), this))
 {
     setObjectName(QStringLiteral("translistreport"));
     setWindowTitle(Title);
@@ -99,18 +98,14 @@ translistreport::translistreport(QWidget* parent)
     TotalGrid1->setAccessibleName(Title);
     TotalGrid1->setautototal(true);
 
-    // The partners' initials are no column: each partner's name is translated once, not once per row.
-    const std::shared_ptr<QHash<QString, QString>> initials = m_custPinYin;
+    // The partners' initials are no column: the journal translates each distinct name once per filter, on
+    // the filter's threads, so the translation keeps nothing of its own.
     new QuickFilterBox(cFilter, TotalGrid1,
                        {QStringLiteral("TransCode"), QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"),
                         QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode"), QStringLiteral("TransMemo"),
                         QStringLiteral("CustName"),
-                        QuickFilter::Source::translated(QStringLiteral("CustName"), [initials](QStringView name) {
-                            auto at = initials->constFind(name.toString());
-                            if (at == initials->constEnd())
-                                at = initials->insert(name.toString(), TOPY(name.toString()));
-                            return *at;
-                        })});
+                        QuickFilter::Source::translated(QStringLiteral("CustName"),
+                                                        [](QStringView name) { return TOPY(name.toString()); })});
 
     connect(TypeList, &QComboBox::activated, this, &translistreport::RefClick);
     connect(Ref, &QPushButton::clicked, this, &translistreport::RefClick);
@@ -154,10 +149,8 @@ void translistreport::RefClick()
     TotalGrid1->setRecordSource(nullptr);
     m_journal->clearFilter();
     const bool ok = J::fill(*app().ODBCConn, *m_journal, Reportdate1->period(), kind());
-    if (ok) {
+    if (ok)
         TotalGrid1->setRecordSource(m_journal);
-        TotalGrid1->recount();
-    }
     ClearWait();
     if (!ok)
         DataErr();
@@ -175,7 +168,6 @@ void translistreport::Delete1Click()
         // Every line of the document goes, also those a filter hides.
         m_journal->removeRows(m_journal->numberIs(J::TransId, transId));
         TotalGrid1->viewport()->update();
-        TotalGrid1->recount();
         break;
     case StockPosting::Outcome::NoLines:
         Msg::error(QStringLiteral("数据可能已被删除！"));
@@ -195,5 +187,4 @@ void translistreport::TreeClick(const QString& key)
 {
     tree::filterByCategory(*m_journal, key);
     TotalGrid1->viewport()->update();
-    TotalGrid1->recount();
 }

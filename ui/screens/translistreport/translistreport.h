@@ -3,7 +3,6 @@
 #include "core/reports/MovementJournalQuery.h"
 #include "ui/classlib/reportform.h"
 
-#include <QHash>
 #include <QStringList>
 #include <memory>
 
@@ -61,6 +60,4 @@ private:
     MovementJournalQuery::Kind kind() const;
 
     ResultSet* const m_journal;
-    // The partners' pinyin initials by name, worked out the first time the quick filter asks for a name.
-    std::shared_ptr<QHash<QString, QString>> m_custPinYin;
 };

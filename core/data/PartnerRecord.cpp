@@ -1,0 +1,47 @@
+#include "core/data/PartnerRecord.h"
+
+#include "core/data/AppState.h"
+#include "core/data/EditedRow.h"
+#include "core/data/UnitOfWork.h"
+
+#include <algorithm>
+
+namespace {
+
+const EditedRow PartnerRow(QStringLiteral("CustId"), QStringLiteral("Cust"));
+
+} // namespace
+
+PartnerRecord::Outcome PartnerRecord::refuse(Outcome outcome, const QString& text)
+{
+    m_refusal = text;
+    return outcome;
+}
+
+PartnerRecord::Outcome PartnerRecord::save(AppState& state)
+{
+    m_refusal.clear();
+    const auto name = std::find_if(texts.cbegin(), texts.cend(),
+                                   [](const auto& t) { return t.first == QLatin1String("CustName"); });
+    if (name == texts.cend() || name->second.trimmed().isEmpty())
+        return refuse(Outcome::NoName, QStringLiteral("请输入名称！"));
+    if (categoryId == 0)
+        return refuse(Outcome::NoCategory, QStringLiteral("请选择类别！"));
+    if (!state.Cust)
+        return refuse(Outcome::Failed, QStringLiteral("保存失败！"));
+    ca& c = *state.Cust;
+    const bool started = PartnerRow.start(c, custId);
+    UnitOfWork unit(c.connection(), state.Events);
+    unit.enlist(c);
+    if (!started || !unit.isOpen())
+        return refuse(Outcome::Failed, QStringLiteral("保存失败！"));
+    c.setInteger(QStringLiteral("CustTypeId"), categoryId);
+    for (const auto& [field, text] : texts)
+        c.setText(field, text);
+    const int id = c.integer(QStringLiteral("CustId"));
+    unit.announceMasterData(c.table);
+    if (!unit.write(c, MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked) || !unit.commit())
+        return refuse(Outcome::Failed, QStringLiteral("保存失败！"));
+    custId = id;
+    return Outcome::Saved;
+}

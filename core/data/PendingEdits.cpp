@@ -1,0 +1,17 @@
+#include "core/data/PendingEdits.h"
+
+#include "core/data/UnitOfWork.h"
+
+namespace PendingEdits {
+
+bool write(ca& adapter, DataEvents& events)
+{
+    if (!adapter.hasChanges())
+        return true;
+    UnitOfWork unit(adapter.connection(), events);
+    unit.enlist(adapter, UnitOfWork::Restore::KeepPending);
+    unit.announceMasterData(adapter.table);
+    return unit.isOpen() && unit.write(adapter) && unit.commit();
+}
+
+} // namespace PendingEdits
