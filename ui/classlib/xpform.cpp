@@ -99,6 +99,10 @@ void xpform::showCentred()
     const QRect available = screen ? screen->availableGeometry() : QRect();
     if (!area.isValid())
         area = available;
+    // The layout stays; its grids take the room a larger screen gives.
+    if (m_growsWithScreen && available.isValid())
+        resize(std::max(width(), available.width() * 98 / 100),
+               std::max(height(), available.height() * 90 / 100));
     QRect frame(QPoint(), size());
     frame.moveCenter(area.center());
     if (available.isValid()) {

@@ -54,8 +54,10 @@ public:
     // Runs Init once and keeps its answer.
     bool start();
     // Shows the window centred over the main window (over the screen while that is hidden) and brings it
-    // to the front.
+    // to the front; one that grows with the screen first takes most of the screen it opens on.
     void showCentred();
+    // For windows of a grid (the reports): opened as large as most of the screen, never smaller than made.
+    void setGrowsWithScreen(bool on) { m_growsWithScreen = on; }
     // Brings an open window to the front, restoring it when minimised.
     static void bringToFront(QWidget* window);
 
@@ -107,6 +109,7 @@ private:
     QPixmap m_scaled;
     enum class Started { No, Yes, Refused } m_started = Started::No;
     bool m_autoTabOrder = true;
+    bool m_growsWithScreen = false;
     bool m_tabsArranged = false;
     QPointer<QEventLoop> m_loop;
     QPointer<QPushButton> m_defaultButton;

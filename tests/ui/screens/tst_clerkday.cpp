@@ -322,8 +322,11 @@ void tst_clerkday::theDay()
     const QString zip = out.filePath(QStringLiteral("day.zip"));
     type(zip);
     press(Qt::Key_O, Qt::AltModifier);
-    QTRY_VERIFY(QFileInfo::exists(zip));
-    QVERIFY(m_messages->lastText().contains(QDir::toNativeSeparators(zip)));
+    // A server is backed up on the server, which the window says instead.
+    if (!app().ODBCConn->isServer()) {
+        QTRY_VERIFY(QFileInfo::exists(zip));
+        QVERIFY(m_messages->lastText().contains(QDir::toNativeSeparators(zip)));
+    }
     press(Qt::Key_Escape);
 
     // Every message box shown was dismissed with Enter.

@@ -13,7 +13,10 @@
 #include "ui/screens/selectgoods/selectgoods.h"
 #include "ui/screens/transin/transin.h"
 
+#include "ui/report/ReportPreview.h"
+
 #include <QAbstractItemModel>
+#include <QTemporaryDir>
 
 using namespace DocumentFixture;
 
@@ -49,6 +52,7 @@ private slots:
     void pickDialogs();
     void closingAsksForUnsavedLines_data();
     void closingAsksForUnsavedLines();
+    void pdfNamedByTheDocument();
     void screenshot();
 
 private:
@@ -724,6 +728,29 @@ void tst_transin::closingAsksForUnsavedLines()
     closeIt();
     QTRY_VERIFY(!m_w);
     QCOMPARE(messages.shown.size(), asks ? 2 : 0);
+}
+
+// 保存为PDF proposes the document's number, so that the next document does not overwrite it, in the folder
+// the last PDF went to.
+void tst_transin::pdfNamedByTheDocument()
+{
+    ScriptedPresenter messages;
+    QTemporaryDir out;
+    const QString first = QDir(out.path()).filePath(QStringLiteral("入库单"));
+    addLine(m_w, QStringLiteral("A1"), QStringLiteral("3"));
+    messages.answerFile(first);
+    messages.answerFile(QString()); // the second time it is cancelled
+    for (int i = 0; i < 2; ++i) {
+        CustFixture::onModal<ReportPreview>([](ReportPreview* preview) {
+            preview->savePdf();
+            preview->close();
+        });
+        QTest::mouseClick(m_w->Printer, Qt::LeftButton);
+    }
+    QCOMPARE(messages.fileRequests.size(), 2);
+    QCOMPARE(QFileInfo(messages.fileRequests.at(0).proposedPath).fileName(), QStringLiteral("RK20240314001.pdf"));
+    QVERIFY(QFileInfo::exists(first + QStringLiteral(".pdf")));
+    QCOMPARE(messages.fileRequests.at(1).proposedPath, QDir(out.path()).filePath(QStringLiteral("RK20240314001.pdf")));
 }
 
 void tst_transin::screenshot()

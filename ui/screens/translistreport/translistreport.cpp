@@ -75,7 +75,7 @@ translistreport::translistreport(QWidget* parent)
     journalColumn->addLayout(filterRow);
     journalColumn->addWidget(TotalGrid1, 1);
     auto* lists = new QHBoxLayout;
-    Tree1->setFixedWidth(160);
+    Tree1->setFixedWidth(140);
     lists->addWidget(Tree1);
     lists->addLayout(journalColumn, 1);
     bodyLayout->addLayout(lists, 1);
