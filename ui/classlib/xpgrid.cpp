@@ -424,9 +424,7 @@ void xpgrid::redrawtotalgrid()
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_totalView->horizontalScrollBar(),
                 &QScrollBar::setValue);
     }
-    // The totals row has a band of its own below the rows, so that no empty row ends the list and no part of a
-    // row shows beneath the totals; scrolled to the end, the last record sits right above them.
-    setViewportMargins(0, 0, 0, m_rowHeight);
+    updateGeometries();
     m_totalView->hide();
     for (int c = m_totalModel->columnCount(); c < columnCount(); ++c) {
         auto* item = new QStandardItem;
@@ -469,16 +467,26 @@ void xpgrid::headerresize()
     m_totalView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
 }
 
+void xpgrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The totals row has a band of its own below the rows, so that no empty row ends the list and no part of
+    // a row shows beneath the totals; scrolled to the end, the last record sits right above them. The table
+    // sets the margins for its headers each time, so the band is asked for again after it.
+    const QMargins margins = viewportMargins();
+    const int band = m_totalWindow ? m_rowHeight : 0;
+    if (margins.bottom() != band)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), band);
+}
+
 void xpgrid::positionTotals()
 {
     if (!m_totalWindow)
         return;
-    // In the band below the rows, which the scroll area leaves under its horizontal scroll bar; left of the
-    // vertical one, so both stay free.
+    // In the band below the rows, above the horizontal scroll bar and left of the vertical one, so both stay
+    // free.
     const QRect vp = viewport()->geometry();
-    const QScrollBar* bar = horizontalScrollBar();
-    const int top = bar->isVisible() ? bar->mapTo(this, QPoint(0, bar->height())).y() : vp.bottom() + 1;
-    const QRect band(vp.left(), top, vp.width(), m_rowHeight);
+    const QRect band(vp.left(), vp.bottom() + 1, vp.width(), m_rowHeight);
     m_totalWindow->setGeometry(band);
     m_totalView->setGeometry(0, 0, band.width(), band.height());
     m_totalView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());

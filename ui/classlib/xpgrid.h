@@ -41,8 +41,8 @@ class QStandardItemModel;
 // ascending step, the pending changes of a record source that is a table-writing adapter (a `ca` with a
 // table) are discarded, as for a list in its edit state; other cursors keep theirs.
 //
-// The totals row is a child window of the grid in a band of its own below the rows (the viewport's bottom
-// margin); it takes no input (the mouse wheel still scrolls the grid). No empty row ends the list and no part
+// The totals row is a child window of the grid in a band of its own below the rows and above the horizontal
+// scroll bar (the viewport's bottom margin); it takes no input (the mouse wheel still scrolls the grid). No empty row ends the list and no part
 // of a row shows beneath the totals. Its texts follow the record source: recount() runs when the source is
 // set and whenever its rows are reset, appended or removed, and once the event loop runs again after rows
 // changed.
@@ -153,6 +153,7 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -246,12 +246,12 @@ void tst_xpgrid::totalsRowCoversLastBand()
 
     QWidget* total = grid->TotalGrid();
     const QRect vp = grid->viewport()->geometry();
-    // Below the rows (and the scroll bar under them), not over the last of them: no row shows, wholly or in
-    // part, beneath it.
+    // Below the rows, not over the last of them: no row shows, wholly or in part, beneath it; the scroll bar
+    // comes under it.
     const QRect vbar(grid->verticalScrollBar()->mapTo(grid, QPoint()), grid->verticalScrollBar()->size());
     const QRect hbar(grid->horizontalScrollBar()->mapTo(grid, QPoint()), grid->horizontalScrollBar()->size());
-    QCOMPARE(hbar.top(), vp.bottom() + 1);
-    QCOMPARE(total->geometry(), QRect(vp.left(), hbar.bottom() + 1, vp.width(), 20));
+    QCOMPARE(total->geometry(), QRect(vp.left(), vp.bottom() + 1, vp.width(), 20));
+    QCOMPARE(hbar.top(), total->geometry().bottom() + 1);
     QCOMPARE(grid->model()->rowCount(), 40);
     QCOMPARE(total->parentWidget(), grid);
     QVERIFY(!total->geometry().intersects(vbar));
@@ -277,8 +277,7 @@ void tst_xpgrid::totalsRowCoversLastBand()
     grid->resize(300, 180);
     QApplication::processEvents();
     const QRect vp2 = grid->viewport()->geometry();
-    const QScrollBar* bar = grid->horizontalScrollBar();
-    QCOMPARE(total->geometry(), QRect(vp2.left(), bar->mapTo(grid, QPoint(0, bar->height())).y(), vp2.width(), 20));
+    QCOMPARE(total->geometry(), QRect(vp2.left(), vp2.bottom() + 1, vp2.width(), 20));
 }
 
 void tst_xpgrid::sortCycle()
