@@ -38,16 +38,22 @@ inline void report(const char* what, const Figures& f, double limit)
                 f.max() <= limit ? "ok" : "OVER");
 }
 
-// What the process holds in memory now (VmRSS), in MiB; -1 when the system does not say.
-inline double residentMiB()
+// A figure of the process's status in MiB ("VmRSS:" what it holds now, "VmHWM:" the most it has held);
+// -1 when the system does not say.
+inline double statusMiB(const QByteArray& key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong() / 1024.0;
     return -1;
+}
+
+inline double residentMiB()
+{
+    return statusMiB("VmRSS:");
 }
 
 } // namespace BenchTiming

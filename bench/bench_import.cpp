@@ -51,15 +51,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The memory of each step, from the program's own before anything is read.
+    QStringList memory;
+    auto noteMemory = [&](const char* step) {
+        memory << QStringLiteral("%1: now %2 MiB, peak %3 MiB")
+                      .arg(QLatin1String(step))
+                      .arg(BenchTiming::statusMiB("VmRSS:"), 0, 'f', 0)
+                      .arg(BenchTiming::statusMiB("VmHWM:"), 0, 'f', 0);
+    };
+    noteMemory("before reading");
     SheetTable sheet;
     QString error;
     BenchTiming::Figures read, check, added, updated;
     read.ms << BenchTiming::timed([&] { sheet.read(path, &error); });
+    noteMemory("read");
     SheetImport import(SheetImport::Target::Goods, sheet);
     SheetImport::Check checked;
     check.ms << BenchTiming::timed([&] { checked = import.check(); });
+    noteMemory("checked");
     SheetImport::Summary s;
     added.ms << BenchTiming::timed([&] { s = import.write(SheetImport::Existing::Skip, false); });
+    noteMemory("imported");
     if (s.outcome != SheetImport::Summary::Outcome::Imported || s.added != Rows) {
         std::fprintf(stderr, "import failed\n");
         return 1;
@@ -70,6 +82,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "update failed\n");
         return 1;
     }
+    noteMemory("updated");
+    for (const QString& line : memory)
+        std::printf("%s\n", qPrintable(line));
     std::printf("%d rows, %d faults, %d new categories, %d initial-stock documents\n", checked.rows,
                 int(checked.problems.size()), int(checked.newCategories.size()), documents);
     BenchTiming::report("read the .xlsx file", read, ImportLimitMs);

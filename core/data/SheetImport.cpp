@@ -4,20 +4,22 @@
 #include "core/data/SettingsStore.h"
 #include "core/data/StockPosting.h"
 #include "core/data/UnitOfWork.h"
+#include "core/proc/CellNumber.h"
 #include "core/proc/Gbk.h"
 #include "core/proc/NumberMask.h"
 #include "core/proc/TOPY.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 namespace {
 
 using ImportField = SheetImport::Field;
 using Kind = SheetImport::Kind;
 
-// How far down a header row is looked for, under a title or a merged group row.
-constexpr int HeaderSearchRows = 10;
+// How far down a header row is looked for, under a title block or a merged group row.
+constexpr int HeaderSearchRows = 30;
+// How much of a refused cell a reason quotes.
+constexpr int QuotedChars = 24;
 constexpr int ProgressStep = 1000;
 
 // A caption as compared: without blanks and a closing colon, so that "品名 规格：" names 品名规格.
@@ -31,6 +33,21 @@ QString normalised(const QString& caption)
     return s;
 }
 
+// A cell as a reason quotes it: cut to a readable length.
+QString quoted(const QString& cell)
+{
+    return cell.size() <= QuotedChars ? cell : cell.left(QuotedChars) + QStringLiteral("…");
+}
+
+// "A" for the first column, "AB" for the 28th: as the spreadsheet program heads them.
+QString columnName(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
 ImportField text(const char* name, const char16_t* caption, int width, QStringList others = {})
 {
     return {QString::fromLatin1(name), QString::fromUtf16(caption), others, Kind::Text, width, false};
@@ -41,20 +58,24 @@ ImportField number(const char* name, const char16_t* caption, Kind kind, QString
     return {QString::fromLatin1(name), QString::fromUtf16(caption), others, kind, 0, false};
 }
 
-QVector<QVariantList> query(QSqlDatabase& db, const QString& sql, const QVariantList& binds, int columns)
+// The rows a read gives through the statement seam (integers as qint64, texts as QString); no value when it
+// fails, so that a failed read is never taken for an empty table.
+std::optional<QVector<QVariantList>> query(ODBCConn* conn, const QString& sql, const QVariantList& binds = {})
 {
+    const std::unique_ptr<Statement> st = conn ? conn->prepare(sql) : nullptr;
+    if (!st)
+        return std::nullopt;
+    for (int i = 0; i < binds.size(); ++i)
+        st->bind(i + 1, binds[i]);
     QVector<QVariantList> rows;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        return rows;
-    while (q.next()) {
+    for (Statement::Step step = st->step(); step != Statement::Step::Done; step = st->step()) {
+        if (step == Statement::Step::Failed)
+            return std::nullopt;
         QVariantList row;
-        for (int c = 0; c < columns; ++c)
-            row << q.value(c);
+        for (int c = 0; c < st->columnCount(); ++c)
+            row << (st->cell(c) == Statement::Cell::Integer ? QVariant(st->int64(c))
+                    : st->cell(c) == Statement::Cell::Text  ? QVariant(st->string(c))
+                                                            : QVariant());
         rows << row;
     }
     return rows;
@@ -201,6 +222,14 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
         if (f < 0)
             continue;
         const Field& field = m_fields[f];
+        if (SheetTable::isUnsavedResult(row.cells.value(c))) {
+            *reasons
+                << QStringLiteral(
+                       "“%1”（%"
+                       "2列）是公式，文件中没有保存它的结果：请在电子表格程序中把公式转为数值后保存，再导入")
+                       .arg(field.caption, columnName(c));
+            continue;
+        }
         const QString cell = SheetTable::text(row.cells.value(c)).trimmed();
         if (cell.isEmpty())
             continue;
@@ -212,16 +241,26 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
             parsed.values[f] = cell;
             continue;
         }
-        const std::optional<Currency> value = Currency::parse(cell);
+        const CellNumber number = CellNumber::read(cell);
+        // Entered figures keep to the decimals of the settings, as in the goods editor; a cost is the
+        // program's own average, stored with all four.
         const int decimals = field.kind == Kind::Price ? m_state.PriceDec : m_state.AmountDec;
-        bool numeric = false;
-        QString(cell).remove(QLatin1Char(',')).toDouble(&numeric);
-        if (!value && !numeric)
-            *reasons << QStringLiteral("“%1”不是数字：%2").arg(field.caption, cell);
-        else if (!value || NumberMask::grid(decimals).format(*value).contains(QLatin1Char('*')))
-            *reasons << QStringLiteral("“%1”超出了可以保存的范围：%2").arg(field.caption, cell);
+        const int allowed = field.name == QLatin1String("GoodsCost") ? 4 : decimals;
+        if (number.kind == CellNumber::Kind::NotNumber)
+            *reasons << QStringLiteral("“%1”不是数字：%2").arg(field.caption, quoted(cell));
+        else if (number.kind == CellNumber::Kind::OutOfRange ||
+                 NumberMask::grid(decimals).format(number.value).contains(QLatin1Char('*')))
+            *reasons << QStringLiteral("“%1”超出了可以保存的范围：%2").arg(field.caption, quoted(cell));
+        else if (number.decimals > allowed)
+            *reasons << (allowed == 0 ? QStringLiteral("“%1”不能有小数：%2").arg(field.caption, quoted(cell))
+                                      : QStringLiteral("“%1”最多%2位小数：%3")
+                                            .arg(field.caption)
+                                            .arg(allowed)
+                                            .arg(quoted(cell)));
+        else if (field.name == QLatin1String("GoodsStorage") && number.value < Currency())
+            *reasons << QStringLiteral("“%1”不能是负数：%2").arg(field.caption, quoted(cell));
         else
-            parsed.values[f] = QVariant::fromValue(*value);
+            parsed.values[f] = QVariant::fromValue(number.value);
     }
     const bool goods = m_target == Target::Goods;
     if (parsed
@@ -243,41 +282,52 @@ SheetImport::Parsed SheetImport::parse(const SheetTable::Row& row, QStringList* 
     return parsed;
 }
 
-QHash<QString, int> SheetImport::storedCategories() const
+std::optional<QList<SheetImport::Category>> SheetImport::readCategories() const
 {
-    QHash<QString, int> ids;
-    if (!m_state.ODBCConn)
-        return ids;
-    const QVector<QVariantList> rows =
+    const auto rows =
         m_target == Target::Goods
-            ? query(m_state.ODBCConn->db(),
-                    QStringLiteral("SELECT GoodsTypeName, GoodsTypeId FROM GoodsType ORDER BY GoodsTypeId"),
-                    {}, 2)
-            : query(m_state.ODBCConn->db(),
+            ? query(m_state.ODBCConn.get(),
+                    QStringLiteral("SELECT GoodsTypeName, GoodsTypeId FROM GoodsType ORDER BY GoodsTypeId"))
+            : query(m_state.ODBCConn.get(),
                     QStringLiteral("SELECT CustTypeName, CustTypeId FROM CustType WHERE CustType = ? "
                                    "ORDER BY CustTypeId"),
-                    {direction()}, 2);
-    for (const QVariantList& r : rows)
-        if (!ids.contains(r[0].toString().trimmed()))
-            ids.insert(r[0].toString().trimmed(), r[1].toInt());
+                    {direction()});
+    if (!rows)
+        return std::nullopt;
+    QList<Category> found;
+    for (const QVariantList& r : *rows)
+        found.append({r[0].toString(), r[1].toInt()});
+    return found;
+}
+
+QList<SheetImport::Category> SheetImport::categories() const
+{
+    return readCategories().value_or(QList<Category>());
+}
+
+std::optional<QHash<QString, int>> SheetImport::storedCategories() const
+{
+    const std::optional<QList<Category>> stored = readCategories();
+    if (!stored)
+        return std::nullopt;
+    QHash<QString, int> ids;
+    for (const Category& c : *stored)
+        if (!ids.contains(c.name.trimmed()))
+            ids.insert(c.name.trimmed(), c.id);
     return ids;
 }
 
 QHash<QString, int> SheetImport::storedKeys() const
 {
-    QHash<QString, int> keys;
-    if (!m_state.ODBCConn)
-        return keys;
-    const QVector<QVariantList> rows =
+    const auto rows =
         m_target == Target::Goods
-            ? query(m_state.ODBCConn->db(),
-                    QStringLiteral("SELECT GoodsKey, GoodsId FROM Goods ORDER BY GoodsId"), {}, 2)
-            : query(
-                  m_state.ODBCConn->db(),
-                  QStringLiteral("SELECT c.CustName, c.CustId FROM Cust c JOIN CustType t ON t.CustTypeId = "
-                                 "c.CustTypeId WHERE t.CustType = ? ORDER BY c.CustId"),
-                  {direction()}, 2);
-    for (const QVariantList& r : rows) {
+            ? query(m_state.ODBCConn.get(), QStringLiteral("SELECT GoodsKey, GoodsId FROM Goods ORDER BY GoodsId"))
+            : query(m_state.ODBCConn.get(),
+                    QStringLiteral("SELECT c.CustName, c.CustId FROM Cust c JOIN CustType t ON t.CustTypeId = "
+                                   "c.CustTypeId WHERE t.CustType = ? ORDER BY c.CustId"),
+                    {direction()});
+    QHash<QString, int> keys;
+    for (const QVariantList& r : rows.value_or(QVector<QVariantList>())) {
         const QString key = r[0].toString().trimmed();
         if (!key.isEmpty() && !keys.contains(key))
             keys.insert(key, r[1].toInt());
@@ -296,7 +346,8 @@ SheetImport::Check SheetImport::checkRows(QList<Parsed>* accepted,
     Check result;
     if (m_header < 0)
         return result;
-    const QHash<QString, int> categories = storedCategories();
+    // What the sheet adds is told against what is stored; the write reads both again under its lock.
+    const QHash<QString, int> categories = storedCategories().value_or(QHash<QString, int>());
     const QHash<QString, int> keys = storedKeys();
     const int key =
         fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsKey") : QStringLiteral("CustName"));
@@ -332,7 +383,10 @@ SheetImport::Check SheetImport::checkRows(QList<Parsed>* accepted,
 bool SheetImport::createCategories(const QList<Parsed>& rows, QHash<QString, int>* ids, Summary& summary,
                                    UnitOfWork& unit, ca& types)
 {
-    *ids = storedCategories();
+    const std::optional<QHash<QString, int>> stored = storedCategories();
+    if (!stored)
+        return false;
+    *ids = *stored;
     const int category =
         fieldIndex(m_target == Target::Goods ? QStringLiteral("GoodsTypeId") : QStringLiteral("CustTypeId"));
     QStringList names;
@@ -381,11 +435,15 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
 {
     Summary summary;
     QList<Parsed> rows;
+    // Checking and preparing take a quarter each; writing the rows and committing them, the longest, the
+    // rest: the bar is full only once the import is stored.
     const int total = std::max(1, int(m_sheet.rows().size()) - m_header - 1);
-    const Check checked = checkRows(&rows, [&](int done, int) {
+    const int whole = 4 * total;
+    auto report = [&](int done) {
         if (progress)
-            progress(done, 2 * total);
-    });
+            progress(std::min(done, whole), whole);
+    };
+    const Check checked = checkRows(&rows, [&](int done, int) { report(done); });
     summary.rejected = int(checked.rowsInError.size());
     if (summary.rejected > 0 && !skipErrors) {
         summary.outcome = Summary::Outcome::RowsInError;
@@ -397,19 +455,21 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
         summary.outcome = Summary::Outcome::Failed;
         return summary;
     }
+    const int prepared = int(rows.size());
     auto stepped = [&](int done) {
-        if (progress && done % ProgressStep == 0)
-            progress(total + done, 2 * total);
+        if (done % ProgressStep == 0 || done == prepared)
+            report(total + done * total / prepared);
     };
     ca types;
     bool written = false;
     {
         UnitOfWork unit(m_state.ODBCConn.get(), m_state.Events);
-        written =
-            unit.isOpen() &&
-            (m_target == Target::Goods ? writeGoods(rows, existing, summary, unit, types, stepped)
-                                       : writePartners(rows, existing, summary, unit, types, stepped)) &&
-            unit.commit();
+        written = unit.isOpen() && (m_target == Target::Goods
+                                        ? writeGoods(std::move(rows), existing, summary, unit, types, stepped)
+                                        : writePartners(rows, existing, summary, unit, types, stepped));
+        if (written)
+            report(3 * total);
+        written = written && unit.commit();
     }
     if (!written) {
         summary = Summary{Summary::Outcome::Failed};
@@ -419,13 +479,12 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
     ca* shared = m_target == Target::Goods ? m_state.GoodsType.get() : m_state.CustType.get();
     if (summary.categories > 0 && shared && !shared->hasChanges())
         shared->fill();
-    if (progress)
-        progress(2 * total, 2 * total);
+    report(whole);
     summary.outcome = Summary::Outcome::Imported;
     return summary;
 }
 
-bool SheetImport::writeGoods(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
+bool SheetImport::writeGoods(QList<Parsed>&& rows, Existing existing, Summary& summary, UnitOfWork& unit,
                              ca& types, const std::function<void(int)>& stepped)
 {
     ca& goods = *m_state.Goods;
@@ -441,12 +500,13 @@ bool SheetImport::writeGoods(const QList<Parsed>& rows, Existing existing, Summa
         QString units;
         Currency up, down;
     };
+    const auto stored = query(unit.connection(), QStringLiteral("SELECT GoodsTypeId, GoodsTypeUnits, "
+                                                                "GoodsTypeUpStorage, GoodsTypeDownStorage "
+                                                                "FROM GoodsType"));
+    if (!stored)
+        return false;
     QHash<int, Reference> references;
-    for (const QVariantList& r :
-         query(unit.connection()->db(),
-               QStringLiteral("SELECT GoodsTypeId, GoodsTypeUnits, GoodsTypeUpStorage, GoodsTypeDownStorage "
-                              "FROM GoodsType"),
-               {}, 4))
+    for (const QVariantList& r : *stored)
         references.insert(r[0].toInt(), {r[1].toString(), Currency::fromTicks(r[2].toLongLong()),
                                          Currency::fromTicks(r[3].toLongLong())});
 
@@ -536,6 +596,7 @@ bool SheetImport::writeGoods(const QList<Parsed>& rows, Existing existing, Summa
         ++nextId;
     }
     summary.documents = int(openings.size());
+    rows = {}; // the cursors' writes that follow take the most memory of the import
     return StockPosting(m_state).writeImportedGoods(openings);
 }
 

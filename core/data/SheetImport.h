@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class AppState;
 class UnitOfWork;
@@ -53,6 +54,12 @@ public:
         int existing = 0; // rows naming a stored goods or partner
     };
 
+    struct Category
+    {
+        QString name;
+        int id = 0;
+    };
+
     struct Summary
     {
         enum class Outcome { Imported, RowsInError, Nothing, Failed } outcome = Outcome::Nothing;
@@ -74,6 +81,8 @@ public:
     const QList<int>& mapping() const { return m_mapping; }
     // A field is filled by one column at most: mapping a field to a column takes it from any other.
     void setMapping(int column, int field);
+    // The stored categories of the target (of its direction for partners), in the order of their ids.
+    QList<Category> categories() const;
     // The category of rows that name none; 0 for none, which makes such rows faults.
     void setDefaultCategory(int id) { m_defaultCategory = id; }
 
@@ -97,15 +106,17 @@ private:
     Check checkRows(QList<Parsed>* accepted, const std::function<void(int, int)>& progress) const;
     int direction() const;
     QString categoryTable() const;
-    QHash<QString, int> storedCategories() const;
+    std::optional<QList<Category>> readCategories() const;
+    // The name to id of the stored categories; no value when they could not be read.
+    std::optional<QHash<QString, int>> storedCategories() const;
     QHash<QString, int> storedKeys() const;
     int fieldIndex(const QString& name) const;
     // The header text of a column in a row of the header search, blank cells taking the text above them.
     QString caption(int row, int column) const;
 
     // The rows written in the open unit; `types` is the cursor of the categories it creates.
-    bool writeGoods(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
-                    ca& types, const std::function<void(int)>& stepped);
+    bool writeGoods(QList<Parsed>&& rows, Existing existing, Summary& summary, UnitOfWork& unit, ca& types,
+                    const std::function<void(int)>& stepped);
     bool writePartners(const QList<Parsed>& rows, Existing existing, Summary& summary, UnitOfWork& unit,
                        ca& types, const std::function<void(int)>& stepped);
     // The categories the rows name that are not stored, created in the open unit; the name to id of every

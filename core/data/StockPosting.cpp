@@ -6,10 +6,7 @@
 #include "core/datalib/KeyIndex.h"
 #include "core/datalib/Schema.h"
 #include "core/proc/Clock.h"
-#include "core/proc/MessageLayer.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -447,7 +444,6 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
     UnitOfWork unit(connection(), m_state.Events);
     if (!begin(unit))
         return Outcome::Failed;
-    QSqlDatabase& db = connection()->db();
     // The lines are read under the write lock: a document deleted meanwhile by another instance is not
     // reversed a second time.
     struct Reversed
@@ -457,15 +453,19 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
     };
     QList<Reversed> lines;
     {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT ListId, GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
-        q.addBindValue(transId);
-        if (!q.exec()) {
-            connection()->setLastError(ODBCConn::errorText(q.lastError()));
+        Statement* q = connection()->statement(
+            QStringLiteral("SELECT ListId, GoodsId, ListCount FROM List WHERE TransId = ? ORDER BY ListId"));
+        if (!q)
+            return Outcome::Failed;
+        const StatementReset done(q);
+        q->bindInt64(1, transId);
+        Statement::Step step;
+        while ((step = q->step()) == Statement::Step::Row)
+            lines.append({int(q->int64(0)), int(q->int64(1)), Currency::fromTicks(q->int64(2))});
+        if (step == Statement::Step::Failed) {
+            connection()->setLastError(q->failure().message);
             return Outcome::Failed;
         }
-        while (q.next())
-            lines.append({q.value(0).toInt(), q.value(1).toInt(), Currency::fromTicks(q.value(2).toLongLong())});
     }
     if (lines.isEmpty())
         return Outcome::NoLines;
@@ -490,12 +490,14 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
     }
 
     auto remove = [&](const QString& sql) {
-        QSqlQuery q(db);
-        q.prepare(sql);
-        q.addBindValue(transId);
-        if (q.exec())
+        Statement* q = connection()->statement(sql);
+        if (!q)
+            return false;
+        const StatementReset done(q);
+        q->bindInt64(1, transId);
+        if (q->step() == Statement::Step::Done)
             return true;
-        connection()->setLastError(ODBCConn::errorText(q.lastError()));
+        connection()->setLastError(q->failure().message);
         return false;
     };
     if (!writeGoods(unit) || !remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) ||

@@ -6,7 +6,7 @@
 
 bool UserSettings::save(AppState& state) const
 {
-    UnitOfWork unit(state.ODBCConn.get());
+    UnitOfWork unit(state.ODBCConn.get(), state.Events);
     if (!unit.isOpen())
         return false;
     ODBCConn* conn = unit.connection();

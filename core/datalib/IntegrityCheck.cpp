@@ -29,7 +29,8 @@ struct Connection
     ~Connection() { sqlite3_close(db); }
 };
 
-// The first row of a pragma's answer; false when the statement could not run at all.
+// The first row of a check's answer; false when the statement could not run at all. A check that meets a
+// damaged page on its way answers so.
 bool answer(sqlite3* db, const QByteArray& sql, QString* text)
 {
     sqlite3_stmt* stmt = nullptr;
@@ -40,8 +41,76 @@ bool answer(sqlite3* db, const QByteArray& sql, QString* text)
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         *text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    else if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_CORRUPT)
+        *text = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
-    return rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || !text->isEmpty();
+}
+
+QByteArray quoted(QByteArray name)
+{
+    return '"' + name.replace('"', "\"\"") + '"';
+}
+
+// The checks of a table's indexes against it, one statement each answering "ok" or the problem. *whole when an
+// index is one these checks do not cover (unique, partial, on an expression): the table is then checked by
+// integrity_check.
+QList<QByteArray> indexChecks(sqlite3* db, const QByteArray& table, qint64 largestRowid, bool* whole)
+{
+    QList<QByteArray> checks;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, \"unique\", partial FROM pragma_index_list(?1)", -1, &list, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(list);
+        *whole = true;
+        return checks;
+    }
+    sqlite3_bind_text(list, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        const QByteArray index(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        if (sqlite3_column_int(list, 1) != 0 || sqlite3_column_int(list, 2) != 0) {
+            *whole = true;
+            break;
+        }
+        QList<QByteArray> columns;
+        sqlite3_stmt* info = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno", -1, &info, nullptr);
+        sqlite3_bind_text(info, 1, index.constData(), int(index.size()), SQLITE_TRANSIENT);
+        while (info && sqlite3_step(info) == SQLITE_ROW) {
+            const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
+            if (!column) {
+                *whole = true; // an expression
+                break;
+            }
+            columns.append(column);
+        }
+        sqlite3_finalize(info);
+        if (*whole || columns.isEmpty()) {
+            *whole = true;
+            break;
+        }
+        QByteArray same = "i.rowid = t.rowid";
+        for (const QByteArray& column : std::as_const(columns))
+            same += " AND i." + quoted(column) + " IS t." + quoted(column);
+        const QByteArray t = quoted(table), i = quoted(index);
+        const QByteArray disagrees = "'index " + index + " disagrees with its table " + table + "'";
+        // count(*) over a named b-tree counts its entries.
+        checks.append("SELECT CASE WHEN (SELECT count(*) FROM " + t + " NOT INDEXED) = (SELECT count(*) FROM " + t +
+                      " INDEXED BY " + i + ") THEN 'ok' ELSE " + disagrees + " END");
+        // Each row's entry is sought in the index: a large table in parts by rowid, which the threads share.
+        const qint64 parts = std::clamp<qint64>(largestRowid / 100000, 1, 16);
+        const qint64 step = largestRowid / parts + 1;
+        for (qint64 from = 0, part = 0; part < parts; ++part, from += step) {
+            const QByteArray range = part + 1 == parts ? "t.rowid >= " + QByteArray::number(from)
+                                                       : "t.rowid >= " + QByteArray::number(from) + " AND t.rowid < " +
+                                                             QByteArray::number(from + step);
+            checks.append("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM " + t + " AS t NOT INDEXED WHERE " +
+                          (part == 0 ? "(" + range + " OR t.rowid < 0)" : range) + " AND NOT EXISTS (SELECT 1 FROM " +
+                          t + " AS i INDEXED BY " + i + " WHERE " + same + ")) THEN 'ok' ELSE " + disagrees + " END");
+        }
+    }
+    sqlite3_finalize(list);
+    return checks;
 }
 
 } // namespace
@@ -58,23 +127,27 @@ Result run(const QString& path, QString* problem)
             sqlite3_finalize(stmt);
             return Result::NotADatabase;
         }
-        QList<std::pair<qint64, QByteArray>> tables;
+        QList<std::pair<qint64, QByteArray>> work;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
             // The largest rowid tells a large table in a step or two.
             QString largest;
-            const QByteArray quoted = '"' + name.replace('"', "\"\"") + '"';
-            answer(c.db, "SELECT max(rowid) FROM " + quoted, &largest);
-            tables.append({largest.toLongLong(), "PRAGMA integrity_check(" + quoted + ")"});
+            answer(c.db, "SELECT max(rowid) FROM " + quoted(name), &largest);
+            bool whole = false;
+            const QList<QByteArray> indexes = indexChecks(c.db, name, largest.toLongLong(), &whole);
+            if (whole)
+                work.append({largest.toLongLong(), "PRAGMA integrity_check(" + quoted(name) + ")"});
+            else
+                for (const QByteArray& check : indexes)
+                    work.append({largest.toLongLong(), check});
         }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
             return Result::NotADatabase;
-        std::stable_sort(tables.begin(), tables.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& t : std::as_const(tables))
-            checks.append(t.second);
+        std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& w : std::as_const(work))
+            checks.append(w.second);
     }
 
     std::atomic<int> next{0};

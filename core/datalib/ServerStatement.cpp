@@ -25,8 +25,8 @@ QString firstLine(const char* message)
 
 ServerStatement::ServerStatement(pg_conn* handle, QByteArray text, QStringList names, QByteArray name,
                                  FailureSink sink)
-    : m_handle(handle), m_text(std::move(text)), m_names(std::move(names)), m_name(std::move(name)),
-      m_sink(std::move(sink)), m_values(size_t(m_names.size()))
+    : Statement(std::move(sink)), m_handle(handle), m_text(std::move(text)), m_names(std::move(names)),
+      m_name(std::move(name)), m_values(size_t(m_names.size()))
 {
 }
 
@@ -154,17 +154,15 @@ void ServerStatement::bindText(int index, QByteArrayView utf8)
 
 Statement::Step ServerStatement::fail()
 {
-    m_failure = failureOf(m_handle, m_result);
     m_done = true;
-    if (m_sink)
-        m_sink(m_failure);
+    failed(failureOf(m_handle, m_result));
     return Step::Failed;
 }
 
 Statement::Step ServerStatement::step()
 {
     if (!m_result && !m_done) {
-        m_failure = {};
+        clearFailure();
         std::vector<const char*> values(m_values.size());
         for (size_t i = 0; i < m_values.size(); ++i)
             values[i] = m_values[i].isNull() ? nullptr : m_values[i].constData();
@@ -187,7 +185,7 @@ Statement::Step ServerStatement::step()
         m_row = -1;
     }
     if (m_done)
-        return m_failure ? Step::Failed : Step::Done;
+        return failure() ? Step::Failed : Step::Done;
     if (++m_row < m_rows)
         return Step::Row;
     m_done = true;

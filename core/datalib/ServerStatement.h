@@ -3,7 +3,6 @@
 #include "core/datalib/Statement.h"
 
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 struct pg_conn;
@@ -15,8 +14,6 @@ struct pg_result;
 class ServerStatement : public Statement
 {
 public:
-    using FailureSink = std::function<void(const StatementFailure&)>;
-
     // A kept statement is prepared on the server at once (nullptr when the server refuses it; the sink is told
     // why); a statement for one run is checked by the server when it runs.
     static std::unique_ptr<ServerStatement> prepare(pg_conn* handle, const QString& sql, bool kept, FailureSink sink);
@@ -50,7 +47,6 @@ private:
     QByteArray m_text;
     QStringList m_names;
     QByteArray m_name; // of the prepared statement on the server; empty for one run
-    FailureSink m_sink;
     std::vector<QByteArray> m_values; // a null array is NULL
     pg_result* m_result = nullptr;
     int m_row = -1;

@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 SqliteStatement::SqliteStatement(sqlite3* handle, sqlite3_stmt* statement, FailureSink sink)
-    : m_handle(handle), m_statement(statement), m_sink(std::move(sink))
+    : Statement(std::move(sink)), m_handle(handle), m_statement(statement)
 {
 }
 
@@ -53,11 +53,7 @@ StatementFailure::Kind SqliteStatement::kindOf(int extendedCode)
 
 void SqliteStatement::fail(int code)
 {
-    m_failure = {kindOf(code), QString::fromUtf8(sqlite3_errmsg(m_handle))};
-    if (m_failure.kind == StatementFailure::Kind::None)
-        m_failure.kind = StatementFailure::Kind::Other;
-    if (m_sink)
-        m_sink(m_failure);
+    failed({kindOf(code), QString::fromUtf8(sqlite3_errmsg(m_handle))});
 }
 
 int SqliteStatement::parameterIndex(const QString& name) const
@@ -88,7 +84,7 @@ void SqliteStatement::bindText(int index, QByteArrayView utf8)
 
 Statement::Step SqliteStatement::step()
 {
-    m_failure = {};
+    clearFailure();
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return Step::Row;

@@ -2,7 +2,6 @@
 
 #include "core/datalib/Statement.h"
 
-#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -11,8 +10,6 @@ struct sqlite3_stmt;
 class SqliteStatement : public Statement
 {
 public:
-    using FailureSink = std::function<void(const StatementFailure&)>;
-
     // nullptr when the text does not prepare; the sink is told why. A kept statement is prepared for many runs.
     static std::unique_ptr<SqliteStatement> prepare(sqlite3* handle, const QString& sql, bool kept, FailureSink sink);
     ~SqliteStatement() override;
@@ -41,6 +38,5 @@ private:
 
     sqlite3* m_handle;
     sqlite3_stmt* m_statement;
-    FailureSink m_sink;
     qint64 m_changed = 0;
 };

@@ -50,3 +50,12 @@ void Statement::bindNamed(const QVariantMap& params)
         if (const int index = parameterIndex(it.key()); index > 0)
             bind(index, it.value());
 }
+
+void Statement::failed(StatementFailure failure)
+{
+    if (failure.kind == StatementFailure::Kind::None)
+        failure.kind = StatementFailure::Kind::Other;
+    m_failure = std::move(failure);
+    if (m_sink)
+        m_sink(m_failure);
+}

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 
 // Why a statement failed, told from the backend's own codes (SQLite's result codes, the server's SQLSTATE
 // and connection status), never from the words of its message.
@@ -35,6 +36,8 @@ struct StatementFailure
 class Statement
 {
 public:
+    // Told of every failure of the statements it is given to (the connection keeps the last).
+    using FailureSink = std::function<void(const StatementFailure&)>;
     enum class Step { Row, Done, Failed };
     // What a cell of the current row holds, as the backend types it.
     enum class Cell { Null, Integer, Text };
@@ -77,6 +80,13 @@ public:
     const StatementFailure& failure() const { return m_failure; }
 
 protected:
+    explicit Statement(FailureSink sink) : m_sink(std::move(sink)) {}
+    // Keeps the failure and tells the sink.
+    void failed(StatementFailure failure);
+    void clearFailure() { m_failure = {}; }
+
+private:
+    FailureSink m_sink;
     StatementFailure m_failure;
 };
 

@@ -3,18 +3,23 @@
 #include "core/proc/SheetTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace CsvReader {
 
+namespace {
+
+// A sheet within the table's limits is far smaller as text.
+constexpr qint64 MaxFileBytes = qint64(128) << 20;
+
+} // namespace
+
 bool read(const QString& path, SheetTable& table, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    QByteArray bytes;
+    if (!SheetTable::fileBytes(path, MaxFileBytes, &bytes, error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
@@ -27,27 +32,35 @@ bool read(const QString& path, SheetTable& table, QString* error)
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    parse(text, table);
+    table.setSheets({{QFileInfo(path).completeBaseName(), false}}, 0);
+    if (!parse(text, table)) {
+        *error = SheetTable::tooLargeText();
+        return false;
+    }
     return true;
 }
 
-void parse(QStringView text, SheetTable& table)
+bool parse(QStringView text, SheetTable& table)
 {
     QVariantList cells;
     QString field;
     bool quoted = false;
     int record = 1;
+    bool within = true;
+    // No spreadsheet has more columns: a longer record is no sheet.
+    constexpr qsizetype MaxColumns = 16384;
     auto endField = [&] {
         cells.append(field.isEmpty() ? QVariant() : QVariant(field));
         field.clear();
+        within = within && cells.size() <= MaxColumns;
     };
     auto endRow = [&] {
         endField();
-        table.append(record++, std::move(cells));
+        within = table.append(record++, std::move(cells));
         cells = {};
     };
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n && within; ++i) {
         const QChar c = text[i];
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -72,8 +85,9 @@ void parse(QStringView text, SheetTable& table)
             field.append(c);
         }
     }
-    if (!field.isEmpty() || !cells.isEmpty())
+    if (within && (!field.isEmpty() || !cells.isEmpty()))
         endRow();
+    return within;
 }
 
 } // namespace CsvReader

@@ -8,6 +8,7 @@ class SheetTable;
 // are valid UTF-8, GBK otherwise; fields in double quotes may hold commas, line breaks and doubled quotes.
 namespace CsvReader {
 bool read(const QString& path, SheetTable& table, QString* error);
-// The same from text already decoded. Rows are numbered by record, as a spreadsheet program shows them.
-void parse(QStringView text, SheetTable& table);
+// The same from text already decoded. Rows are numbered by record, as a spreadsheet program shows them;
+// false once the table's limits are passed.
+bool parse(QStringView text, SheetTable& table);
 } // namespace CsvReader

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QIODevice>
+#include <QStringEncoder>
 
 namespace {
 
@@ -23,7 +24,13 @@ QString field(const QVariant& v)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (v.typeId() == QMetaType::Double)
         return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return v.toString();
+    // A text a spreadsheet would run: its first character makes it a formula.
+    QString text = v.toString();
+    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    return text;
 }
 
 QString quoted(const QString& s)
@@ -40,19 +47,30 @@ QString quoted(const QString& s)
 
 } // namespace
 
-CsvWorkbook::CsvWorkbook(const QStringList& header) : m_text("\xEF\xBB\xBF")
+CsvWorkbook::CsvWorkbook(const QStringList& header, Encoding encoding)
+    : m_encoding(encoding), m_text(encoding == Encoding::Utf8 ? "\xEF\xBB\xBF" : "")
 {
-    addLine(header);
+    QStringList captions;
+    for (const QString& caption : header)
+        captions << field(caption);
+    addLine(captions);
 }
 
 void CsvWorkbook::addLine(const QStringList& fields)
 {
+    QString line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            m_text += ',';
-        m_text += quoted(fields[i]).toUtf8();
+            line += QLatin1Char(',');
+        line += quoted(fields[i]);
     }
-    m_text += "\r\n";
+    line += QStringLiteral("\r\n");
+    if (m_encoding == Encoding::Utf8) {
+        m_text += line.toUtf8();
+    } else {
+        QStringEncoder gbk("GB18030");
+        m_text += QByteArray(gbk(line));
+    }
 }
 
 void CsvWorkbook::addRow(const QVariantList& cells)

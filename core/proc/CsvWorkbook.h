@@ -7,13 +7,17 @@
 class QIODevice;
 
 // A table saved as comma-separated text: UTF-8 with a byte-order mark (so that spreadsheet programs read
-// Chinese), CRLF line ends, a header row of captions. A field holding a comma, a quote, a line break or
-// surrounding blanks is quoted. Numbers are written exactly (a Currency with the decimals it has, without
+// Chinese), or GBK without one (what many office spreadsheets open by default); CRLF line ends, a header
+// row of captions. A field holding a comma, a quote, a line break or surrounding blanks is quoted. A text
+// that begins with = + - @, a tab or a carriage return gets a leading apostrophe, so that no spreadsheet
+// takes it for a formula. Numbers are written exactly (a Currency with the decimals it has, without
 // trailing zeros), dates as yyyy-MM-dd, null as an empty field.
 class CsvWorkbook
 {
 public:
-    explicit CsvWorkbook(const QStringList& header);
+    enum class Encoding { Utf8, Gbk };
+
+    explicit CsvWorkbook(const QStringList& header, Encoding encoding = Encoding::Utf8);
 
     void addRow(const QVariantList& cells);
     bool write(QIODevice* device) const;
@@ -21,5 +25,6 @@ public:
 private:
     void addLine(const QStringList& fields);
 
+    Encoding m_encoding;
     QByteArray m_text;
 };

@@ -20,6 +20,7 @@ struct FileRequest
     QString prompt;
     QString proposedPath; // folder or full file path
     QString filter;       // "Excel 文件 (*.xls)"
+    QString* chosenFilter = nullptr; // when given, set to the file type the user took
 };
 
 class Presenter

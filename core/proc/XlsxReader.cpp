@@ -4,21 +4,95 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QMap>
-#include <QSet>
-#include <QThread>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
-#include <vector>
+#include <memory>
 #include <zip.h>
 
 namespace XlsxReader {
 
 namespace {
+
+// What a real workbook's parts unpack to: a sheet of MaxCells cells is well under MaxSheetBytes, and the
+// other parts (the book, its relationships, the styles, the shared strings) under MaxPartBytes. Office XML
+// packs 5 to 30 times; a part packed far tighter than MaxRatio is repetition made to fill the memory.
+constexpr qint64 MaxSheetBytes = qint64(256) << 20;
+constexpr qint64 MaxPartBytes = qint64(64) << 20;
+constexpr qint64 MaxRatio = 200;
+constexpr qint64 RatioFrom = qint64(8) << 20;
+constexpr qint64 MaxSharedChars = qint64(32) << 20;
+
+enum class Failure { None, Damaged, TooLarge };
+
+// One entry of the archive as a stream, unpacked as it is read; it refuses to give more than its limit,
+// whatever the size the archive claims: no real sheet unpacks that far.
+class EntryDevice : public QIODevice
+{
+public:
+    EntryDevice(zip_t* zip, const QByteArray& name, qint64 limit) : m_limit(limit)
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, name.constData(), 0, &st) != 0)
+            return;
+        m_found = true;
+        if ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) > limit) {
+            m_failure = Failure::Damaged;
+            return;
+        }
+        if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) && qint64(st.size) > RatioFrom &&
+            qint64(st.size) > MaxRatio * std::max<qint64>(1, qint64(st.comp_size))) {
+            m_failure = Failure::Damaged;
+            return;
+        }
+        m_file = zip_fopen(zip, name.constData(), 0);
+        if (!m_file) {
+            m_failure = Failure::Damaged;
+            return;
+        }
+        open(QIODevice::ReadOnly);
+    }
+    ~EntryDevice() override
+    {
+        if (m_file)
+            zip_fclose(m_file);
+    }
+    bool found() const { return m_found; }
+    Failure failure() const { return m_failure; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (!m_file || m_failure != Failure::None)
+            return -1;
+        const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(size));
+        if (got < 0) {
+            m_failure = Failure::Damaged;
+            return -1;
+        }
+        m_read += got;
+        if (m_read > m_limit) {
+            m_failure = Failure::Damaged;
+            return -1;
+        }
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* m_file = nullptr;
+    qint64 m_limit = 0;
+    qint64 m_read = 0;
+    bool m_found = false;
+    Failure m_failure = Failure::None;
+};
 
 class Archive
 {
@@ -34,25 +108,22 @@ public:
             zip_discard(m_zip);
     }
     bool isOpen() const { return m_zip; }
-    // The entry's bytes; empty when it is missing.
-    QByteArray entry(const QString& name) const
+    std::unique_ptr<EntryDevice> entry(const QString& name, qint64 limit = MaxPartBytes) const
     {
-        zip_stat_t st;
-        const QByteArray n = name.toUtf8();
-        if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            return {};
-        zip_file_t* f = zip_fopen(m_zip, n.constData(), 0);
-        if (!f)
-            return {};
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        return got == zip_int64_t(st.size) ? data : QByteArray();
+        return std::make_unique<EntryDevice>(m_zip, name.toUtf8(), limit);
     }
 
 private:
     zip_t* m_zip = nullptr;
 };
+
+// A reader's end: the device's refusal first, else whether the XML itself broke.
+Failure outcome(const QXmlStreamReader& xml, const EntryDevice& device)
+{
+    if (device.failure() != Failure::None)
+        return device.failure();
+    return xml.hasError() ? Failure::Damaged : Failure::None;
+}
 
 // An element's name without its prefix: some writers put the sheet's elements under a prefix ("x:c").
 QStringView local(const QXmlStreamReader& xml)
@@ -60,6 +131,25 @@ QStringView local(const QXmlStreamReader& xml)
     const QStringView q = xml.qualifiedName();
     const qsizetype colon = q.indexOf(QLatin1Char(':'));
     return colon < 0 ? q : q.mid(colon + 1);
+}
+
+// A text with the format's escapes of characters XML cannot carry ("_x000D_" for a carriage return) undone;
+// "_x005F_" escapes the underscore of a text that reads like an escape.
+QString unescaped(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 // The text of an <si> or <is> element: its runs, without the phonetic guide (<rPh>) of East Asian text.
@@ -82,17 +172,27 @@ QString stringItem(QXmlStreamReader& xml)
                 break;
         }
     }
-    return text;
+    return unescaped(text);
 }
 
-QStringList sharedStrings(const QByteArray& data)
+Failure sharedStrings(const Archive& zip, QStringList* strings)
 {
-    QStringList strings;
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && local(xml) == QLatin1String("si"))
-            strings.append(stringItem(xml));
-    return strings;
+    const auto device = zip.entry(QStringLiteral("xl/sharedStrings.xml"));
+    if (!device->found())
+        return Failure::None;
+    if (device->failure() != Failure::None)
+        return device->failure();
+    QXmlStreamReader xml(device.get());
+    qint64 chars = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || local(xml) != QLatin1String("si"))
+            continue;
+        strings->append(stringItem(xml));
+        chars += strings->constLast().size();
+        if (strings->size() > SheetTable::MaxCells || chars > MaxSharedChars)
+            return Failure::TooLarge;
+    }
+    return outcome(xml, *device);
 }
 
 // Whether a custom number format shows a date: a day, month or year code outside quoted text and brackets.
@@ -124,11 +224,15 @@ bool isBuiltInDate(int id)
 }
 
 // For every cell style index, whether it formats a number as a date.
-QList<bool> dateStyles(const QByteArray& data)
+Failure dateStyles(const Archive& zip, QList<bool>* styles)
 {
+    const auto device = zip.entry(QStringLiteral("xl/styles.xml"));
+    if (!device->found())
+        return Failure::None;
+    if (device->failure() != Failure::None)
+        return device->failure();
     QHash<int, bool> custom;
-    QList<bool> styles;
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(device.get());
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -141,60 +245,97 @@ QList<bool> dateStyles(const QByteArray& data)
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                 const int id = a.value(QLatin1String("numFmtId")).toInt();
-                styles.append(custom.contains(id) ? custom.value(id) : isBuiltInDate(id));
+                styles->append(custom.contains(id) ? custom.value(id) : isBuiltInDate(id));
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
-    return styles;
+    return outcome(xml, *device);
 }
 
-// "BC12" as column 54 (from 0) and row 12 (from 1); false when it is no cell reference.
+// "BC12" as column 54 (from 0) and row 12 (from 1); false when it is no cell reference within a sheet.
 bool cellReference(QStringView ref, int* column, int* row)
 {
-    int c = 0, r = 0;
+    qint64 c = 0, r = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
+    for (; i < ref.size() && ref[i].isLetter() && c <= 16384; ++i)
         c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    for (; i < ref.size() && ref[i].isDigit(); ++i)
+    for (; i < ref.size() && ref[i].isDigit() && r <= 1048576; ++i)
         r = r * 10 + (ref[i].unicode() - '0');
-    if (i != ref.size())
+    if (i != ref.size() || c < 1 || c > 16384 || r < 1 || r > 1048576)
         return false;
-    *column = c - 1;
-    *row = r;
+    *column = int(c - 1);
+    *row = int(r);
     return true;
 }
 
-// The sheet's file: the first sheet of the workbook through its relationship, or the usual name.
-QString firstSheet(const Archive& zip, bool* date1904)
+// The sheets of the book in order with the part each is in, the one it opens on, and its dates' epoch.
+struct Book
 {
-    QString relId;
-    QXmlStreamReader book(zip.entry(QStringLiteral("xl/workbook.xml")));
-    while (!book.atEnd()) {
-        if (book.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (book.name() == QLatin1String("workbookPr")) {
-            const QStringView v = book.attributes().value(QLatin1String("date1904"));
-            *date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-        } else if (book.name() == QLatin1String("sheet") && relId.isEmpty()) {
-            for (const QXmlStreamAttribute& a : book.attributes())
-                if (a.name() == QLatin1String("id"))
-                    relId = a.value().toString();
+    QList<SheetTable::Sheet> sheets;
+    QStringList parts;
+    int active = 0;
+    bool date1904 = false;
+};
+
+Failure book(const Archive& zip, Book* found)
+{
+    QStringList relIds;
+    {
+        const auto device = zip.entry(QStringLiteral("xl/workbook.xml"));
+        if (device->failure() != Failure::None)
+            return device->failure();
+        if (!device->found())
+            return Failure::Damaged;
+        QXmlStreamReader xml(device.get());
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            if (local(xml) == QLatin1String("workbookPr")) {
+                const QStringView v = a.value(QLatin1String("date1904"));
+                found->date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (local(xml) == QLatin1String("workbookView") &&
+                       a.hasAttribute(QLatin1String("activeTab"))) {
+                found->active = a.value(QLatin1String("activeTab")).toInt();
+            } else if (local(xml) == QLatin1String("sheet")) {
+                QString relId;
+                for (const QXmlStreamAttribute& attribute : a)
+                    if (attribute.name() == QLatin1String("id"))
+                        relId = attribute.value().toString();
+                relIds << relId;
+                found->sheets.append({a.value(QLatin1String("name")).toString(),
+                                      !a.value(QLatin1String("state")).isEmpty() &&
+                                          a.value(QLatin1String("state")) != QLatin1String("visible")});
+                if (found->sheets.size() > 4096)
+                    return Failure::Damaged;
+            }
         }
+        if (const Failure f = outcome(xml, *device); f != Failure::None)
+            return f;
     }
-    QXmlStreamReader rels(zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels")));
-    while (!relId.isEmpty() && !rels.atEnd()) {
-        if (rels.readNext() == QXmlStreamReader::StartElement &&
-            rels.name() == QLatin1String("Relationship") &&
-            rels.attributes().value(QLatin1String("Id")) == relId) {
-            QString target = rels.attributes().value(QLatin1String("Target")).toString();
-            if (target.startsWith(QLatin1Char('/')))
-                return target.mid(1);
-            return QStringLiteral("xl/") + target;
-        }
+    QHash<QString, QString> targets;
+    const auto device = zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (device->failure() != Failure::None)
+        return device->failure();
+    if (device->found()) {
+        QXmlStreamReader rels(device.get());
+        while (!rels.atEnd())
+            if (rels.readNext() == QXmlStreamReader::StartElement &&
+                rels.name() == QLatin1String("Relationship"))
+                targets.insert(rels.attributes().value(QLatin1String("Id")).toString(),
+                               rels.attributes().value(QLatin1String("Target")).toString());
+        if (const Failure f = outcome(rels, *device); f != Failure::None)
+            return f;
     }
-    return QStringLiteral("xl/worksheets/sheet1.xml");
+    for (int i = 0; i < relIds.size(); ++i) {
+        const QString target = targets.value(relIds[i]);
+        found->parts << (target.isEmpty() ? QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1)
+                         : target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                               : QStringLiteral("xl/") + target);
+    }
+    return Failure::None;
 }
 
 struct Merge
@@ -210,40 +351,52 @@ struct Context
     QDate epoch;
 };
 
-// The rows of one part of the sheet data.
-struct Part
+// A cell's value; false for a shared string the file does not have.
+bool cellValue(QStringView type, const QString& value, int style, const Context& context, QVariant* cell)
 {
-    QList<std::pair<int, QVariantList>> rows;
-    bool unnumbered = false; // a row without its number: the parts cannot be put together by number
-    int widest = 0;
-    QString error;
-};
-
-QVariant cellValue(QStringView type, const QString& value, int style, const Context& context)
-{
-    if (type == QLatin1String("s"))
-        return context.strings.value(value.toInt());
-    if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e"))
-        return value;
-    if (type == QLatin1String("b"))
-        return double(value.toInt());
-    if (type == QLatin1String("d"))
-        return QDate::fromString(value.left(10), Qt::ISODate);
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        if (!ok || index < 0 || index >= context.strings.size())
+            return false;
+        *cell = context.strings[index];
+        return true;
+    }
+    if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e")) {
+        *cell = value;
+        return true;
+    }
+    if (type == QLatin1String("b")) {
+        *cell = double(value.toInt());
+        return true;
+    }
+    if (type == QLatin1String("d")) {
+        *cell = QDate::fromString(value.left(10), Qt::ISODate);
+        return true;
+    }
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok)
-        return value;
-    if (context.dates.value(style) && d >= 0 && d < 2958466)
-        return context.epoch.addDays(qint64(std::floor(d)));
-    return d;
+        *cell = value;
+    else if (context.dates.value(style) && d >= 0 && d < 2958466)
+        *cell = context.epoch.addDays(qint64(std::floor(d)));
+    else
+        *cell = d;
+    return true;
 }
 
-// The rows of sheet data (or of a run of its rows), cells placed by their references.
-Part readRows(const QByteArray& xmlText, const Context& context)
+// The rows of the sheet by number, cells placed by their references, and its merged ranges.
+struct Sheet
 {
-    Part part;
-    QXmlStreamReader xml(xmlText);
-    xml.setNamespaceProcessing(false); // a part carries no namespace declarations
+    QMap<int, QVariantList> rows;
+    QList<Merge> merges;
+    int widest = 0;
+    qint64 cells = 0; // the places the rows take, empty ones too
+};
+
+Failure readSheet(QIODevice* device, const Context& context, Sheet* sheet)
+{
+    QXmlStreamReader xml(device);
     int rowNumber = 0;
     QVariantList* row = nullptr;
     int nextColumn = 0;
@@ -253,15 +406,15 @@ Part readRows(const QByteArray& xmlText, const Context& context)
         const QStringView name = local(xml);
         if (name == QLatin1String("row")) {
             const int r = xml.attributes().value(QLatin1String("r")).toInt();
-            part.unnumbered = part.unnumbered || r <= 0;
-            rowNumber = r > 0 ? r : rowNumber + 1;
-            part.rows.append(std::pair<int, QVariantList>(rowNumber, QVariantList()));
-            row = &part.rows.last().second;
+            rowNumber = r > 0 && r <= 1048576 ? r : rowNumber + 1;
+            if (row)
+                row->squeeze(); // read cell by cell, it holds room for more
+            row = nullptr;      // taken at its first cell: rows that only carry a format add nothing
             nextColumn = 0;
-        } else if (name == QLatin1String("c") && row) {
+        } else if (name == QLatin1String("c") && rowNumber > 0) {
             const QXmlStreamAttributes a = xml.attributes();
             int column = nextColumn, r = rowNumber;
-            if (a.hasAttribute(QLatin1String("r")) &&
+            if (!a.hasAttribute(QLatin1String("r")) ||
                 !cellReference(a.value(QLatin1String("r")), &column, &r))
                 column = nextColumn;
             nextColumn = column + 1;
@@ -275,149 +428,126 @@ Part readRows(const QByteArray& xmlText, const Context& context)
                     hasValue = true;
                 } else if (local(xml) == QLatin1String("is")) {
                     value = stringItem(xml);
+                    value.squeeze();
                     hasValue = true;
                 } else {
                     xml.skipCurrentElement();
                 }
             }
-            if (!hasValue || column < 0 || column > 16383)
+            if (!hasValue || column > 16383)
                 continue;
-            if (row->size() <= column)
+            if (!row) {
+                row = &sheet->rows[rowNumber];
+                if (sheet->rows.size() > SheetTable::MaxRows)
+                    return Failure::TooLarge;
+            }
+            if (row->size() <= column) {
+                sheet->cells += column + 1 - row->size();
+                if (sheet->cells > SheetTable::MaxCells)
+                    return Failure::TooLarge;
                 row->resize(column + 1);
-            (*row)[column] = cellValue(type, value, style, context);
-            part.widest = std::max(part.widest, column + 1);
+            }
+            if (!cellValue(type, value, style, context, &(*row)[column]))
+                return Failure::Damaged;
+            sheet->widest = std::max(sheet->widest, column + 1);
+        } else if (name == QLatin1String("mergeCell")) {
+            const QStringList ends =
+                xml.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
+            Merge m;
+            if (ends.size() == 2 && cellReference(ends[0], &m.firstColumn, &m.firstRow) &&
+                cellReference(ends[1], &m.lastColumn, &m.lastRow) && m.firstRow <= m.lastRow &&
+                m.firstColumn <= m.lastColumn)
+                sheet->merges.append(m);
+            if (sheet->merges.size() > SheetTable::MaxCells)
+                return Failure::TooLarge;
         }
     }
-    if (xml.hasError())
-        part.error = xml.errorString();
-    return part;
+    return xml.hasError() ? Failure::Damaged : Failure::None;
 }
 
-// The sheet data cut at row starts into about `count` parts, each a small document of its own.
-QList<QByteArray> parts(const QByteArray& sheet, qsizetype begin, qsizetype end, int count)
+// Every cell of a merged range carries its first cell's value, on the rows the sheet has and up to its
+// widest row: a range reaching past the cells written (a whole column merged) adds no row.
+Failure fillMerges(Sheet& sheet)
 {
-    QList<QByteArray> found;
-    qsizetype from = begin;
-    for (int k = 1; k <= count; ++k) {
-        qsizetype to = end;
-        if (k < count) {
-            to = sheet.indexOf("<row", begin + (end - begin) * k / count);
-            if (to < 0 || to > end)
-                to = end;
-        }
-        if (to > from)
-            found << "<sheetData>" + sheet.mid(from, to - from) + "</sheetData>";
-        from = to;
-    }
-    return found;
-}
-
-// Every row, read on several threads when the sheet is long; false with the reader's complaint.
-bool readSheetData(const QByteArray& sheet, const Context& context, QMap<int, QVariantList>* rows,
-                   int* widest, QString* error)
-{
-    const qsizetype open = sheet.indexOf("sheetData");
-    const qsizetype begin = open < 0 ? -1 : sheet.indexOf('>', open);
-    const qsizetype close = sheet.lastIndexOf("sheetData>");
-    const qsizetype end = close < 0 ? -1 : sheet.lastIndexOf('<', close);
-    if (begin < 0 || end < 0 || end < begin)
-        return true; // no rows, or a self-closed <sheetData/>
-    constexpr qsizetype PartBytes = 1 << 20;
-    const int count =
-        int(std::clamp<qsizetype>((end - begin) / PartBytes, 1, std::max(1, QThread::idealThreadCount())));
-    const QList<QByteArray> texts = parts(sheet, begin + 1, end, count);
-    // Each thread writes only its own element, sized before they start.
-    std::vector<Part> read(size_t(texts.size()));
-    std::vector<std::thread> workers;
-    for (qsizetype i = 1; i < texts.size(); ++i)
-        workers.emplace_back([&, i] { read[size_t(i)] = readRows(texts[i], context); });
-    if (!texts.isEmpty())
-        read[0] = readRows(texts[0], context);
-    for (std::thread& w : workers)
-        w.join();
-    const bool numbered =
-        std::none_of(read.cbegin(), read.cend(), [](const Part& p) { return p.unnumbered; });
-    if (read.size() > 1 && !numbered)
-        read = {readRows("<sheetData>" + sheet.mid(begin + 1, end - begin - 1) + "</sheetData>", context)};
-    for (Part& p : read) {
-        if (!p.error.isEmpty()) {
-            *error = QStringLiteral("工作表已损坏：") + p.error;
-            return false;
-        }
-        *widest = std::max(*widest, p.widest);
-        for (auto& [number, cells] : p.rows) {
-            QVariantList& target = (*rows)[number];
-            if (target.isEmpty())
-                target = std::move(cells);
-        }
-    }
-    return true;
-}
-
-QList<Merge> merges(const QByteArray& sheet)
-{
-    QList<Merge> found;
-    const qsizetype name = sheet.indexOf("mergeCells");
-    const qsizetype at = name < 0 ? -1 : sheet.lastIndexOf('<', name);
-    if (at < 0)
-        return found;
-    QXmlStreamReader xml(sheet.mid(at));
-    xml.setNamespaceProcessing(false);
-    while (!xml.atEnd() && !xml.hasError()) {
-        if (xml.readNext() == QXmlStreamReader::EndElement && local(xml) == QLatin1String("mergeCells"))
-            break;
-        if (xml.tokenType() != QXmlStreamReader::StartElement || local(xml) != QLatin1String("mergeCell"))
-            continue;
-        const QStringList ends =
-            xml.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
-        Merge m;
-        if (ends.size() == 2 && cellReference(ends[0], &m.firstColumn, &m.firstRow) &&
-            cellReference(ends[1], &m.lastColumn, &m.lastRow))
-            found.append(m);
-    }
-    return found;
-}
-
-} // namespace
-
-bool read(const QString& path, SheetTable& table, QString* error)
-{
-    Archive zip(path);
-    if (!zip.isOpen()) {
-        *error = QStringLiteral("不是可以读取的 Excel 文件");
-        return false;
-    }
-    bool date1904 = false;
-    const QString sheetName = firstSheet(zip, &date1904);
-    const QByteArray sheet = zip.entry(sheetName);
-    if (sheet.isEmpty()) {
-        *error = QStringLiteral("文件中没有工作表");
-        return false;
-    }
-    const Context context{sharedStrings(zip.entry(QStringLiteral("xl/sharedStrings.xml"))),
-                          dateStyles(zip.entry(QStringLiteral("xl/styles.xml"))),
-                          date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)};
-    QMap<int, QVariantList> rows;
-    int widest = 0;
-    if (!readSheetData(sheet, context, &rows, &widest, error))
-        return false;
-    // A range reaching past the cells written (a whole row merged) ends at the last of them.
-    const int lastRow = rows.isEmpty() ? 0 : rows.lastKey();
-    for (const Merge& m : merges(sheet)) {
-        const QVariant value = rows.value(m.firstRow).value(m.firstColumn);
+    for (const Merge& m : sheet.merges) {
+        const QVariant value = sheet.rows.value(m.firstRow).value(m.firstColumn);
         if (value.isNull())
             continue;
-        const int lastColumn = std::min(m.lastColumn, widest - 1);
-        for (int r = m.firstRow; r <= std::min(m.lastRow, lastRow); ++r) {
-            QVariantList& cells = rows[r];
-            if (cells.size() <= lastColumn)
+        const int lastColumn = std::min(m.lastColumn, sheet.widest - 1);
+        for (auto it = sheet.rows.lowerBound(m.firstRow); it != sheet.rows.end() && it.key() <= m.lastRow;
+             ++it) {
+            QVariantList& cells = it.value();
+            if (cells.size() <= lastColumn) {
+                sheet.cells += lastColumn + 1 - cells.size();
+                if (sheet.cells > SheetTable::MaxCells)
+                    return Failure::TooLarge;
                 cells.resize(lastColumn + 1);
+            }
             for (int c = m.firstColumn; c <= lastColumn; ++c)
                 cells[c] = value;
         }
     }
-    for (auto it = rows.begin(); it != rows.end(); ++it)
-        table.append(it.key(), std::move(it.value()));
+    return Failure::None;
+}
+
+QString failureText(Failure failure)
+{
+    return failure == Failure::TooLarge ? SheetTable::tooLargeText() : SheetTable::damagedText();
+}
+
+} // namespace
+
+bool read(const QString& path, SheetTable& table, int sheetIndex, QString* error)
+{
+    Archive zip(path);
+    if (!zip.isOpen()) {
+        *error = SheetTable::damagedText();
+        return false;
+    }
+    Book found;
+    Context context;
+    Failure failure = book(zip, &found);
+    if (failure == Failure::None && found.sheets.isEmpty()) {
+        *error = QStringLiteral("文件中没有工作表");
+        return false;
+    }
+    if (failure == Failure::None)
+        failure = sharedStrings(zip, &context.strings);
+    if (failure == Failure::None)
+        failure = dateStyles(zip, &context.dates);
+    if (failure != Failure::None) {
+        *error = failureText(failure);
+        return false;
+    }
+    context.epoch = found.date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const int chosen = sheetIndex >= 0 && sheetIndex < found.sheets.size()
+                           ? sheetIndex
+                           : SheetTable::openingSheet(found.sheets, found.active);
+    table.setSheets(found.sheets, chosen);
+
+    const auto device = zip.entry(found.parts[chosen], MaxSheetBytes);
+    if (!device->found()) {
+        *error = QStringLiteral("文件中没有工作表“%1”").arg(found.sheets[chosen].name);
+        return false;
+    }
+    Sheet sheet;
+    failure = device->failure();
+    if (failure == Failure::None)
+        failure = readSheet(device.get(), context, &sheet);
+    if (device->failure() != Failure::None)
+        failure = device->failure();
+    if (failure == Failure::None)
+        failure = fillMerges(sheet);
+    if (failure != Failure::None) {
+        *error = failureText(failure);
+        return false;
+    }
+    context = {};
+    for (auto it = sheet.rows.begin(); it != sheet.rows.end(); it = sheet.rows.erase(it))
+        if (!table.append(it.key(), std::move(it.value()))) {
+            *error = SheetTable::tooLargeText();
+            return false;
+        }
     return true;
 }
 

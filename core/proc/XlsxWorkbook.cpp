@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QIODevice>
 
 #include <xlsxwriter.h>
@@ -51,6 +52,26 @@ XlsxWorkbook::~XlsxWorkbook()
         workbook_close(m_book);
 }
 
+void XlsxWorkbook::setColumnDecimals(const QList<int>& decimals)
+{
+    m_numberFormats.clear();
+    QHash<int, lxw_format*> made;
+    for (int d : decimals) {
+        if (!m_book || d < 0) {
+            m_numberFormats << nullptr;
+            continue;
+        }
+        d = std::min(d, 4);
+        if (!made.contains(d)) {
+            lxw_format* format = workbook_add_format(m_book);
+            const QByteArray code = d == 0 ? QByteArray("0") : "0." + QByteArray(d, '0');
+            format_set_num_format(format, code.constData());
+            made.insert(d, format);
+        }
+        m_numberFormats << made.value(d);
+    }
+}
+
 void XlsxWorkbook::addSheet()
 {
     ++m_sheets;
@@ -95,7 +116,7 @@ void XlsxWorkbook::addRow(const QVariantList& cells)
         case QMetaType::ULongLong:
         case QMetaType::Double:
         case QMetaType::Float:
-            e = worksheet_write_number(m_sheet, row, col, v.toDouble(), nullptr);
+            e = worksheet_write_number(m_sheet, row, col, v.toDouble(), m_numberFormats.value(c));
             break;
         case QMetaType::QDate: {
             const QDate d = v.toDate();
@@ -113,7 +134,8 @@ void XlsxWorkbook::addRow(const QVariantList& cells)
         }
         default:
             if (v.metaType() == QMetaType::fromType<Currency>())
-                e = worksheet_write_number(m_sheet, row, col, v.value<Currency>().toDouble(), nullptr);
+                e = worksheet_write_number(m_sheet, row, col, v.value<Currency>().toDouble(),
+                                           m_numberFormats.value(c));
             else if (!v.toString().isEmpty())
                 e = worksheet_write_string(m_sheet, row, col, v.toString().toUtf8().constData(), nullptr);
         }

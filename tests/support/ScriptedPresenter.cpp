@@ -26,5 +26,10 @@ std::optional<QString> ScriptedPresenter::input(const QString& prompt, const QSt
 QString ScriptedPresenter::file(const Msg::FileRequest& request)
 {
     fileRequests.append(request);
-    return m_files.isEmpty() ? QString() : m_files.dequeue();
+    if (m_files.isEmpty())
+        return QString();
+    const auto [path, filter] = m_files.dequeue();
+    if (request.chosenFilter)
+        *request.chosenFilter = filter;
+    return path;
 }

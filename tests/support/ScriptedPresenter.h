@@ -24,7 +24,8 @@ public:
     void answer(int button) { m_buttons.enqueue(button); }
     void answerInput(const QString& text) { m_inputs.enqueue(text); }
     void cancelInput() { m_inputs.enqueue(std::nullopt); }
-    void answerFile(const QString& path) { m_files.enqueue(path); }
+    // `filter`: the file type the answer is taken as, for a request that asks it.
+    void answerFile(const QString& path, const QString& filter = {}) { m_files.enqueue({path, filter}); }
 
     QList<Shown> shown;
     QList<Msg::FileRequest> fileRequests;
@@ -41,5 +42,5 @@ public:
 private:
     QQueue<int> m_buttons;
     QQueue<std::optional<QString>> m_inputs;
-    QQueue<QString> m_files;
+    QQueue<std::pair<QString, QString>> m_files;
 };

@@ -160,6 +160,8 @@ QString WidgetPresenter::file(const Msg::FileRequest& request)
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    if (request.chosenFilter)
+        *request.chosenFilter = dialog.selectedNameFilter();
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 

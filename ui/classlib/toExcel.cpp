@@ -1,10 +1,10 @@
 #include "ui/classlib/toExcel.h"
 
-#include "ui/classlib/xpgrid.h"
 #include "core/proc/CsvWorkbook.h"
 #include "core/proc/ExcelWorkbook.h"
-#include "core/proc/XlsxWorkbook.h"
 #include "core/proc/MessageLayer.h"
+#include "core/proc/XlsxWorkbook.h"
+#include "ui/classlib/xpgrid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +23,12 @@ std::optional<bool> toExcel(xpgrid* ogrid, const QString& cfilename)
     request.title = QStringLiteral("导出");
     request.prompt = QStringLiteral("文件名：");
     request.proposedPath = cfilename + QStringLiteral(".xls");
-    request.filter = QStringLiteral("Excel 5.0 文件 (*.xls);;Excel 文件 (*.xlsx);;CSV 文件 (*.csv)");
+    const QString gbkCsv = QStringLiteral("CSV 文件，GBK 编码 (*.csv)");
+    request.filter =
+        QStringLiteral("Excel 5.0 文件 (*.xls);;Excel 文件 (*.xlsx);;CSV 文件，UTF-8 编码 (*.csv);;") +
+        gbkCsv;
+    QString chosenFilter;
+    request.chosenFilter = &chosenFilter;
     const QString chosen = Msg::presenter().file(request);
     if (chosen.isEmpty())
         return false;
@@ -49,12 +54,17 @@ std::optional<bool> toExcel(xpgrid* ogrid, const QString& cfilename)
     int sheets = 1, sheetRows = 0;
     if (written && suffix == QLatin1String("xlsx")) {
         XlsxWorkbook book(header, sheet);
+        QList<int> decimals;
+        for (const GridSnapshot::Column& c : grid.columns())
+            decimals << (c.source.mask.isNull() ? -1 : c.source.mask.decimals());
+        book.setColumnDecimals(decimals);
         fill(book);
         written = book.write(&file);
         sheets = book.sheetCount();
         sheetRows = XlsxWorkbook::MaxSheetRows;
     } else if (written && suffix == QLatin1String("csv")) {
-        CsvWorkbook book(header);
+        CsvWorkbook book(header,
+                         chosenFilter == gbkCsv ? CsvWorkbook::Encoding::Gbk : CsvWorkbook::Encoding::Utf8);
         fill(book);
         written = book.write(&file);
     } else if (written) {

@@ -63,12 +63,12 @@ int GridReport::pageNumberWidth()
     return std::max(8000, width);
 }
 
-QString GridReport::totalMask(const QString& detailMask)
+QString GridReport::printedMask(const QString& columnMask)
 {
-    if (detailMask.isEmpty())
+    if (columnMask.isEmpty())
         return {};
-    const NumberMask full = NumberMask::grid(NumberMask::fromPattern(detailMask).decimals());
-    return full.places() > detailMask.size() ? full.pattern() : detailMask;
+    const NumberMask full = NumberMask::grid(NumberMask::fromPattern(columnMask).decimals());
+    return full.places() > columnMask.size() ? full.pattern() : columnMask;
 }
 
 ReportDefinition GridReport::definition(const GridInfo& columns, const Options& options, QSize paper)
@@ -126,12 +126,11 @@ ReportDefinition GridReport::definition(const GridInfo& columns, const Options& 
         const ColumnInfo& c = columns.items().at(i);
         const int w = c.FieldWidth * 104;
         ReportObject value = text(ObjectKind::Field, c.field, 400, x + 400, w - 400, 1700, false, c.field);
-        value.format = c.FieldInputMask;
+        value.format = printedMask(c.FieldInputMask);
         detail.push_back(value);
         if (c.FieldAutoTotal && options.printSum) {
             value.top = 300;
             value.total = true;
-            value.format = totalMask(c.FieldInputMask);
             summary.push_back(value);
         }
         header.push_back(text(ObjectKind::Text, c.FieldCaption, H - 2000, x + 400, w - 400, 1700, true, c.field));

@@ -36,9 +36,10 @@ public:
     // The page number box holds "第N页 共M页" whole for any page count up to this, in the face it prints with.
     static constexpr int MostPages = 99999;
     static int pageNumberWidth();
-    // A total takes the whole mask of the grid's decimals: the detail column's mask is cut to its width, the
-    // total of many rows needs more places.
-    static QString totalMask(const QString& detailMask);
+    // What a value and a total print with: the column's print mask is cut to the column's width, but with
+    // its decimals a figure gets every integer place of the grid's mask, and the printing condenses it into
+    // the cell; so a figure prints as stars only where it does not fit the cell at all.
+    static QString printedMask(const QString& columnMask);
 
 private:
     static constexpr int TextPadding = 200; // room for the glyphs' side bearings

@@ -2,6 +2,8 @@
 
 #include "core/datalib/TableSource.h"
 
+#include <climits>
+
 namespace report {
 
 LabelData::LabelData(const TableSource& goods, QVector<int> rowIds, int copies)

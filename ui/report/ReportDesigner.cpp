@@ -115,7 +115,8 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
       Save(new QAction(QStringLiteral("保存"), this)), Close(new QAction(QStringLiteral("关闭"), this)),
       FieldName(new QComboBox(this)), BarcodeKind(new QComboBox(this)), Content(new QLineEdit(this)), FontFamily(new QComboBox(this)),
       FontSize(new QSpinBox(this)), Bold(new QCheckBox(QStringLiteral("粗体(&B)"), this)),
-      Alignment(new QComboBox(this)), BandHeight(new QDoubleSpinBox(this)), Status(new QLabel(this)),
+      Alignment(new QComboBox(this)), BandHeight(new QDoubleSpinBox(this)), Columns(new QSpinBox(this)),
+      ColumnWidth(new QDoubleSpinBox(this)), Status(new QLabel(this)),
       m_path(path), m_sample(std::move(sample)), m_page(new DesignPage(this)), m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("ReportDesigner"));
@@ -138,6 +139,8 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
                                                            {Bold, "Bold"},
                                                            {Alignment, "Alignment"},
                                                            {BandHeight, "BandHeight"},
+                                                           {Columns, "Columns"},
+                                                           {ColumnWidth, "ColumnWidth"},
                                                            {Status, "Status"},
                                                            {m_page, "Page"}};
     for (const auto& [object, name] : names)
@@ -194,6 +197,12 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
     BandHeight->setSingleStep(1);
     BandHeight->setSuffix(QStringLiteral(" 毫米"));
     BandHeight->setKeyboardTracking(false);
+    Columns->setRange(1, 10);
+    Columns->setKeyboardTracking(false);
+    ColumnWidth->setRange(0, 300);
+    ColumnWidth->setDecimals(1);
+    ColumnWidth->setSuffix(QStringLiteral(" 毫米"));
+    ColumnWidth->setKeyboardTracking(false);
     Bold->setAccessibleName(QStringLiteral("粗体"));
     FontFamily->lineEdit()->setAccessibleName(QStringLiteral("字体"));
     Status->setAccessibleName(QStringLiteral("选中的对象"));
@@ -211,6 +220,19 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
             properties->addWidget(Bold);
     }
 
+    // A sheet of labels: how many stand across and how far apart.
+    m_sheet = new QWidget(this);
+    auto* sheet = new QHBoxLayout(m_sheet);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [text, control] : QList<std::pair<const char*, QWidget*>>{{"每行张数(&K)：", Columns},
+                                                                               {"标签宽(&W)：", ColumnWidth}}) {
+        control->setParent(m_sheet);
+        sheet->addWidget(labelFor(QString::fromUtf8(text), control, m_sheet));
+        sheet->addWidget(control);
+    }
+    sheet->addStretch();
+    m_sheet->hide();
+
     m_scroll->setWidget(m_page);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setAccessibleName(QStringLiteral("模板"));
@@ -219,6 +241,7 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(tools);
     layout->addLayout(properties);
+    layout->addWidget(m_sheet);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(Status);
 
@@ -266,6 +289,20 @@ ReportDesigner::ReportDesigner(const QString& path, std::shared_ptr<const Report
         if (!m_showing)
             setBandHeight(m_band, units(mm));
     });
+    connect(Columns, &QSpinBox::valueChanged, this, [this](int columns) {
+        if (m_showing)
+            return;
+        DesignChange::State after = state();
+        after.definition.columns = columns;
+        change(QStringLiteral("修改每行张数"), std::move(after));
+    });
+    connect(ColumnWidth, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+        if (m_showing)
+            return;
+        DesignChange::State after = state();
+        after.definition.columnWidth = units(mm);
+        change(QStringLiteral("修改标签宽"), std::move(after));
+    });
     connect(m_page, &DesignPage::selectionRequested, this, &ReportDesigner::select);
     connect(m_page, &DesignPage::geometryRequested, this, &ReportDesigner::setGeometry);
     connect(m_page, &DesignPage::bandHeightRequested, this, &ReportDesigner::setBandHeight);
@@ -294,6 +331,7 @@ bool ReportDesigner::load()
     m_undo.clear();
     setState({*read, -1, -1});
     m_undo.setClean();
+    m_sheet->setVisible(read->columns > 1);
     warnOfUnknownNames();
     return true;
 }
@@ -521,6 +559,8 @@ void ReportDesigner::showSelection()
                                                                    : 0);
     }
     Delete->setEnabled(o != nullptr);
+    Columns->setValue(m_definition.columns);
+    ColumnWidth->setValue(millimetres(m_definition.columnWidth));
     const bool hasBand = m_band >= 0 && m_band < int(m_definition.bands.size());
     BandHeight->setEnabled(hasBand);
     if (hasBand)

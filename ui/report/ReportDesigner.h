@@ -22,10 +22,13 @@ namespace report {
 class DesignPage;
 
 // The template designer: one template file open, its page with the bands, and the tools to change it
-// (add a label, a field picked from the names the printing screen provides, a line, a box or a barcode; the content,
-// font, size, boldness and alignment of the selected object; the height of the selected band). Every change
-// is one step of the undo stack. 预览 runs the template over the sample rows in the preview window; 保存
-// replaces the file atomically, and closing with unsaved changes asks first.
+// (add a label, a field picked from the names the printing screen provides, a line, a box or a barcode of
+// such a name, each at the highest free place of the band; the content, font, size, boldness and alignment
+// of the selected object, a barcode's symbology; the height of the selected band; for a sheet of labels, how
+// many stand across and how far apart). Every change is one step
+// of the undo stack. Opening and saving say which names the template reads that the printing screen does
+// not provide. 预览 runs the template over the sample rows in the preview window; 保存 replaces the file
+// atomically, and closing with unsaved changes asks first.
 class ReportDesigner : public QWidget
 {
     Q_OBJECT
@@ -80,6 +83,9 @@ public:
     QCheckBox* const Bold;
     QComboBox* const Alignment;
     QDoubleSpinBox* const BandHeight;
+    // Shown for a sheet of labels (a template whose detail bands stand side by side).
+    QSpinBox* const Columns;
+    QDoubleSpinBox* const ColumnWidth;
     QLabel* const Status;
 
 protected:
@@ -102,6 +108,7 @@ private:
     QUndoStack m_undo;
     DesignPage* m_page;
     QScrollArea* m_scroll;
+    QWidget* m_sheet;
     bool m_showing = false; // the controls are being set from the selection, not by the user
 };
 

@@ -31,14 +31,14 @@ std::optional<ReportDefinition> TemplatePrint::load(const QString& reportFile)
     return definition;
 }
 
-bool TemplatePrint::print(const QString& reportFile, const ReportData& data, QWidget* parent, int firstSlot)
+bool TemplatePrint::print(const QString& reportFile, const ReportData& data, QWidget* parent)
 {
     if (data.rowCount() == 0)
         return false;
     const std::optional<ReportDefinition> definition = load(reportFile);
     if (!definition)
         return false;
-    preview(*definition, data, parent, firstSlot);
+    preview(*definition, data, parent);
     return true;
 }
 

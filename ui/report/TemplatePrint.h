@@ -22,7 +22,7 @@ public:
     static std::optional<ReportDefinition> load(const QString& reportFile);
     // Shows the template over the data in the preview window; false when nothing was shown (no rows, or a
     // template that cannot be read).
-    static bool print(const QString& reportFile, const ReportData& data, QWidget* parent, int firstSlot = 0);
+    static bool print(const QString& reportFile, const ReportData& data, QWidget* parent);
     // The preview window over the template's own paper, modal; its 打印 goes to the program's printer.
     // firstSlot: places left free on the first page of a label sheet.
     static void preview(const ReportDefinition& definition, const ReportData& data, QWidget* parent,

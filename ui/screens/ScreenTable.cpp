@@ -1,11 +1,13 @@
 #include "ui/screens/ScreenTable.h"
 
 #include "ui/screens/backup/backup.h"
+#include "ui/screens/chartreport/chartreport.h"
 #include "ui/screens/cleardata/cleardata.h"
 #include "ui/screens/cust/cust.h"
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/goodstype/goodstype.h"
 #include "ui/screens/inoutreport/inoutreport.h"
+#include "ui/screens/purchasesuggestion/purchasesuggestion.h"
 #include "ui/screens/reportedit/reportedit.h"
 #include "ui/screens/setting/setting.h"
 #include "ui/screens/storagecount/storagecount.h"
@@ -46,6 +48,8 @@ const Entry entries[] = {
     {"custoutreport", [](const QStringList&) { inoutreport::openScreen("custoutreport"); }},
     {"custtypeoutreport", [](const QStringList&) { inoutreport::openScreen("custtypeoutreport"); }},
     {"translistreport", &translistreport::openScreen},
+    {"chartreport", &chartreport::openScreen},
+    {"purchasesuggestion", &purchasesuggestion::openScreen},
     {"backup", &backup::openScreen},
     {"cleardata", &cleardata::openScreen},
     {"reportedit", &reportedit::openScreen},

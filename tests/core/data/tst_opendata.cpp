@@ -53,7 +53,7 @@ void tst_OpenData::opensAndFillsEverything()
     QVERIFY(app().ODBCConn->connected());
     QCOMPARE(app().ODBCConn->databasePath(), folder.server() ? QString() : folder.databasePath());
     QCOMPARE(app().ODBCConn->isServer(), bool(folder.server()));
-    QCOMPARE(app().Model.count(), 24);
+    QCOMPARE(app().Model.count(), 26);
     QCOMPARE(app().ReportList.count(), 5);
     for (const char* table : {"Goods", "GoodsType", "TransType", "Cust", "CustType", "Trans", "List", "SysUser", "Permit"}) {
         ca* a = app().adapter(QLatin1String(table));

@@ -24,6 +24,9 @@ private slots:
     void cleanup();
     void faultyRows_data();
     void faultyRows();
+    void numberTexts_data();
+    void numberTexts();
+    void headerUnderATitleBlock();
     void rowsInErrorStopOrAreSkipped();
     void goodsFromAnotherProgramsWorkbook();
     void headerOverTwoRows_data();
@@ -36,7 +39,10 @@ private slots:
     void twentyThousandRows();
 
 private:
-    QVariant stored(const QString& sql, const QVariantList& binds = {}) { return StoredRows::value(sql, binds); }
+    QVariant stored(const QString& sql, const QVariantList& binds = {})
+    {
+        return StoredRows::value(sql, binds);
+    }
     // The first column of every row, joined by commas.
     QString joined(const QString& sql) { return StoredRows::column(sql).join(QLatin1Char(',')); }
     QString writePython(const QString& name, const QString& script);
@@ -139,6 +145,92 @@ void tst_SheetImport::faultyRows()
     QCOMPARE(check.problems.size(), 1);
     QCOMPARE(check.problems[0].row, 3);
     QCOMPARE(check.problems[0].reason, reason);
+}
+
+void tst_SheetImport::numberTexts_data()
+{
+    // Into 参考入库价 (two decimals), 初始库存 (whole numbers) or 成本价 (the program's four): what the
+    // cell holds becomes the value stored (in ten-thousandths), or the row is refused with the reason.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("cell");
+    QTest::addColumn<qint64>("ticks");
+    QTest::addColumn<QString>("reason");
+    const QString in = QStringLiteral("参考入库价"), stock = QStringLiteral("初始库存"),
+                  cost = QStringLiteral("成本价");
+    QTest::newRow("thousands separators") << in << QVariant("1,234.5") << qint64(12345000) << "";
+    QTest::newRow("comma without three digits")
+        << in << QVariant("12,5") << qint64(0) << "“参考入库价”不是数字：12,5";
+    QTest::newRow("comma before four digits")
+        << in << QVariant("1,2345") << qint64(0) << "“参考入库价”不是数字：1,2345";
+    QTest::newRow("exponent") << in << QVariant("1e3") << qint64(10000000) << "";
+    QTest::newRow("negative exponent") << in << QVariant("5E-2") << qint64(500) << "";
+    QTest::newRow("exponent beyond any value")
+        << in << QVariant("1e400") << qint64(0) << "“参考入库价”超出了可以保存的范围：1e400";
+    QTest::newRow("yuan signs and 元") << in << QVariant("￥12.5元") << qint64(125000) << "";
+    QTest::newRow("half-width yen sign") << in << QVariant(" ¥ 3") << qint64(30000) << "";
+    QTest::newRow("full-width digits and point") << in << QVariant("１２．５") << qint64(125000) << "";
+    QTest::newRow("trailing zeros are no decimals") << in << QVariant("12.3400") << qint64(123400) << "";
+    QTest::newRow("more decimals than the settings")
+        << in << QVariant("12.345") << qint64(0) << "“参考入库价”最多2位小数：12.345";
+    QTest::newRow("a number cell below 0.0001")
+        << in << QVariant(0.00001) << qint64(0) << "“参考入库价”最多2位小数：1e-05";
+    QTest::newRow("a number cell beyond a price")
+        << in << QVariant(1e20) << qint64(0) << "“参考入库价”超出了可以保存的范围：1e+20";
+    QTest::newRow("whole opening stock") << stock << QVariant("40") << qint64(400000) << "";
+    QTest::newRow("decimals in a whole-number stock")
+        << stock << QVariant("2.5") << qint64(0) << "“初始库存”不能有小数：2.5";
+    QTest::newRow("negative opening stock")
+        << stock << QVariant(-3.0) << qint64(0) << "“初始库存”不能是负数：-3";
+    QTest::newRow("a cost keeps four decimals") << cost << QVariant(22.3008) << qint64(223008) << "";
+    QTest::newRow("a long text cut in the reason")
+        << in << QVariant(QString(40, QChar(u'价'))) << qint64(0)
+        << QStringLiteral("“参考入库价”不是数字：") + QString(24, QChar(u'价')) + QStringLiteral("…");
+    QTest::newRow("a formula without its result")
+        << in << QVariant::fromValue(SheetTable::UnsavedResult()) << qint64(0)
+        << "“参考入库价”（C列）是公式，文件中没有保存它的结果：请在电子表格程序中把公式转为数值后保存，再导"
+           "入";
+}
+
+void tst_SheetImport::numberTexts()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, cell);
+    QFETCH(qint64, ticks);
+    QFETCH(QString, reason);
+    const QString stock = QStringLiteral("初始库存"), cost = QStringLiteral("成本价");
+    app().PriceDec = 2;
+    app().AmountDec = 0;
+    SheetTable t;
+    t.append(1, {QStringLiteral("品名规格"), QStringLiteral("货品类别"), field});
+    t.append(2, {QStringLiteral("铅笔"), QStringLiteral("笔类"), cell});
+    SheetImport import(SheetImport::Target::Goods, t);
+    const SheetImport::Check check = import.check();
+    QCOMPARE(check.problems.size(), reason.isEmpty() ? 0 : 1);
+    if (!reason.isEmpty()) {
+        QCOMPARE(check.problems[0].row, 2);
+        QCOMPARE(check.problems[0].reason, reason);
+        return;
+    }
+    QCOMPARE(import.write(SheetImport::Existing::Skip, false).outcome, Outcome::Imported);
+    const QString column = field == stock  ? QStringLiteral("GoodsStorage")
+                           : field == cost ? QStringLiteral("GoodsCost")
+                                           : QStringLiteral("GoodsInPrice");
+    QCOMPARE(stored(QStringLiteral("SELECT %1 FROM Goods").arg(column)).toLongLong(), ticks);
+}
+
+void tst_SheetImport::headerUnderATitleBlock()
+{
+    // Eleven rows of title, address and notes above the header on row 12.
+    SheetTable t;
+    for (int r = 1; r <= 11; ++r)
+        t.append(r, {QStringLiteral("某某单位办公用品清单，第%1行说明").arg(r)});
+    t.append(12, {QStringLiteral("品名规格"), QStringLiteral("货品类别"), QStringLiteral("参考入库价")});
+    t.append(13, {QStringLiteral("铅笔"), QStringLiteral("笔类"), QStringLiteral("1.5")});
+    SheetImport import(SheetImport::Target::Goods, t);
+    QCOMPARE(import.headerRow(), 11);
+    const SheetImport::Check check = import.check();
+    QCOMPARE(check.rows, 1);
+    QVERIFY(check.problems.isEmpty());
 }
 
 void tst_SheetImport::rowsInErrorStopOrAreSkipped()
@@ -439,15 +531,20 @@ book.close()
     QString error;
     QVERIFY2(t.read(path, &error), qPrintable(error));
     SheetImport import(SheetImport::Target::Goods, t);
-    int reported = 0;
+    QList<int> reported; // in percent
     const SheetImport::Summary s = import.write(SheetImport::Existing::Skip, false,
-                                                [&](int done, int total) { reported = done * 100 / total; });
+                                                [&](int done, int total) { reported << done * 100 / total; });
     qInfo("read, checked and imported 20,000 rows in %lld ms", timer.elapsed());
     QCOMPARE(s.outcome, Outcome::Imported);
     QCOMPARE(s.added, 20000);
     QCOMPARE(s.categories, 7);
     QCOMPARE(s.documents, 13334);
-    QCOMPARE(reported, 100);
+    // The bar moves forward only, and is full only once the rows are stored: the writes and the commit
+    // have their share of it.
+    QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
+    QCOMPARE(reported.constLast(), 100);
+    QVERIFY2(reported.size() > 2 && reported[reported.size() - 2] <= 75,
+             qPrintable(QString::number(reported.size())));
     QCOMPARE(stored(QStringLiteral("SELECT sum(GoodsStorage) FROM Goods")).toLongLong(), 20001LL * 10000);
     QCOMPARE(stored(QStringLiteral("SELECT GoodsInPrice FROM Goods WHERE GoodsKey = 'P19999'")).toLongLong(),
              money("99.25").ticks());

@@ -113,22 +113,24 @@ inline Currency money(const char* text)
     return *Currency::parse(QString::fromLatin1(text));
 }
 
+// One row straight into a table of the application state's database; false after a warning naming the failure.
+inline bool insert(const QString& table, const QStringList& fields, const QVariantList& values)
+{
+    QSqlQuery q(app().ODBCConn->db());
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, fields.join(QLatin1Char(',')),
+                       QStringList(fields.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    qWarning() << table << q.lastError().text();
+    return false;
+}
+
 // Writes the office into the application state's database; false after a warning naming the failure.
 inline bool write()
 {
-    QSqlDatabase& db = app().ODBCConn->db();
-    auto insert = [&](const QString& table, const QStringList& fields, const QVariantList& values) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, fields.join(QLatin1Char(',')),
-                           QStringList(fields.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (q.exec())
-            return true;
-        qWarning() << table << q.lastError().text();
-        return false;
-    };
     auto u = [](const char* text) { return QString::fromUtf8(text); };
     bool ok = true;
     for (const Category& c : categories)

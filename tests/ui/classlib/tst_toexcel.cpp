@@ -1,15 +1,16 @@
+#include "core/data/AppState.h"
+#include "core/datalib/MemoryCursor.h"
+#include "support/ScriptedPresenter.h"
 #include "ui/classlib/QuickFilterBox.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/classlib/xpgrid.h"
-#include "core/datalib/MemoryCursor.h"
-#include "core/data/AppState.h"
-#include "support/ScriptedPresenter.h"
 
 #include "ui/classlib/ExportReader.h"
 
 #include <QDir>
-#include <QJsonObject>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,9 +35,10 @@ private slots:
     void unreplaceableFileStays();
     void otherFormats_data();
     void otherFormats();
+    void textsThatLookLikeFormulas();
 
 private:
-    QString exportTo(const QString& name, std::optional<bool>* result = nullptr);
+    QString exportTo(const QString& name, std::optional<bool>* result = nullptr, const QString& filter = {});
 
     QTemporaryDir m_dir;
     std::unique_ptr<MemoryCursor> m_cursor;
@@ -121,10 +123,10 @@ void tst_toExcel::cleanup()
 }
 
 // Exports to a new file of the test folder, answering the save dialog; the file's path.
-QString tst_toExcel::exportTo(const QString& name, std::optional<bool>* result)
+QString tst_toExcel::exportTo(const QString& name, std::optional<bool>* result, const QString& filter)
 {
     const QString path = m_dir.filePath(name);
-    m_messages->answerFile(path);
+    m_messages->answerFile(path, filter);
     const std::optional<bool> r = toExcel(m_grid, QStringLiteral("货品资料"));
     if (result)
         *result = r;
@@ -318,13 +320,14 @@ void tst_toExcel::otherFormats_data()
                                                 {"铅笔", "A2", "0.0", "2023-12-31", "缺货", "红色"},
                                                 {"便签", "B1", "1.0001", "2024-02-29", "有货", "100张"},
                                                 {"中性笔", "C1", "123.0", "2024-03-01", "有货", "0.5mm"}};
-    QTest::newRow("csv") << "货品.csv"
-                         << QList<QStringList>{{"品名", "编号", "库存量", "日期", "状态", "备注"},
-                                               {"铅笔", "A3", "5.25", "2024-03-15", "有货", "黑色"},
-                                               {"文件夹", "A1", "-2", "2024-01-02", "缺货", ""},
-                                               {"铅笔", "A2", "0", "2023-12-31", "缺货", "红色"},
-                                               {"便签", "B1", "1.0001", "2024-02-29", "有货", "100张"},
-                                               {"中性笔", "C1", "123", "2024-03-01", "有货", "0.5mm"}};
+    const QList<QStringList> texts{{"品名", "编号", "库存量", "日期", "状态", "备注"},
+                                   {"铅笔", "A3", "5.25", "2024-03-15", "有货", "黑色"},
+                                   {"文件夹", "A1", "-2", "2024-01-02", "缺货", ""},
+                                   {"铅笔", "A2", "0", "2023-12-31", "缺货", "红色"},
+                                   {"便签", "B1", "1.0001", "2024-02-29", "有货", "100张"},
+                                   {"中性笔", "C1", "123", "2024-03-01", "有货", "0.5mm"}};
+    QTest::newRow("csv") << "货品.csv" << texts;
+    QTest::newRow("csv in GBK") << "货品-gbk.csv" << texts;
 }
 
 void tst_toExcel::otherFormats()
@@ -334,7 +337,9 @@ void tst_toExcel::otherFormats()
     if (!PythonReader::hasModule(QStringLiteral("openpyxl")))
         QSKIP("python3-openpyxl is not installed");
     std::optional<bool> result;
-    const QString path = exportTo(name, &result);
+    const bool gbk = name.contains(QLatin1String("gbk"));
+    const QString path =
+        exportTo(name, &result, gbk ? QStringLiteral("CSV 文件，GBK 编码 (*.csv)") : QString());
     QCOMPARE(result, std::optional<bool>(true));
     QCOMPARE(m_messages->texts(), QStringList{Saved + QLatin1Char('\n') + QDir::toNativeSeparators(path)});
 
@@ -347,18 +352,20 @@ def text(v):
     if isinstance(v, datetime.datetime): return v.date().isoformat()
     if isinstance(v, (int, float)): return repr(float(v))
     return str(v)
+formats = []
 if path.endswith('.xlsx'):
     import openpyxl
     ws = openpyxl.load_workbook(path).worksheets[0]
     rows = [[text(c) for c in r] for r in ws.iter_rows(values_only=True)]
+    formats = [c.number_format for c in ws[2]]
     bom = False
 else:
     bom = open(path, 'rb').read(3) == b'\xef\xbb\xbf'
-    with open(path, newline='', encoding='utf-8-sig') as f:
+    with open(path, newline='', encoding='gbk' if 'gbk' in path else 'utf-8-sig') as f:
         rows = list(csv.reader(f))
-print(json.dumps({'rows': rows, 'bom': bom}))
+print(json.dumps({'rows': rows, 'bom': bom, 'formats': formats}))
 )"),
-                                                   {path}, &error);
+                                               {path}, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QList<QStringList> found;
     for (const QJsonValue& r : read[QStringLiteral("rows")].toArray()) {
@@ -368,7 +375,66 @@ print(json.dumps({'rows': rows, 'bom': bom}))
         found << cells;
     }
     QCOMPARE(found, rows);
-    QCOMPARE(read[QStringLiteral("bom")].toBool(), name.endsWith(QLatin1String(".csv")));
+    // UTF-8 is marked as such; GBK is what a spreadsheet takes unmarked text for.
+    QCOMPARE(read[QStringLiteral("bom")].toBool(), name.endsWith(QLatin1String(".csv")) && !gbk);
+    // Numbers show as the grid shows them (库存量 with its two decimals), their values unrounded.
+    if (name.endsWith(QLatin1String(".xlsx")))
+        QCOMPARE(read[QStringLiteral("formats")].toVariant().toStringList(),
+                 (QStringList{"General", "General", "0.00", "yyyy-mm-dd", "General", "General"}));
+}
+
+void tst_toExcel::textsThatLookLikeFormulas()
+{
+    // Texts a spreadsheet would run as formulas: .csv gives them a leading apostrophe, .xlsx keeps them
+    // as text cells; a sign inside a text, and numbers, stay as they are.
+    if (!PythonReader::hasModule(QStringLiteral("openpyxl")))
+        QSKIP("python3-openpyxl is not installed");
+    const QStringList names{"=1+1",
+                            "=HYPERLINK(\"http://example.com\",\"点击\")",
+                            "=WEBSERVICE(\"http://x\")",
+                            "+1",
+                            "-1",
+                            "@SUM(A1)",
+                            "\t=1",
+                            "\r=1",
+                            "a=b"};
+    QList<MemoryCursor::Values> rows;
+    for (int i = 0; i < names.size(); ++i)
+        rows << MemoryCursor::Values{names[i],
+                                     QStringLiteral("K"),
+                                     qint64(-10000),
+                                     qint64(15000),
+                                     QDate(2024, 1, 1),
+                                     i + 1,
+                                     i == 0 ? QStringLiteral("=cmd|' /C calc'!A0") : QString()};
+    m_cursor->load(rows);
+    m_grid->setRecordSource(m_cursor.get());
+    QString error;
+    const QJsonObject read = PythonReader::run(
+        QStringLiteral(R"(
+import csv, json, sys, openpyxl
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f))[1:]
+ws = openpyxl.load_workbook(sys.argv[2]).worksheets[0]
+cells = [[c.value, c.data_type] for c in ws['A'][1:]]
+print(json.dumps({'csv': [[r[0], r[2], r[5]] for r in rows], 'xlsx': cells}))
+)"),
+        {exportTo(QStringLiteral("公式.csv"), nullptr), exportTo(QStringLiteral("公式.xlsx"), nullptr)},
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QJsonArray csvRows = read[QStringLiteral("csv")].toArray();
+    const QJsonArray xlsxCells = read[QStringLiteral("xlsx")].toArray();
+    QCOMPARE(csvRows.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const QString expected = names[i] == QLatin1String("a=b") ? names[i] : QLatin1Char('\'') + names[i];
+        QCOMPARE(csvRows[i][0].toString(), expected);
+        QCOMPARE(csvRows[i][1].toString(), QStringLiteral("-1")); // a negative number is no formula
+        // (The XML writes a carriage return as _x000D_, which openpyxl leaves so.)
+        if (!names[i].contains(QLatin1Char('\r')))
+            QCOMPARE(xlsxCells[i][0].toString(), names[i]);
+        QCOMPARE(xlsxCells[i][1].toString(), QStringLiteral("s"));
+    }
+    QCOMPARE(csvRows[0][2].toString(), QStringLiteral("'=cmd|' /C calc'!A0"));
 }
 
 QTEST_MAIN(tst_toExcel)

@@ -102,9 +102,14 @@ public:
             return QVariant::fromValue(Currency::fromTicks(628674258)); // 62,867.4258
         if (name == QLatin1String("GoodsMemo"))
             return QStringLiteral("太阳能双电源供电说明");
+        if (name == QLatin1String("GoodsStorage"))
+            return QVariant::fromValue(Currency::fromTicks(12345000)); // 1,234.5
         return {};
     }
-    QStringList fieldNames() const override { return {"GoodsKey", "GoodsCode", "GoodsAmount", "GoodsMemo"}; }
+    QStringList fieldNames() const override
+    {
+        return {"GoodsKey", "GoodsCode", "GoodsAmount", "GoodsMemo", "GoodsStorage"};
+    }
 };
 
 double points(int units)
@@ -321,13 +326,16 @@ void tst_print80::columnsCutAtTheRightMargin()
 void tst_print80::longPrintShowsEveryFigureWhole()
 {
     // The columns as the goods grids give them: a 13-digit code in 110 pixels, the amount's mask cut to 90
-    // pixels (8 integer places, which the total of 628,674,258.00 passes), a remark in 60 pixels.
+    // pixels (8 integer places, which the total of 628,674,258.00 passes), a remark in 60 pixels, and a stock
+    // of 1,234.50 in 50 pixels, whose cut mask has 3 integer places but whose cell holds the figure.
     GridInfo info;
     info.additem(QStringLiteral("GoodsKey"), QStringLiteral("编号"), 70, {}, false);
     info.additem(QStringLiteral("GoodsCode"), QStringLiteral("条码"), 110, {}, false);
     info.additem(QStringLiteral("GoodsAmount"), QStringLiteral("库存金额"), 90,
                  GridInfo::printMask(NumberMask::grid(2).pattern(), 90), true);
     info.additem(QStringLiteral("GoodsMemo"), QStringLiteral("备注"), 60, {}, false);
+    info.additem(QStringLiteral("GoodsStorage"), QStringLiteral("库存"), 50,
+                 GridInfo::printMask(NumberMask::grid(2).pattern(), 50), false);
     GridReport::Options o;
     o.title = QStringLiteral("库存123");
     o.printSum = true;
@@ -372,6 +380,7 @@ void tst_print80::longPrintShowsEveryFigureWhole()
         }
         QCOMPARE(codes, page == 3 ? 10000 - 294 * 34 : 34);
         QCOMPARE(memos, codes);
+        QCOMPARE(line.count(QStringLiteral(" 1234.50 ")), codes);
         QVERIFY(!line.contains(QStringLiteral("***")));
         if (page == 3) // the most important figure of the report, whole
             QVERIFY2(line.contains(QStringLiteral("合计 ")) && line.contains(QStringLiteral(" 628674258.00")),

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QTest>
 
 namespace ReportScreenFixture {
@@ -42,9 +43,13 @@ struct Office
     }
     ~Office()
     {
+        // Windows first gathered: deleting one also deletes the pop-ups it owns, which are top-level too.
+        QList<QPointer<xpform>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<xpform*>(w))
-                delete w;
+            if (auto* form = qobject_cast<xpform*>(w))
+                windows.append(form);
+        for (const QPointer<xpform>& w : windows)
+            delete w.data();
         presenter.reset();
         desktop.reset();
         folder.reset();

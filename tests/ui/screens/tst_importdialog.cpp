@@ -16,6 +16,7 @@
 #include "ListScreenSupport.h"
 #include "core/proc/PythonReader.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -35,6 +36,7 @@ private slots:
     void ownExportGivesBackTheGoods();
     void errorsListedAndSkippedOnlyWhenChosen();
     void suppliersFromTheirList();
+    void sheetChosenInTheDialog();
 
 private:
     void start(TestFolder::Content content);
@@ -255,6 +257,61 @@ print('{}')
             "SELECT CustName || '|' || CustPhone || '|' || CustPinYin || '|' || t.CustTypeName || '|' || "
             "t.CustType FROM Cust JOIN CustType t USING (CustTypeId) ORDER BY CustId")),
         (QStringList{"上海晨光文具|021-57475621|SHCGWJ|文具厂家|-2", "宁波得力集团|574|NBDLJT|文具厂家|-2"}));
+    list->close();
+}
+
+void tst_importdialog::sheetChosenInTheDialog()
+{
+    // Instructions on the first sheet, the goods on the second, which the book opens on.
+    if (!PythonReader::hasModule(QStringLiteral("openpyxl")))
+        QSKIP("python3-openpyxl is not installed");
+    const QString path = m_dir.filePath(QStringLiteral("两张表.xlsx"));
+    QString error;
+    PythonReader::run(QStringLiteral(R"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+ws = book.active
+ws.title = '填写说明'
+ws.append(['请在“货品”表中填写，每行一种货品'])
+goods = book.create_sheet('货品')
+goods.append(['品名规格', '单位', '货品类别', '参考入库价'])
+goods.append(['订书钉', '盒', '文具', '¥3.5'])
+goods.append(['长尾夹', '盒', '文具', '12,5'])
+book.active = 1
+book.save(sys.argv[1])
+print('{}')
+)"),
+                      {path}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    start(TestFolder::Content::Empty);
+    ScriptedPresenter messages;
+    goods* list = xpform::open<goods>();
+    QVERIFY(list);
+    messages.answerFile(path);
+    whenOpen([](importdialog& d) {
+        QCOMPARE(d.SheetChoice->count(), 2);
+        QCOMPARE(d.SheetChoice->currentText(), QStringLiteral("货品"));
+        QCOMPARE(d.Totals->text(), QStringLiteral("共 2 行数据，1 行有错误；将新建类别：文具。"));
+        QCOMPARE(d.Errors->item(0, 1)->text(), QStringLiteral("“参考入库价”不是数字：12,5"));
+        // What the check found is read out with the label's name.
+        QAccessibleInterface* totals = QAccessible::queryAccessibleInterface(d.Totals);
+        QVERIFY(totals);
+        QCOMPARE(totals->text(QAccessible::Name), QStringLiteral("检查结果"));
+        QCOMPARE(totals->text(QAccessible::Description), d.Totals->text());
+        QVERIFY(ListScreenSupport::screenshot(d, QStringLiteral("importdialog-sheets")));
+
+        d.SheetChoice->setCurrentIndex(0);
+        QCOMPARE(d.import().headerRow(), 0);
+        QCOMPARE(d.Totals->text(), QStringLiteral("共 0 行数据，0 行有错误。"));
+        d.SheetChoice->setCurrentIndex(1);
+        QTest::keyClick(d.SkipErrors, Qt::Key_Space);
+        d.Over->click();
+    });
+    list->Import->click();
+    QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！\n新增 1 条")),
+             qPrintable(messages.texts().join('\n')));
+    QCOMPARE(ListScreenSupport::stored(QStringLiteral("SELECT GoodsName || ':' || GoodsInPrice FROM Goods")),
+             QStringList{"订书钉:35000"});
     list->close();
 }
 

@@ -134,6 +134,7 @@ private slots:
     void mouseMovesAndResizes();
     void accessibleAndPreviewed();
     void unknownNamesAndNewObjects();
+    void labelSheet();
     void closingAsks_data();
     void closingAsks();
     void screenshots();
@@ -499,6 +500,38 @@ void tst_reportedit::unknownNamesAndNewObjects()
     QVERIFY(warned(2));
     QVERIFY(!d->isModified());
     QCOMPARE(m_office->stored(QStringLiteral("Trans2.txt")), d->definition());
+    d->close();
+}
+
+void tst_reportedit::labelSheet()
+{
+    // A document has no label settings; the label template has them, as its sheet is.
+    ReportDesigner* d = m_office->edit();
+    QVERIFY(d);
+    QVERIFY(!d->Columns->isVisible());
+    d->close();
+    QTRY_VERIFY(!m_office->window->designer());
+    app().ReportList.setCurrent(4);
+    d = m_office->edit();
+    QVERIFY(d);
+    QVERIFY(m_office->presenter.shown.isEmpty()); // every name it reads is a label field
+    QVERIFY(d->Columns->isVisible());
+    QCOMPARE(d->Columns->value(), 3);
+    QCOMPARE(d->ColumnWidth->value(), 70.0);
+    // Two across of 99 mm, through the keyboard; saved as the sheet the next labels print on.
+    QTest::keyClick(d, Qt::Key_K, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), d->Columns);
+    QTest::keyClick(d->Columns, Qt::Key_Down);
+    QCOMPARE(d->definition().columns, 2);
+    d->ColumnWidth->setValue(99);
+    QCOMPARE(d->definition().columnWidth, qRound(99 * report::UnitsPerMillimetre));
+    QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(d->ColumnWidth->value(), 70.0);
+    QTest::keyClick(d, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(d->save());
+    const ReportDefinition stored = m_office->stored(QStringLiteral("Label.txt"));
+    QCOMPARE(stored.columns, 2);
+    QCOMPARE(stored.columnWidth, qRound(99 * report::UnitsPerMillimetre));
     d->close();
 }
 

@@ -1,6 +1,5 @@
 #include "ui/screens/importdialog/importdialog.h"
 
-#include "core/data/AppState.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
 #include "ui/classlib/xpcheckbox.h"
@@ -15,7 +14,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QProgressBar>
-#include <QSqlQuery>
 #include <QTableWidget>
 
 namespace {
@@ -41,7 +39,8 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     : QDialog(parent), Preview(new QTableWidget(this)), DefaultType(new xpcombobox(this)),
       Existing(new xpcombobox(this)), SkipErrors(new xpcheckbox(QStringLiteral("跳过有错误的行"), this)),
       Totals(new QLabel(this)), Errors(new QTableWidget(this)), Progress(new QProgressBar(this)),
-      Over(new xpcommand(this)), Cancel(new xpcommand(this)), m_target(target), m_sheet(std::move(sheet)),
+      Over(new xpcommand(this)), Cancel(new xpcommand(this)), SheetChoice(new xpcombobox(this)),
+      m_target(target), m_path(path), m_sheet(std::move(sheet)),
       m_import(std::make_unique<SheetImport>(target, m_sheet))
 {
     setObjectName(QStringLiteral("importdialog"));
@@ -50,6 +49,16 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
 
     auto* file = new xplabel(QStringLiteral("文件：") + QDir::toNativeSeparators(path), this);
     file->setObjectName(QStringLiteral("FileName"));
+    auto* sheetLabel = new xplabel(QStringLiteral("工作表："), this);
+    sheetLabel->setBuddy(SheetChoice);
+    SheetChoice->setObjectName(QStringLiteral("SheetChoice"));
+    SheetChoice->setAccessibleName(QStringLiteral("工作表"));
+    SheetChoice->setEditable(false);
+    SheetChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const SheetTable::Sheet& s : m_sheet.sheets())
+        SheetChoice->addItem(s.hidden ? s.name + QStringLiteral("（隐藏）") : s.name);
+    SheetChoice->setCurrentIndex(m_sheet.sheetIndex());
+    SheetChoice->setEnabled(SheetChoice->count() > 1);
     auto* previewLabel =
         new xplabel(QStringLiteral("对应字段（第一行为文件的标题行，可以逐列修改）："), this);
     previewLabel->setBuddy(Preview);
@@ -68,19 +77,8 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     DefaultType->setEditable(false);
     DefaultType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     DefaultType->addItem(QStringLiteral("（不指定）"), 0);
-    if (app().ODBCConn) {
-        QSqlQuery q(app().ODBCConn->db());
-        if (goods) {
-            q.exec(QStringLiteral("SELECT GoodsTypeName, GoodsTypeId FROM GoodsType ORDER BY GoodsTypeId"));
-        } else {
-            q.prepare(QStringLiteral(
-                "SELECT CustTypeName, CustTypeId FROM CustType WHERE CustType = ? ORDER BY CustTypeId"));
-            q.addBindValue(target == SheetImport::Target::Suppliers ? AppState::_CustIn : AppState::_CustOut);
-            q.exec();
-        }
-        while (q.next())
-            DefaultType->addItem(q.value(0).toString(), q.value(1).toInt());
-    }
+    for (const SheetImport::Category& category : m_import->categories())
+        DefaultType->addItem(category.name, category.id);
 
     auto* existingLabel = new xplabel(
         goods ? QStringLiteral("编号已存在的货品：") : QStringLiteral("名称已存在的记录："), this);
@@ -137,8 +135,12 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
     buttons->addWidget(Progress, 1);
     buttons->addWidget(Over);
     buttons->addWidget(Cancel);
+    auto* source = new QHBoxLayout;
+    source->addWidget(file, 1);
+    source->addWidget(sheetLabel);
+    source->addWidget(SheetChoice);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(file);
+    layout->addLayout(source);
     layout->addWidget(previewLabel);
     layout->addWidget(Preview, 3);
     layout->addLayout(options);
@@ -149,6 +151,7 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
 
     fillPreview();
     connect(DefaultType, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
+    connect(SheetChoice, &QComboBox::currentIndexChanged, this, [this](int index) { chooseSheet(index); });
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(820, 600);
@@ -157,8 +160,29 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
 
 importdialog::~importdialog() = default;
 
+void importdialog::chooseSheet(int index)
+{
+    if (index < 0 || index == m_sheet.sheetIndex())
+        return;
+    SheetTable chosen;
+    QString error;
+    if (!chosen.read(m_path, &error, index)) {
+        Msg::error(QStringLiteral("无法读取工作表“%1”：%2").arg(m_sheet.sheets().value(index).name, error));
+        const QSignalBlocker quiet(SheetChoice);
+        SheetChoice->setCurrentIndex(m_sheet.sheetIndex());
+        return;
+    }
+    m_import.reset();
+    m_sheet = std::move(chosen);
+    m_import = std::make_unique<SheetImport>(m_target, m_sheet);
+    fillPreview();
+    recheck();
+}
+
 void importdialog::fillPreview()
 {
+    Preview->setColumnCount(0);
+    Preview->setRowCount(0);
     const QStringList captions = m_import->headerCaptions();
     const int columns = m_sheet.columnCount();
     const int header = m_import->headerRow();
@@ -218,6 +242,7 @@ void importdialog::recheck()
     if (!m_check.newCategories.isEmpty())
         text += QStringLiteral("；将新建类别：") + m_check.newCategories.join(QStringLiteral("、"));
     Totals->setText(text + QStringLiteral("。"));
+    Totals->setAccessibleDescription(Totals->text());
     Errors->setRowCount(int(m_check.problems.size()));
     for (int i = 0; i < m_check.problems.size(); ++i) {
         auto* number = new QTableWidgetItem(QString::number(m_check.problems[i].row));
@@ -288,7 +313,8 @@ bool importdialog::run(SheetImport::Target target, QWidget* parent)
         Msg::error(QStringLiteral("无法读取文件“%1”：%2").arg(QFileInfo(path).fileName(), error));
         return false;
     }
-    if (sheet.isEmpty()) {
+    // Another sheet may hold the data: the dialog lets the user choose it.
+    if (sheet.isEmpty() && sheet.sheets().size() <= 1) {
         Msg::info(QStringLiteral("文件中没有可以导入的数据！"));
         return false;
     }

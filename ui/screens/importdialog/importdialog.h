@@ -40,6 +40,7 @@ public:
     QProgressBar* const Progress;
     xpcommand* const Over;
     xpcommand* const Cancel;
+    xpcombobox* const SheetChoice;
 
     const SheetImport& import() const { return *m_import; }
     const SheetImport::Summary& summary() const { return m_summary; }
@@ -48,10 +49,14 @@ public:
     void recheck();
     void OverClick();
 
+    // Reads the file's sheet of that index in place of the one shown.
+    void chooseSheet(int index);
+
 private:
     void fillPreview();
 
     SheetImport::Target m_target;
+    QString m_path;
     SheetTable m_sheet;
     std::unique_ptr<SheetImport> m_import;
     SheetImport::Check m_check;

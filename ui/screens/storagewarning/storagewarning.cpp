@@ -5,7 +5,9 @@
 #include "core/proc/ShowWait.h"
 #include "core/reports/StockWarningQuery.h"
 #include "ui/classlib/reportgroup.h"
+#include "ui/classlib/xpcommand.h"
 #include "ui/classlib/xpgrid.h"
+#include "ui/screens/ScreenTable.h"
 
 #include <QAbstractButton>
 
@@ -16,12 +18,18 @@ constexpr int LimitColumn = 4;
 } // namespace
 
 storagewarning::storagewarning(QWidget* parent)
-    : goodsreportbase(QStringLiteral("超限预警库存报表"), parent), ExportType(new reportgroup(Titleshape1))
+    : goodsreportbase(QStringLiteral("超限预警库存报表"), parent), ExportType(new reportgroup(Titleshape1)),
+      Suggestion(new xpcommand(Titleshape1))
 {
     setObjectName(QStringLiteral("storagewarning"));
     ExportType->setObjectName(QStringLiteral("ExportType"));
     ExportType->setCaptions(QStringLiteral("告急库存预警报表"), QStringLiteral("超限库存预警报表"));
     toolLayout->insertWidget(0, ExportType);
+    Suggestion->setObjectName(QStringLiteral("Suggestion"));
+    Suggestion->setCaption(QStringLiteral("采购建议"), QLatin1Char('C'));
+    Suggestion->setToolTip(QStringLiteral("为低于下限的货品建议采购数量，并生成入库单"));
+    toolLayout->insertWidget(1, Suggestion);
+    connect(Suggestion, &QPushButton::clicked, this, [] { ScreenTable::open(QStringLiteral("purchasesuggestion")); });
 
     const QString amount = QStringLiteral("amount");
     TotalGrid1->addColumn(QStringLiteral("编号"), QStringLiteral("GoodsKey"), 70);

@@ -22,6 +22,7 @@
 #include "ui/classlib/xptextbox.h"
 
 #include <QBoxLayout>
+#include <QDateEdit>
 
 using J = MovementJournalQuery;
 
@@ -120,6 +121,22 @@ translistreport::translistreport(QWidget* parent)
 void translistreport::openScreen(const QStringList&)
 {
     xpform::open<translistreport>();
+}
+
+translistreport* translistreport::openForGoods(const ReportPeriod::Range& range, int goodsId)
+{
+    auto* w = xpform::open<translistreport>();
+    if (!w)
+        return nullptr;
+    w->Reportdate1->dtp1->setDate(range.first);
+    w->Reportdate1->dtp2->setDate(range.last);
+    w->RefClick();
+    w->m_journal->setFilter(w->m_journal->numberIs(J::GoodsId, goodsId));
+    if (!w->m_journal->isEmpty())
+        w->m_journal->setCurrent(0);
+    w->TotalGrid1->viewport()->update();
+    w->TotalGrid1->recount();
+    return w;
 }
 
 bool translistreport::Init()

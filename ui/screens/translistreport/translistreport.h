@@ -30,6 +30,8 @@ public:
 
     // The module command "translistreport" (it takes no arguments).
     static void openScreen(const QStringList& arguments);
+    // A journal of its own showing one goods' lines of a range (from a chart); none when it may not open.
+    static translistreport* openForGoods(const ReportPeriod::Range& range, int goodsId);
 
     reportdate* const Reportdate1;
     xplabel* const Label2;
