@@ -12,6 +12,7 @@
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/goodsedit/goodsedit.h"
 #include "ui/screens/goodstype/goodstype.h"
+#include "ui/screens/login/login.h"
 #include "ui/screens/storagecount/storagecount.h"
 #include "ui/screens/storagecountdynamic/storagecountdynamic.h"
 #include "ui/screens/transin/transin.h"
@@ -22,7 +23,7 @@
 
 using namespace DocumentFixture;
 
-// A clerk's day by the keyboard alone at 1280×800, through the real windows: a category, two goods, a
+// A clerk's day by the keyboard alone at 1280×800, through the real windows: the login, a category, two goods, a
 // recipient, a stock-in of five lines (one scanned), a stock-out of three (two scanned), printed, a look at the
 // stock and the month's movement, and a backup; then the stored rows and the desktop's figures. The keys are
 // counted as the clerk presses them (a character typed, a key, a message box dismissed with Enter).
@@ -197,6 +198,18 @@ void tst_clerkday::enterLine(transbase* w, const QString& code, const QString& q
 void tst_clerkday::theDay()
 {
     QTemporaryDir out;
+    // Logging in: the name, Enter (the administrator of a new installation has no password).
+    bool loggedIn = false;
+    CustFixture::onModal<login>(
+        [&](login* dialog) {
+            QVERIFY(backTo(dialog));
+            type(QStringLiteral("admin"));
+            press(Qt::Key_Return);
+        },
+        &loggedIn);
+    QVERIFY(runLogin());
+    QVERIFY(loggedIn);
+    QCOMPARE(app().UserName, QStringLiteral("admin(系统管理员)"));
     // A category.
     auto* types = openFromDesktop<goodstype>(QStringLiteral("货品类别"));
     QVERIFY(types);
