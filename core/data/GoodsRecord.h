@@ -6,6 +6,8 @@
 #include <QString>
 #include <utility>
 
+class UnitOfWork;
+
 class AppState;
 class ca;
 
@@ -46,6 +48,7 @@ private:
     // is the value; -1 for none.
     int otherWith(const ca& goods, QStringView field, const QString& value) const;
     Outcome refuse(Outcome outcome, const QString& text);
+    Outcome failed(UnitOfWork& unit);
 
     QString m_refusal;
 };

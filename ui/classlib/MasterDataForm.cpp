@@ -1,5 +1,6 @@
 #include "ui/classlib/MasterDataForm.h"
 
+#include "core/data/FailureReason.h"
 #include "ui/classlib/deletable.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/toExcel.h"
@@ -8,7 +9,7 @@
 #include "core/datalib/ca.h"
 #include "core/data/DataErr.h"
 #include "core/proc/MessageLayer.h"
-#include "core/data/SettingsStore.h"
+#include "core/data/PendingEdits.h"
 
 MasterDataForm::MasterDataForm(const Naming& naming, QWidget* parent)
     : editform(parent), m_naming(naming),
@@ -22,17 +23,17 @@ MasterDataForm::MasterDataForm(const Naming& naming, QWidget* parent)
 
 void MasterDataForm::AddClick()
 {
-    MemoryCursor* rs = RecordSource();
-    if (!rs)
+    auto* adapter = qobject_cast<ca*>(RecordSource());
+    if (!adapter)
         return;
-    const int id = GetNextId(m_naming.counter);
-    if (id <= 0) {
+    finishCellEdit();
+    if (!PendingEdits::addRow(*adapter, m_naming.keyField, m_naming.counter)) {
         DataErr();
         return;
     }
-    editform::AddClick();
-    rs->setInteger(m_naming.keyField, id);
-    Xpgrid1->setCurrentIndex(Xpgrid1->model()->index(rs->current(), 0));
+    update();
+    Xpgrid1->setFocus();
+    Xpgrid1->setCurrentIndex(Xpgrid1->model()->index(adapter->current(), 0));
 }
 
 void MasterDataForm::DeleteClick()
@@ -58,7 +59,7 @@ void MasterDataForm::DeleteClick()
             // The row is still stored: it comes back at once rather than being deleted by some later 完成.
             rs->discard();
             if (outcome == GuardedDeletion::Outcome::Failed)
-                Msg::error(QStringLiteral("删除失败！"));
+                Msg::error(WriteFailure(QStringLiteral("删除失败！"), QStringLiteral("删除")));
         }
     }
     Xpgrid1->viewport()->update();
@@ -79,7 +80,7 @@ void MasterDataForm::OverClick()
     case GuardedDeletion::Outcome::Unchecked:
         break;
     case GuardedDeletion::Outcome::Failed:
-        Msg::error(QStringLiteral("保存失败!"));
+        Msg::error(WriteFailure(QStringLiteral("保存失败!"), QStringLiteral("保存")));
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/screens/transbase/transbase.h"
 
+#include "core/data/FailureReason.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/data/SettingsStore.h"
@@ -261,7 +262,7 @@ bool transbase::drawNumber()
     TransCode->setText(number);
     m_numberMissing = number.isEmpty();
     if (m_numberMissing) {
-        const QString why = app().ODBCConn ? app().ODBCConn->lastError() : QString();
+        const QString why = FailureReason();
         Msg::error(QStringLiteral("未能取得单号！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why) +
                    QStringLiteral("\n保存时将重新取号。"));
     }
@@ -340,7 +341,7 @@ int transbase::goodsRow(int goodsId) const
 
 bool transbase::showGoods(int goodsId)
 {
-    const int row = StockPosting().refreshGoods(goodsId);
+    const int row = StockPosting(app()).refreshGoods(goodsId);
     if (row < 0) {
         // Still in the cursor: the row could not be read. Otherwise it was deleted meanwhile.
         if (goodsRow(goodsId) >= 0)
@@ -544,7 +545,7 @@ void transbase::Save1Click()
 {
     if (m_numberMissing && TransCode->text().trimmed().isEmpty() && !drawNumber())
         return;
-    StockPosting posting;
+    StockPosting posting(app());
     const StockPosting::Outcome outcome = posting.post(document());
     if (outcome != StockPosting::Outcome::Saved)
         Msg::error(posting.refusal());
