@@ -21,9 +21,13 @@ public:
 
     using QObject::QObject;
 
+    // The daily figures asked for afresh where no commit announces it (a lost connection back again).
+    void requestDailyFigures() { emit dailyFiguresRequested(); }
+
 signals:
     void stockChanged(DataEvents::StockChange change);
     void masterDataChanged(const QString& table);
     // The rows of one table that a committed unit of work wrote.
     void changed(const DataChange& change);
+    void dailyFiguresRequested();
 };
