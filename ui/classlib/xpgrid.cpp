@@ -219,8 +219,8 @@ void xpgrid::setRecordSource(TableSource* cursor)
             if (std::exchange(m_recountQueued, true))
                 return;
             QTimer::singleShot(0, this, [this] {
-                m_recountQueued = false;
-                recount();
+                if (std::exchange(m_recountQueued, false)) // unless a recount came first
+                    recount();
             });
         });
         connect(cursor, &TableSource::rowsAppended, this, &xpgrid::recount);
@@ -347,6 +347,7 @@ void xpgrid::headerclick(int col)
 
 void xpgrid::recount()
 {
+    m_recountQueued = false;
     if (!m_totalModel || !m_cursor)
         return;
     QList<int> totalled;
