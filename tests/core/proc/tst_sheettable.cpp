@@ -308,10 +308,14 @@ print('{}')
 QString readUnderCeiling(const QString& path, qint64 ceiling, qint64* ms)
 {
     QProcess child;
+#if !defined(__SANITIZE_ADDRESS__) // the address-checked build's own memory alone is past any such ceiling
     child.setChildProcessModifier([ceiling] {
         const rlimit limit{rlim_t(ceiling), rlim_t(ceiling)};
         setrlimit(RLIMIT_DATA, &limit);
     });
+#else
+    Q_UNUSED(ceiling);
+#endif
     QElapsedTimer clock;
     clock.start();
     child.start(QStringLiteral(VEMORA_SHEET_CHILD), {path});
@@ -346,9 +350,6 @@ void tst_SheetTable::hostileWorkbooks_data()
 
 void tst_SheetTable::hostileWorkbooks()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("the address sanitizer's own memory alone is past the ceiling");
-#endif
     QFETCH(QString, kind);
     QFETCH(QString, outcome);
     const QString path = m_dir.filePath(kind + QStringLiteral(".xlsx"));
