@@ -5,6 +5,7 @@
 #include "ui/classlib/SystemHook.h"
 #include "ui/screens/desktop/Desktop.h"
 #include "core/data/AppState.h"
+#include "core/datalib/ODBCConn.h"
 #include "core/proc/MessageLayer.h"
 #include "core/data/SettingsStore.h"
 #include "app/startup/CloseRequests.h"
@@ -115,6 +116,7 @@ Startup::Outcome Startup::run()
 
     step("ScreenSettings");
     app().ScreenSettings();
+    app().removeLeftovers();
 
     step("login");
     if (!logIn())
@@ -179,8 +181,10 @@ Startup::Outcome Startup::prepareDataFolder()
 
 bool Startup::OpenData()
 {
-    if (app().OpenData(m_where.data, m_where.delivered))
+    if (app().OpenData(m_where.data, m_where.delivered)) {
+        tellReadOnly();
         return true;
+    }
     // The user must learn what to do: the file missing, read-only, damaged or not the program's.
     const QString why = app().ODBCConn ? app().ODBCConn->lastError() : QString();
     app().close();
@@ -190,6 +194,20 @@ bool Startup::OpenData()
     Msg::error(QStringLiteral("打开数据失败！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
                QStringLiteral("发生错误"));
     return false;
+}
+
+// Once, at start: a database user with read rights only would otherwise learn it from every refused save.
+void Startup::tellReadOnly()
+{
+    const ODBCConn* conn = app().ODBCConn.get();
+    if (!conn || !conn->readOnly())
+        return;
+    if (m_splash)
+        m_splash->hide();
+    Msg::info(conn->readOnlyReason() +
+                  QStringLiteral("\n要修改数据，请数据库管理员给它修改数据的权限（vemora-setup --grant-to %1）。")
+                      .arg(conn->serverUser()),
+              QStringLiteral("提示"));
 }
 
 bool Startup::logIn()

@@ -60,6 +60,7 @@ private:
     void PreSettings();
     Outcome prepareDataFolder(); // Running when the data folder is ready
     bool OpenData();
+    void tellReadOnly();
     bool logIn();
 
     DataFolder m_where;

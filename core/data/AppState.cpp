@@ -3,6 +3,7 @@
 #include "core/data/LocalTable.h"
 #include "core/data/SharedAdapters.h"
 #include "core/data/SettingsStore.h"
+#include "core/data/WorkFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,24 @@ QString AppState::path(const QString& relative) const
     return QDir(folder).filePath(relative);
 }
 
+QString AppState::backupFolder() const
+{
+    return QDir::toNativeSeparators(QDir::isRelativePath(QDir::fromNativeSeparators(BackupDir))
+                                        ? path(QDir::fromNativeSeparators(BackupDir))
+                                        : BackupDir);
+}
+
+QString AppState::storedBackupDir(const QString& chosen) const
+{
+    const QString absolute = QDir::fromNativeSeparators(chosen.trimmed());
+    if (absolute.isEmpty() || QDir::isRelativePath(absolute))
+        return chosen.trimmed();
+    const QString inside = QDir(folder).relativeFilePath(absolute);
+    if (inside == QLatin1String(".") || inside.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(inside))
+        return chosen.trimmed();
+    return QDir::toNativeSeparators(inside) + (absolute.endsWith(QLatin1Char('/')) ? QString(QDir::separator()) : QString());
+}
+
 QString AppState::resource(const QString& relative) const
 {
     return QDir(delivered.isEmpty() ? folder : delivered).filePath(relative);
@@ -72,6 +91,14 @@ bool AppState::OpenData(const QString& dataFolder, const QString& deliveredFolde
 
     ODBCConn = std::make_unique<::ODBCConn>(::ODBCConn::connectionStringFor(folder));
     ca::setSharedConnection(ODBCConn.get());
+    // Back from a lost connection, the windows show what the server holds now (other desks may have written
+    // meanwhile); a table with changes not yet saved keeps them.
+    QObject::connect(ODBCConn.get(), &::ODBCConn::restored, &Events, [this] {
+        for (auto* shared : sharedAdapters())
+            if (*shared && !(*shared)->hasChanges())
+                (*shared)->fill();
+        Events.requestDailyFigures();
+    });
     const auto targets = sharedAdapters();
     const QStringList& names = SharedAdapters::names();
     for (int i = 0; i < names.size(); ++i) {
@@ -90,10 +117,17 @@ void AppState::ScreenSettings()
     ShutDownType = ReadValue(QStringLiteral("ShutDownType"), QStringLiteral("是"));
     AutoBackup = ReadValue(QStringLiteral("AutoBackup"), QStringLiteral(".T.")) == QLatin1String(".T.");
     BackupTimes = leadingInteger(ReadValue(QStringLiteral("BackupTimes"), QStringLiteral("30")));
-    BackupDir = ReadValue(QStringLiteral("BackupDir"),
-                          QDir::toNativeSeparators(path(QStringLiteral("sysbak"))) + QDir::separator());
+    BackupDir = ReadValue(QStringLiteral("BackupDir"), QStringLiteral("sysbak") + QDir::separator());
     UserId = -1;
     UserName = QStringLiteral("未登录");
+}
+
+void AppState::removeLeftovers()
+{
+    if (!ODBCConn || !ODBCConn->connected() || ODBCConn->isServer() || ODBCConn->databasePath().isEmpty())
+        return;
+    WorkFolder::removeLeftovers(ODBCConn->databasePath(), {BackupDir, path(QStringLiteral("sysbak"))},
+                                !ODBCConn->othersOnFile());
 }
 
 void AppState::close()

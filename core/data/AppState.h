@@ -42,7 +42,7 @@ public:
     QString ShutDownType = QStringLiteral("是");
     bool AutoBackup = true;
     int BackupTimes = 30;
-    QString BackupDir;
+    QString BackupDir; // as stored: relative to the program folder when inside it
     int UserId = -1;
     QString UserName = QStringLiteral("未登录");
     int ThemeType = -1;
@@ -52,6 +52,11 @@ public:
     ca* adapter(const QString& table);
     QString path(const QString& relative) const;     // a path inside the data folder
     QString resource(const QString& relative) const; // a path inside the folder of the delivered parts
+    // The folder BackupDir names, absolute, in the system's separators; and the form in which a folder is
+    // stored: relative when inside the data folder, so that a copied data folder backs up into itself
+    // and, on a shared database, no desk's own folder becomes every desk's.
+    QString backupFolder() const;
+    QString storedBackupDir(const QString& chosen) const;
 
     // Opens the local tables and the connection of the program folder `folder` and fills the nine shared
     // adapters in order; true only when everything opened and every fill succeeded. A missing or foreign
@@ -61,6 +66,9 @@ public:
     bool OpenData(const QString& dataFolder, const QString& deliveredFolder);
     // Creates the settings members from the settings store, storing the defaults of missing keys.
     void ScreenSettings();
+    // Removes what interrupted backups, restores and clearings left beside the data and in the backup folders
+    // (WorkFolder): at start, once ScreenSettings has named the backup folder.
+    void removeLeftovers();
     // Closes the connection and drops the cursors (the end of a run, or a test).
     void close();
 

@@ -1,5 +1,7 @@
 #include "core/data/DataClearing.h"
 
+#include "core/data/AppState.h"
+#include "core/data/ArchivePruning.h"
 #include "core/data/BackupEngine.h"
 #include "core/data/ServerBackupNotice.h"
 #include "core/data/UnitOfWork.h"
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace DataClearing {
 
@@ -59,8 +62,11 @@ Outcome clear(ODBCConn& conn, const QString& backupFolder, const QStringList& st
     Outcome outcome;
     // A clearing begins with a backup of the data, which on a server only the server can make.
     if (conn.isServer()) {
-        outcome.kind = Outcome::BackupFailed;
-        outcome.reason = ServerBackupNotice::text() + QStringLiteral("\n") + ServerBackupNotice::detail(conn);
+        outcome.kind = Outcome::OnServer;
+        outcome.reason = QStringLiteral("数据保存在数据库服务器上，本程序不在服务器上清理数据：清理之前必须先备份，"
+                                        "而服务器上的数据只能由服务器备份。没有清理任何数据。\n"
+                                        "请数据库管理员先在服务器上备份：\n") +
+                         ServerBackupNotice::detail(conn);
         return outcome;
     }
     if (!conn.aloneOnFile()) {
@@ -88,6 +94,9 @@ Outcome clear(ODBCConn& conn, const QString& backupFolder, const QStringList& st
         outcome.kind = Outcome::BackupFailed;
         return outcome;
     }
+    // As many of these archives stay as of the automatic backups, and only once the new one was written.
+    static const QRegularExpression earlier(QStringLiteral("^清理前\\d{14}(-\\d+)?\\.zip$"));
+    ArchivePruning::prune(backupFolder, earlier, app().BackupTimes, outcome.backup);
     UnitOfWork unit(&conn);
     if (!unit.isOpen()) {
         outcome.reason = conn.lastError();

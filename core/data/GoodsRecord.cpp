@@ -2,6 +2,7 @@
 
 #include "core/data/AppState.h"
 #include "core/data/EditedRow.h"
+#include "core/data/FailureReason.h"
 #include "core/data/StockPosting.h"
 #include "core/data/UnitOfWork.h"
 
@@ -24,6 +25,14 @@ GoodsRecord::Outcome GoodsRecord::refuse(Outcome outcome, const QString& text)
 {
     m_refusal = text;
     return outcome;
+}
+
+// The refusal of a write, its reason told once the unit has given the transaction back (a lost connection is
+// restored then).
+GoodsRecord::Outcome GoodsRecord::failed(UnitOfWork& unit)
+{
+    unit.rollback();
+    return refuse(Outcome::Failed, WriteFailure(QStringLiteral("保存失败！"), QStringLiteral("保存"), unit.connection()));
 }
 
 GoodsRecord::Outcome GoodsRecord::save(AppState& state)
@@ -60,7 +69,7 @@ GoodsRecord::Outcome GoodsRecord::save(AppState& state)
     for (ca* cursor : {&g, state.Trans.get(), state.List.get()})
         unit.enlist(*cursor);
     if (!unit.isOpen() || !GoodsRow.start(g, goodsId))
-        return refuse(Outcome::Failed, QStringLiteral("保存失败！"));
+        return failed(unit);
     g.setInteger(QStringLiteral("GoodsTypeId"), categoryId);
     for (const auto& [field, text] : texts)
         g.setText(field, text);
@@ -73,7 +82,7 @@ GoodsRecord::Outcome GoodsRecord::save(AppState& state)
     const bool written = adding ? StockPosting(state).writeNewGoods()
                                 : unit.write(g, MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked);
     if (!written || !unit.commit())
-        return refuse(Outcome::Failed, QStringLiteral("保存失败！"));
+        return failed(unit);
     goodsId = id;
     return Outcome::Saved;
 }

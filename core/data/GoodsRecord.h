@@ -6,6 +6,8 @@
 #include <QString>
 #include <utility>
 
+class UnitOfWork;
+
 class AppState;
 
 // A goods as its editor saves it: a new one with its initial stock (recorded as an initial-stock document),
@@ -38,6 +40,7 @@ public:
 private:
     QString name() const;
     Outcome refuse(Outcome outcome, const QString& text);
+    Outcome failed(UnitOfWork& unit);
 
     QString m_refusal;
 };

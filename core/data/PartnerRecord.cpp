@@ -2,6 +2,7 @@
 
 #include "core/data/AppState.h"
 #include "core/data/EditedRow.h"
+#include "core/data/FailureReason.h"
 #include "core/data/UnitOfWork.h"
 
 #include <algorithm>
@@ -16,6 +17,14 @@ PartnerRecord::Outcome PartnerRecord::refuse(Outcome outcome, const QString& tex
 {
     m_refusal = text;
     return outcome;
+}
+
+// The refusal of a write, its reason told once the unit has given the transaction back (a lost connection is
+// restored then).
+PartnerRecord::Outcome PartnerRecord::failed(UnitOfWork& unit)
+{
+    unit.rollback();
+    return refuse(Outcome::Failed, WriteFailure(QStringLiteral("保存失败！"), QStringLiteral("保存"), unit.connection()));
 }
 
 PartnerRecord::Outcome PartnerRecord::save(AppState& state)
@@ -34,14 +43,14 @@ PartnerRecord::Outcome PartnerRecord::save(AppState& state)
     UnitOfWork unit(c.connection(), state.Events);
     unit.enlist(c);
     if (!started || !unit.isOpen())
-        return refuse(Outcome::Failed, QStringLiteral("保存失败！"));
+        return failed(unit);
     c.setInteger(QStringLiteral("CustTypeId"), categoryId);
     for (const auto& [field, text] : texts)
         c.setText(field, text);
     const int id = c.integer(QStringLiteral("CustId"));
     unit.announceMasterData(c.table);
     if (!unit.write(c, MemoryCursor::Scope::CurrentRow, ca::WriteMode::Checked) || !unit.commit())
-        return refuse(Outcome::Failed, QStringLiteral("保存失败！"));
+        return failed(unit);
     custId = id;
     return Outcome::Saved;
 }

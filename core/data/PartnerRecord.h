@@ -4,6 +4,8 @@
 #include <QString>
 #include <utility>
 
+class UnitOfWork;
+
 class AppState;
 
 // A supplier or recipient (a Cust row) as its editor saves it, new or changed.
@@ -28,6 +30,7 @@ public:
 
 private:
     Outcome refuse(Outcome outcome, const QString& text);
+    Outcome failed(UnitOfWork& unit);
 
     QString m_refusal;
 };

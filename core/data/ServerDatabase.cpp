@@ -117,6 +117,27 @@ bool copyTable(QSqlDatabase& from, QSqlDatabase& to, const Schema::Table& t, QSt
     return flush();
 }
 
+// Since PostgreSQL 15 only the database's owner may create tables in its schema public: a newcomer learns
+// that, and what to do, before anything is made.
+bool mayCreateTables(QSqlDatabase& db, QString* why)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT current_user, current_database(), has_schema_privilege(current_schema(), 'CREATE')")) ||
+        !q.next())
+        return fail(why, ODBCConn::errorText(q.lastError()));
+    if (q.value(2).toBool())
+        return true;
+    return fail(why, QStringLiteral("数据库用户 %1 不能在数据库 %2 中建表。请让它成为这个数据库的所有者"
+                                    "（ALTER DATABASE %2 OWNER TO %1;），或用数据库的所有者来运行。")
+                         .arg(q.value(0).toString(), q.value(1).toString()));
+}
+
+// An SQL identifier from a name given on the command line.
+QString identifier(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 // One row for each goods whose stock is not the sum of its lines.
 const char* const StockMismatch =
     "SELECT g.GoodsId FROM Goods g LEFT JOIN (SELECT GoodsId, SUM(ListCount) AS Lines FROM List GROUP BY GoodsId) l "
@@ -127,7 +148,7 @@ const char* const StockMismatch =
 bool create(const ConnectionFile& server, QString* error)
 {
     return withDatabase(server.driver, serverSetUp(server), [](QSqlDatabase& db, QString* why) {
-        return Schema::create(db, why);
+        return mayCreateTables(db, why) && Schema::create(db, why);
     }, error);
 }
 
@@ -135,7 +156,7 @@ bool copyFrom(const QString& databasePath, const ConnectionFile& server, QString
 {
     const bool copied = withDatabase(QStringLiteral("QSQLITE"), fileSetUp(databasePath), [&](QSqlDatabase& from, QString* why) {
         return withDatabase(server.driver, serverSetUp(server), [&](QSqlDatabase& to, QString* why) {
-            if (!Schema::create(to, why))
+            if (!mayCreateTables(to, why) || !Schema::create(to, why))
                 return false;
             if (!to.transaction())
                 return fail(why, ODBCConn::errorText(to.lastError()));
@@ -162,6 +183,44 @@ bool copyFrom(const QString& databasePath, const ConnectionFile& server, QString
     if (!differ.isEmpty())
         return fail(error, QStringLiteral("复制后的数据与数据文件不符：") + differ.join(QStringLiteral("；")));
     return true;
+}
+
+bool grantDesk(const ConnectionFile& server, const QString& user, QString* error)
+{
+    return withDatabase(server.driver, serverSetUp(server), [&](QSqlDatabase& db, QString* why) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT rolcanlogin FROM pg_catalog.pg_roles WHERE rolname = ?"));
+        q.addBindValue(user);
+        if (!q.exec())
+            return fail(why, ODBCConn::errorText(q.lastError()));
+        if (!q.next())
+            return fail(why, QStringLiteral("数据库服务器上没有用户 %1。请先建立它，例如：CREATE ROLE %2 LOGIN PASSWORD '…';")
+                                 .arg(user, identifier(user)));
+        QSqlQuery schema(db);
+        if (!schema.exec(QStringLiteral("SELECT current_schema()")) || !schema.next())
+            return fail(why, ODBCConn::errorText(schema.lastError()));
+        const QString in = identifier(schema.value(0).toString());
+        const QString to = identifier(user);
+        QStringList grants{
+            QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(identifier(server.database), to),
+            QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(in, to),
+            // The schema version is read on every start; only the owner's upgrades write it.
+            QStringLiteral("GRANT SELECT ON %1.vemora_schema TO %2").arg(in, to),
+        };
+        for (const Schema::Table& t : Schema::tables())
+            grants << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.%2 TO %3").arg(in, t.name, to);
+        if (!db.transaction())
+            return fail(why, ODBCConn::errorText(db.lastError()));
+        for (const QString& grant : std::as_const(grants)) {
+            QSqlQuery g(db);
+            if (!g.exec(grant)) {
+                fail(why, ODBCConn::errorText(g.lastError()));
+                db.rollback();
+                return false;
+            }
+        }
+        return db.commit() || fail(why, ODBCConn::errorText(db.lastError()));
+    }, error);
 }
 
 QStringList differences(const QString& databasePath, const ConnectionFile& server)

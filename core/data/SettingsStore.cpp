@@ -15,8 +15,7 @@ ODBCConn* resolve(ODBCConn* conn)
 }
 
 // Runs a kept statement on the key (and value); the first column of its first row, if any.
-std::optional<QString> run(ODBCConn& conn, const QString& sql, const QString& key, bool* ok,
-                           const QString& value = QString())
+std::optional<QString> runOnce(ODBCConn& conn, const QString& sql, const QString& key, bool* ok, const QString& value)
 {
     *ok = false;
     Statement* st = conn.statement(sql);
@@ -31,6 +30,16 @@ std::optional<QString> run(ODBCConn& conn, const QString& sql, const QString& ke
         return std::nullopt;
     *ok = true;
     return step == Statement::Step::Row ? std::optional<QString>(st->string(0)) : std::nullopt;
+}
+
+// Once more on a connection restored after a loss: outside a transaction the statement stands alone.
+std::optional<QString> run(ODBCConn& conn, const QString& sql, const QString& key, bool* ok,
+                           const QString& value = QString())
+{
+    std::optional<QString> result = runOnce(conn, sql, key, ok, value);
+    if (!*ok && conn.recoverOutsideTransaction())
+        result = runOnce(conn, sql, key, ok, value);
+    return result;
 }
 
 // The stored value of a key: a value, no value for a missing key, or a failed read.
@@ -106,7 +115,8 @@ QString ReadValue(const QString& key, const QString& defaultValue, ODBCConn* con
     if (!conn || !conn->connected())
         return defaultValue.trimmed();
     StoredValue current = stored(*conn, key);
-    if (current.read && !current.value) {
+    // A user who may only read gets the default without trying to store it.
+    if (current.read && !current.value && !conn->readOnly()) {
         // Insert-if-absent: a key that another instance created meanwhile keeps the value it was given.
         bool ok = false;
         run(*conn,

@@ -1,6 +1,7 @@
 #include "core/data/StockPosting.h"
 
 #include "core/data/AppState.h"
+#include "core/data/FailureReason.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/UnitOfWork.h"
 #include "core/datalib/KeyIndex.h"
@@ -266,8 +267,10 @@ StockPosting::Outcome StockPosting::post(const Document& d)
             const Currency count = sign < 0 ? -line.quantity : line.quantity;
             const Currency total = sign < 0 ? -line.amount : line.amount;
             addLine(listId++, transId, line.goodsId, count, line.price, total);
-            if (!touchGoods(line.goodsId)) // deleted by another instance
+            if (!touchGoods(line.goodsId)) { // deleted by another instance
+                connection()->setLastError(QStringLiteral("单据中的货品已被其他用户删除，请去掉它再保存。"));
                 return false;
+            }
             const Currency stock = goods.currency(Storage, m_goodsRow);
             const std::optional<Currency> after = Currency::checkedSum(stock, count);
             const std::optional<Currency> cost =
@@ -287,10 +290,9 @@ StockPosting::Outcome StockPosting::post(const Document& d)
     if (refused)
         return refuse(Outcome::NoPartner, refusal);
     if (!ok) {
-        // Nothing is wrong with the document when another desk held the data too long: it can be saved later.
-        return refuse(Outcome::Failed, connection() && connection()->lockTimedOut()
-                                           ? QStringLiteral("保存失败！\n") + connection()->lastError()
-                                           : QStringLiteral("保存失败！"));
+        // Nothing is wrong with the document when another desk held the data too long or the connection was
+        // lost: it stays on the screen and can be saved again.
+        return refuse(Outcome::Failed, WriteFailure(QStringLiteral("保存失败！"), QStringLiteral("保存"), connection()));
     }
     return Outcome::Saved;
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <QFile>
 #include <QTimer>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -30,6 +31,10 @@ constexpr int WaitMessageAfterMs = 300;
 // Another instance's commits can follow each other closely: the lock is free only for moments, which a
 // waiter must not sleep through.
 constexpr int LockPollMs = 2;
+// A server that restarts is back within seconds: the first tries come quickly, later ones once a second.
+constexpr int ReconnectLimitMs = 30000;
+constexpr int FirstReconnectPauseMs = 100;
+constexpr int LongestReconnectPauseMs = 1000;
 
 // The switch of a new file to WAL needs the file to itself for a moment, and SQLite answers "database is
 // locked" at once rather than waiting when other instances are opening it too: the switch is tried again
@@ -65,7 +70,7 @@ QString ODBCConn::connectionStringFor(const QString& folder)
 ODBCConn::ODBCConn(const QString& cs, QObject* parent)
     : QObject(parent), connstring(cs),
       m_dialect(ConnectionFile::parse(cs) ? &SqlDialect::postgres() : &SqlDialect::sqlite()),
-      m_lockWaitLimitMs(LockWaitLimitMs)
+      m_reconnectLimitMs(ReconnectLimitMs), m_lockWaitLimitMs(LockWaitLimitMs)
 {
     m_handle = nextHandle++;
     m_name = QStringLiteral("vemora-%1").arg(m_handle);
@@ -81,6 +86,7 @@ bool ODBCConn::reopen()
     if (isServer()) {
         if (!openServer())
             return false;
+        m_away = m_broken = false;
         sqlserver = true;
         activatehdl = m_handle;
         return true;
@@ -291,15 +297,128 @@ bool ODBCConn::openServer()
     // Sums of 64-bit columns come back as NUMERIC: read whole, as the integers they are.
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
     QString error;
-    if (!m_db.open())
+    bool empty = false;
+    QString withoutRights;
+    if (!m_db.open()) {
         error = errorText(m_db.lastError());
-    else if (!Schema::upgrade(m_db, &error))
+    } else if (!Schema::upgrade(m_db, &error)) {
+        empty = Schema::isEmpty(m_db);
+        // The tables are the first desk's: another desk's user sees them only once they are granted to it.
+        QSqlQuery q(m_db);
+        if (!empty && q.exec(QStringLiteral("SELECT current_user WHERE NOT has_table_privilege("
+                                            "quote_ident(current_schema()) || '.vemora_schema', 'SELECT')")) &&
+            q.next())
+            withoutRights = q.value(0).toString();
         m_db.close();
-    else
+    } else if (!findReadOnly(&error)) {
+        m_db.close();
+    } else {
         return true;
-    m_lastError = QStringLiteral("不能使用数据库服务器 %1 上的数据：%2\n请检查 %3 和服务器的密码文件，或请管理员检查服务器。")
-                      .arg(server.describe(), error.trimmed(), ConnectionFile::fileName());
+    }
+    if (empty)
+        m_lastError = QStringLiteral("数据库服务器 %1 上的数据库是空的，还没有本程序的数据表。\n"
+                                     "请在本机运行 vemora-setup --create-on-server <程序文件夹> 建立数据表，"
+                                     "或用 vemora-setup --copy-to-server <程序文件夹> 把已有的 Data.sdb 复制上去。")
+                          .arg(server.describe());
+    else if (!withoutRights.isEmpty())
+        m_lastError = QStringLiteral("数据库用户 %1 还没有使用数据库服务器 %2 上本程序数据表的权限。\n"
+                                     "请在建立数据表的电脑上运行 vemora-setup --grant-to %1 <程序文件夹>。")
+                          .arg(withoutRights, server.describe());
+    else
+        m_lastError = QStringLiteral("不能使用数据库服务器 %1 上的数据：%2\n请检查 %3 和服务器的密码文件，或请管理员检查服务器。")
+                          .arg(server.describe(), error.trimmed(), ConnectionFile::fileName());
     return false;
+}
+
+// Whether the database user may change every table of ours: a user with read rights only is told so at start,
+// and its writes are refused before anything is sent.
+bool ODBCConn::findReadOnly(QString* error)
+{
+    QStringList names;
+    for (const Schema::Table& t : Schema::tables())
+        names << t.name.toLower();
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT current_user, (SELECT count(*) FROM pg_catalog.pg_class c "
+                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = current_schema() AND c.relname IN ('%1') "
+                               "AND has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
+                               "AND has_table_privilege(c.oid, 'DELETE'))")
+                    .arg(names.join(QStringLiteral("', '")))) ||
+        !q.next()) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    m_serverUser = q.value(0).toString();
+    m_readOnly = q.value(1).toInt() < names.size();
+    return true;
+}
+
+QString ODBCConn::readOnlyReason() const
+{
+    return QStringLiteral("数据库用户 %1 只能查看数据，不能保存、删除或修改任何数据。").arg(m_serverUser);
+}
+
+bool ODBCConn::lost() const
+{
+    return isServer() && connected() && (m_away || m_broken || !serverHandle());
+}
+
+bool ODBCConn::recover()
+{
+    if (!lost())
+        return true;
+    if (m_inTransaction)
+        return false;
+    // The first loss is waited out; while the server stays away, each later action tries once.
+    return reconnectWithin(m_away ? 0 : m_reconnectLimitMs);
+}
+
+bool ODBCConn::recoverOutsideTransaction()
+{
+    return !m_inTransaction && lost() && recover();
+}
+
+bool ODBCConn::reconnectWithin(int milliseconds)
+{
+    ShowWait(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候..."));
+    dropStatements();
+    m_db.close();
+    QElapsedTimer waited;
+    waited.start();
+    QString error;
+    for (int pause = FirstReconnectPauseMs;; pause = std::min(2 * pause, LongestReconnectPauseMs)) {
+        if (m_db.open()) {
+            if (findReadOnly(&error))
+                break;
+            m_db.close();
+        } else {
+            error = errorText(m_db.lastError());
+        }
+        if (waited.elapsed() + pause > milliseconds) {
+            ClearWait();
+            m_away = true;
+            m_lastError = serverAwayText(error.trimmed());
+            m_lastFailure = {StatementFailure::Kind::ConnectionLost, m_lastError};
+            return false;
+        }
+        QThread::msleep(pause);
+    }
+    ClearWait();
+    m_away = m_broken = false;
+    m_lastError.clear();
+    m_lastFailure = {};
+    // Told once the program is back in its event loop, not inside the work that found the loss.
+    QTimer::singleShot(0, this, &ODBCConn::restored);
+    return true;
+}
+
+QString ODBCConn::serverAwayText(const QString& reason) const
+{
+    const ConnectionFile server = ConnectionFile::parse(connstring).value_or(ConnectionFile());
+    return QStringLiteral("连接不上数据库服务器 %1：%2\n"
+                          "请检查服务器是否在运行、网络是否通畅，或请管理员检查服务器。窗口都还开着，"
+                          "已输入的内容都还在；下一次操作时本程序会再次连接。")
+        .arg(server.describe(), reason);
 }
 
 bool ODBCConn::run(const QString& sql)
@@ -318,7 +437,12 @@ bool ODBCConn::begintrans()
     if (!connected() || m_inTransaction)
         return false;
     m_lockTimedOut = false;
-    if (!run(m_dialect->beginWrite()))
+    if (m_readOnly) {
+        statementFailed({StatementFailure::Kind::NoPrivilege, readOnlyReason()});
+        return false;
+    }
+    // Nothing is written yet: a begin that finds the connection lost may begin again on the new one.
+    if (!run(m_dialect->beginWrite()) && !(recoverOutsideTransaction() && run(m_dialect->beginWrite())))
         return false;
     if (isServer() && !takeServerWriteLock()) {
         const QString cause = m_lastError;
@@ -397,13 +521,25 @@ std::unique_ptr<Statement> ODBCConn::makeStatement(const QString& sql, bool kept
 void ODBCConn::statementFailed(const StatementFailure& failure)
 {
     m_lastFailure = failure;
-    m_lastError = failure.kind == StatementFailure::Kind::LockWait && (m_lockTimedOut || !isServer())
-                      ? lockTimeoutMessage()
+    // libpq reports the first statement on a connection that the server closed while it was idle as failed,
+    // yet keeps its status good until the next; a read of what waits on the connection tells at once.
+    pg_conn* handle = isServer() ? serverHandle() : nullptr;
+    if (handle && !m_broken)
+        m_broken = PQstatus(handle) == CONNECTION_BAD || PQconsumeInput(handle) == 0;
+    if (m_broken)
+        m_lastFailure.kind = StatementFailure::Kind::ConnectionLost;
+    using Kind = StatementFailure::Kind;
+    m_lastError = m_lastFailure.kind == Kind::LockWait && (m_lockTimedOut || !isServer()) ? lockTimeoutMessage()
+                  : m_lastFailure.kind == Kind::NoPrivilege && isServer()
+                      ? (m_readOnly ? readOnlyReason()
+                                    : QStringLiteral("数据库用户 %1 没有修改这些数据的权限。").arg(m_serverUser))
                       : failure.message;
 }
 
 std::unique_ptr<Statement> ODBCConn::prepare(const QString& sql)
 {
+    if (lost() && !recoverOutsideTransaction())
+        return nullptr;
     return makeStatement(sql, false);
 }
 
@@ -413,11 +549,17 @@ Statement* ODBCConn::statement(const QString& sql)
         statementFailed({StatementFailure::Kind::ConnectionLost, QStringLiteral("没有连接到数据库。")});
         return nullptr;
     }
+    if (lost() && !recoverOutsideTransaction())
+        return nullptr;
     if (Statement* kept = m_statements.value(sql)) {
         kept->reset();
         return kept;
     }
+    // A kept statement is prepared on the server at once: the first to find the connection lost is prepared
+    // again on the restored one.
     std::unique_ptr<Statement> made = makeStatement(sql, true);
+    if (!made && recoverOutsideTransaction())
+        made = makeStatement(sql, true);
     return made ? m_statements.insert(sql, made.release()).value() : nullptr;
 }
 

@@ -85,6 +85,8 @@ public:
     // true the others are kept out: none can open the file until shareFile gives the file back.
     bool aloneOnFile();
     void shareFile();
+    // Whether a connection of another instance has the file open, asked without keeping anyone out.
+    bool othersOnFile() const { return m_instances.othersHold(); }
 
     // The checkpoints run off the commits so far (SQLite; 0 on a server).
     int walCheckpoints() const { return m_checkpointer ? m_checkpointer->checkpoints() : 0; }
@@ -94,6 +96,26 @@ public:
     // the statement with a caret under the place).
     static QString errorText(const QSqlError& error);
     void setLastError(const QString& message) { m_lastError = message; }
+
+    // A server database whose user may only read our tables (found on opening): every write is refused at
+    // once with readOnlyReason, before anything is sent.
+    bool readOnly() const { return m_readOnly; }
+    QString readOnlyReason() const;
+    // The database user the server connection logs in as.
+    QString serverUser() const { return m_serverUser; }
+
+    // Whether the server's connection is broken (SQLite's never is). A transaction open on it is gone: the
+    // server rolled it back.
+    bool lost() const;
+    // Reconnects a lost connection outside a transaction: a few tries over the reconnect limit (about 30 s)
+    // under the wait message, the first loss in full, later calls while the server stays away one try each.
+    // True when the connection is back (restored is emitted); otherwise lastError names the server, the reason
+    // and what to do.
+    bool recover();
+    // For a read or a begin that failed: when the connection was lost outside a transaction and is back,
+    // true, and the caller tries once more.
+    bool recoverOutsideTransaction();
+    void setReconnectLimit(int milliseconds) { m_reconnectLimitMs = milliseconds; }
 
     // A statement that finds the write lock held by another instance waits for it: after a moment with the
     // wait message, and up to the limit (30 s unless set) before it fails with the message that another desk
@@ -106,11 +128,18 @@ public:
     // a rollback runs these in reverse order, a commit forgets them.
     void onRollback(std::function<void()> undo);
 
+signals:
+    // The connection was lost and is back: what windows show may be read again.
+    void restored();
+
 private:
     bool writable();
     bool open();
     bool openServer();
     bool takeServerWriteLock();
+    bool findReadOnly(QString* error);
+    bool reconnectWithin(int milliseconds);
+    QString serverAwayText(const QString& reason) const;
     QString openFailure(const QString& cause) const;
     bool run(const QString& sql);
     std::unique_ptr<Statement> makeStatement(const QString& sql, bool kept);
@@ -126,6 +155,11 @@ private:
     const SqlDialect* m_dialect;
     QString m_name;
     QString m_lastError;
+    bool m_readOnly = false;
+    QString m_serverUser;
+    bool m_away = false;   // reconnecting failed: the server stays away
+    bool m_broken = false; // libpq found the connection closed
+    int m_reconnectLimitMs;
     bool m_inTransaction = false;
     int m_lockWaitLimitMs;
     bool m_lockTimedOut = false;

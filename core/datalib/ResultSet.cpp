@@ -85,12 +85,19 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
     };
     if (!conn.connected())
         return failed(conn.lastError());
-    const std::unique_ptr<Statement> st = conn.prepare(sql);
-    if (!st)
-        return failed(conn.lastError());
-    st->bindNamed(params);
-    Statement::Step step = st->step();
-    if (step == Statement::Step::Failed)
+    std::unique_ptr<Statement> st;
+    Statement::Step step = Statement::Step::Failed;
+    // A read that found the server's connection lost is read once more on the restored one.
+    for (int attempt = 0; attempt < 2 && step == Statement::Step::Failed; ++attempt) {
+        if (attempt == 1 && !conn.recoverOutsideTransaction())
+            break;
+        st = conn.prepare(sql);
+        if (!st)
+            continue;
+        st->bindNamed(params);
+        step = st->step();
+    }
+    if (!st || step == Statement::Step::Failed)
         return failed(conn.lastError());
     if (st->columnCount() < fields().size())
         return failed(QStringLiteral("查询的列少于结果的字段。"));

@@ -125,6 +125,12 @@ int number(QSqlDatabase& db, const QString& sql, QString* error)
     return q.value(0).toInt();
 }
 
+// What the messages call the database: the file, or the database on a server.
+QString subject(const QSqlDatabase& db)
+{
+    return dialectOf(db).isServer() ? QStringLiteral("服务器上的数据库") : QStringLiteral("数据文件");
+}
+
 // 0 for a database without a version of ours.
 int userVersion(QSqlDatabase& db, QString* error)
 {
@@ -203,10 +209,16 @@ bool create(QSqlDatabase& db, QString* error)
         return false;
     if (version != 0 || tableCount != 0) {
         if (error)
-            *error = QStringLiteral("数据文件不是空的。");
+            *error = subject(db) + QStringLiteral("不是空的。");
         return false;
     }
     return runSteps(db, 0, error);
+}
+
+bool isEmpty(QSqlDatabase& db)
+{
+    QString error;
+    return userVersion(db, &error) == 0 && number(db, dialectOf(db).countTables(), &error) == 0;
 }
 
 bool upgrade(QSqlDatabase& db, QString* error)
@@ -216,13 +228,13 @@ bool upgrade(QSqlDatabase& db, QString* error)
         return false;
     if (version > CurrentVersion) {
         if (error)
-            *error = QStringLiteral("数据文件的版本比本程序新。");
+            *error = subject(db) + QStringLiteral("的版本比本程序新。");
         return false;
     }
     // Version 0 is an empty file (a zero-byte one among them) or another program's: neither is ours to fill.
     if (version == 0) {
         if (error)
-            *error = QStringLiteral("数据文件不是本程序的数据库。");
+            *error = subject(db) + QStringLiteral("不是本程序的数据库。");
         return false;
     }
     return runSteps(db, version, error);
@@ -239,9 +251,9 @@ bool recognise(QSqlDatabase& db, QString* error)
     if (version < 0)
         return false;
     if (version > CurrentVersion)
-        return fail(QStringLiteral("数据文件的版本比本程序新。"));
+        return fail(subject(db) + QStringLiteral("的版本比本程序新。"));
     if (version == 0)
-        return fail(QStringLiteral("数据文件不是本程序的数据库。"));
+        return fail(subject(db) + QStringLiteral("不是本程序的数据库。"));
     if (version < CurrentVersion)
         return true; // the upgrade steps on opening bring it up to date
     for (const Table& t : tables()) {
@@ -253,7 +265,7 @@ bool recognise(QSqlDatabase& db, QString* error)
             columns << q.value(1).toString();
         for (const Field& f : t.fields)
             if (!columns.contains(f.name, Qt::CaseInsensitive))
-                return fail(QStringLiteral("数据文件不是本程序的数据库：缺少 %1.%2。").arg(t.name, f.name));
+                return fail(subject(db) + QStringLiteral("不是本程序的数据库：缺少 %1.%2。").arg(t.name, f.name));
     }
     return true;
 }

@@ -31,6 +31,8 @@ bool create(QSqlDatabase& db, QString* error);
 // Brings a database of ours of an older version up to CurrentVersion; false for an empty, newer or foreign
 // file, which is left untouched.
 bool upgrade(QSqlDatabase& db, QString* error);
+// A database with no table at all (a server database made for the program and not yet filled).
+bool isEmpty(QSqlDatabase& db);
 // Whether a file that is to replace Data.sdb is one this program can open: a version it knows, and at the
 // current version every table with every field. Reads only.
 bool recognise(QSqlDatabase& db, QString* error);

@@ -66,8 +66,9 @@ QString SqlDialect::tryWriteLock() const
 
 QString SqlDialect::hasVersion() const
 {
-    return isServer() ? QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                       "WHERE table_schema = current_schema() AND table_name = 'vemora_schema'")
+    // The catalogue lists every table, also those the user has no right on (information_schema hides them).
+    return isServer() ? QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables "
+                                       "WHERE schemaname = current_schema() AND tablename = 'vemora_schema'")
                       : QStringLiteral("SELECT 1");
 }
 
@@ -92,8 +93,7 @@ QStringList SqlDialect::createVersionTable() const
 
 QString SqlDialect::countTables() const
 {
-    return isServer() ? QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                       "WHERE table_schema = current_schema()")
+    return isServer() ? QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()")
                       : QStringLiteral("SELECT count(*) FROM sqlite_master");
 }
 

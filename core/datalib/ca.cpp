@@ -85,6 +85,13 @@ bool ca::fill()
     ODBCConn* conn = connection();
     if (!conn || !conn->connected())
         return fail(conn ? conn->lastError() : QStringLiteral("没有连接到数据库。"));
+    // A read that found the server's connection lost is read once more on the restored one.
+    return fillOnce(*conn) || (conn->recoverOutsideTransaction() && fillOnce(*conn));
+}
+
+bool ca::fillOnce(ODBCConn& connection)
+{
+    ODBCConn* conn = &connection;
     const std::unique_ptr<Statement> st = conn->prepare(selectCmd);
     if (!st)
         return fail(conn->lastError());
@@ -226,6 +233,15 @@ bool ca::refreshRow(int row)
     ODBCConn* conn = connection();
     if (!conn || !conn->connected() || table.isEmpty() || keyFields.isEmpty())
         return fail(QStringLiteral("无法刷新记录。"));
+    if (refreshRowOnce(*conn, row))
+        return true;
+    // A row deleted meanwhile has left the cursor; a lost connection is read once more when restored.
+    return conn->recoverOutsideTransaction() && refreshRowOnce(*conn, row);
+}
+
+bool ca::refreshRowOnce(ODBCConn& connection, int row)
+{
+    ODBCConn* conn = &connection;
     const int rowId = rowIdAt(row);
     Statement* st = conn->statement(statements(conn->dialect()).refresh);
     if (!st)
@@ -241,7 +257,7 @@ bool ca::refreshRow(int row)
     case Statement::Step::Done:
         // Deleted by another instance: the row leaves the cursor without a pending delete.
         forget(rowId);
-        return false;
+        return fail(QStringLiteral("这条记录已被其他用户删除。"));
     case Statement::Step::Row:
         break;
     }

@@ -53,6 +53,8 @@ public:
 
 private:
     bool fail(const QString& message);
+    bool fillOnce(ODBCConn& conn);
+    bool refreshRowOnce(ODBCConn& conn, int row);
     // The columns a write touches and the statement texts, built once for a table, key and field set rather
     // than on every write: a posting writes and re-reads dozens of rows.
     struct PlannedColumn

@@ -33,6 +33,7 @@ private slots:
     void failures_data();
     void failures();
     void settingsDefaults();
+    void readOnlyUserIsToldOnce();
     void login_data();
     void login();
     // Last: ending at once cannot be undone within one process.
@@ -294,15 +295,34 @@ void tst_Startup::settingsDefaults()
     QMap<QString, QString> stored;
     while (q.next())
         stored.insert(q.value(0).toString(), q.value(1).toString());
-    const QString backupDir =
-        QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(QStringLiteral("sysbak"))) +
-        QDir::separator();
+    const QString backupDir = QStringLiteral("sysbak") + QDir::separator();
     const QMap<QString, QString> expected = {
         {"AmountDec", "0"},    {"PriceDec", "2"},     {"Exact", "模糊匹配"},    {"ShutDownType", "是"},
         {"AutoBackup", ".T."}, {"BackupTimes", "30"}, {"BackupDir", backupDir}, {"admin", ""}};
     QCOMPARE(stored, expected);
     QCOMPARE(app().UserId, 0);
     QVERIFY(presenter.shown.isEmpty());
+}
+
+// A database user who may only read the shared data learns it at start, once, and the program runs.
+void tst_Startup::readOnlyUserIsToldOnce()
+{
+    if (!TestServer::active())
+        QSKIP("a server's database user only");
+    TestFolder folder(TestFolder::Content::Demo);
+    copyPictures(folder.path());
+    QString error;
+    const auto user = TestServer::createReader(*folder.server(), &error);
+    QVERIFY2(user, qPrintable(error));
+    QVERIFY(folder.connectAs(*user));
+    ScriptedPresenter presenter;
+    Startup startup(folder.path());
+    QCOMPARE(startup.run(), Startup::Outcome::Running);
+    QCOMPARE(presenter.texts(),
+             QStringList{QStringLiteral("数据库用户 %1 只能查看数据，不能保存、删除或修改任何数据。\n"
+                                        "要修改数据，请数据库管理员给它修改数据的权限（vemora-setup --grant-to %1）。")
+                             .arg(*user)});
+    QCOMPARE(presenter.shown[0].icon, Msg::Icon::Information);
 }
 
 void tst_Startup::login_data()

@@ -1,10 +1,16 @@
 // The other program instance of the multi-process tests and benchmarks, on the program folder given:
 //   postingchild post <folder> <documents, 0: until killed> <start value>
 //       posts stock-in and stock-out documents of random lines as the entry screens do, printing
-//       "saved <number>" after each commit and "failed <reason>" for a posting that failed;
+//       "saved <number>" after each commit and "failed <message>" for a posting that failed, with the message
+//       the entry screen would show (on one line);
 //   postingchild hold <folder> <milliseconds>
-//       takes the write lock, prints "holding", keeps it for the time given and commits.
+//       takes the write lock, prints "holding", keeps it for the time given and commits;
+//   postingchild backup|restore|clear <folder> [<archive>]
+//       opens the folder's data, prints "ready", then backs up into the archive, restores it, or clears the
+//       documents (backing up into sysbak first), and prints "done" (a restore ends the process instead).
 #include "core/data/AppState.h"
+#include "core/data/BackupEngine.h"
+#include "core/data/DataClearing.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/SilentPresenter.h"
 #include "core/data/StockPosting.h"
@@ -76,9 +82,10 @@ int post(const QString& folder, int documents, quint32 startValue)
             const Currency price = Currency::fromTicks(qint64(random.bounded(1, 200000)));
             d.lines.append({id, quantity, price, quantity * price});
         }
-        if (d.number.isEmpty() || StockPosting(app()).post(d) != StockPosting::Outcome::Saved) {
-            say(QStringLiteral("failed ") +
-                app().ODBCConn->lastError().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        StockPosting posting(app());
+        if (d.number.isEmpty() || posting.post(d) != StockPosting::Outcome::Saved) {
+            const QString why = posting.refusal().isEmpty() ? app().ODBCConn->lastError() : posting.refusal();
+            say(QStringLiteral("failed ") + QString(why).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             ++failures;
             continue;
         }
@@ -102,6 +109,31 @@ int hold(const QString& folder, int milliseconds)
     return 0;
 }
 
+int work(const QString& what, const QString& folder, const QString& archive)
+{
+    if (!app().OpenData(folder)) {
+        say(QStringLiteral("failed ") + (app().ODBCConn ? app().ODBCConn->lastError() : QString()));
+        return 2;
+    }
+    app().ScreenSettings();
+    say(QStringLiteral("ready"));
+    ODBCConn& conn = *app().ODBCConn;
+    QString why;
+    bool ok = false;
+    if (what == QLatin1String("backup"))
+        ok = BackupEngine::backupdata(conn, archive, &why);
+    else if (what == QLatin1String("restore"))
+        ok = BackupEngine::restoredata(conn, archive);
+    else if (what == QLatin1String("clear")) {
+        const DataClearing::Outcome outcome =
+            DataClearing::clearGroups(conn, app().path(QStringLiteral("sysbak")), DataClearing::Documents);
+        ok = outcome.kind == DataClearing::Outcome::Cleared;
+        why = outcome.reason;
+    }
+    say(ok ? QStringLiteral("done") : QStringLiteral("failed ") + why);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,8 +147,12 @@ int main(int argc, char** argv)
         result = post(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
     else if (args.size() == 4 && args.at(1) == QLatin1String("hold"))
         result = hold(args.at(2), args.at(3).toInt());
+    else if (args.size() >= 3 && QStringList{"backup", "restore", "clear"}.contains(args.at(1)))
+        result = work(args.at(1), args.at(2), args.value(3));
     else
-        std::fputs("postingchild post <folder> <documents> <start value> | hold <folder> <milliseconds>\n", stderr);
+        std::fputs("postingchild post <folder> <documents> <start value> | hold <folder> <milliseconds> | "
+                   "backup|restore|clear <folder> [<archive>]\n",
+                   stderr);
     app().close();
     Msg::setPresenter(nullptr);
     return result;

@@ -10,7 +10,16 @@
 #include <QDir>
 #include <QFile>
 
-TestFolder::TestFolder(Content content)
+TestFolder::TestFolder(Content content) : TestFolder(content, std::optional<ConnectionFile>())
+{
+}
+
+TestFolder::TestFolder(Content content, const ConnectionFile& server)
+    : TestFolder(content, std::optional<ConnectionFile>(server))
+{
+}
+
+TestFolder::TestFolder(Content content, std::optional<ConnectionFile> server)
 {
     const QString source = QStringLiteral(VEMORA_SOURCE_DIR);
     for (const char* table : {"Model.txt", "ReportList.txt"})
@@ -24,9 +33,10 @@ TestFolder::TestFolder(Content content)
         for (const QString& name : delivered.entryList(QDir::Files))
             QFile::copy(delivered.filePath(name), file(folder + QLatin1Char('/') + name));
     }
-    if (TestServer::active()) {
+    if (server || TestServer::active()) {
         QString error;
-        m_server = TestServer::createDatabase(&error);
+        m_ownsServerDatabase = !server;
+        m_server = server ? server : TestServer::createDatabase(&error);
         if (!m_server || !m_server->write(path()) || !ServerDatabase::create(*m_server, &error))
             qFatal("the test database cannot be made on the server: %s", qPrintable(error));
         if (content == Content::Demo && !DemoData::fillConnection(connectionString(), &error))
@@ -41,8 +51,17 @@ TestFolder::TestFolder(Content content)
 TestFolder::~TestFolder()
 {
     app().close();
-    if (m_server)
+    if (m_server && m_ownsServerDatabase)
         TestServer::dropDatabase(*m_server);
+}
+
+bool TestFolder::connectAs(const QString& user)
+{
+    if (!m_server)
+        return false;
+    ConnectionFile desk = *m_server;
+    desk.user = user;
+    return desk.write(path());
 }
 
 QString TestFolder::connectionString() const

@@ -15,6 +15,8 @@ class TestFolder
 public:
     enum class Content { Empty, Demo };
     explicit TestFolder(Content content = Content::Empty);
+    // The data in the given, empty server database (a test's own cluster), which the folder does not drop.
+    TestFolder(Content content, const ConnectionFile& server);
     ~TestFolder();
 
     QString path() const { return m_dir.path(); }
@@ -24,10 +26,15 @@ public:
     bool open();
     // The folder's server database when the run targets the server.
     const std::optional<ConnectionFile>& server() const { return m_server; }
+    // The folder's Connection.ini names another database user of its server database.
+    bool connectAs(const QString& user);
     // The connection string of the folder's data, wherever they are.
     QString connectionString() const;
 
 private:
+    TestFolder(Content content, std::optional<ConnectionFile> server);
+
     QTemporaryDir m_dir;
     std::optional<ConnectionFile> m_server;
+    bool m_ownsServerDatabase = true;
 };

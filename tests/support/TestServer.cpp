@@ -13,19 +13,25 @@ namespace {
 
 std::atomic<int> made{0};
 
-// Runs one statement on the server's maintenance database.
-bool administer(const QString& sql, QString* error)
+// Runs statements on a database of the server (its maintenance database unless named), as the server's user.
+bool administer(const QStringList& statements, QString* error, const QString& database = QStringLiteral("postgres"))
 {
     const QString name = QStringLiteral("test-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setDatabaseName(database);
         if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            if (!ok && error)
-                *error = q.lastError().text();
+            ok = true;
+            for (const QString& sql : statements) {
+                QSqlQuery q(db);
+                ok = q.exec(sql);
+                if (!ok) {
+                    if (error)
+                        *error = q.lastError().text();
+                    break;
+                }
+            }
         } else if (error) {
             *error = db.lastError().text();
         }
@@ -33,6 +39,11 @@ bool administer(const QString& sql, QString* error)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+bool administer(const QString& sql, QString* error)
+{
+    return administer(QStringList{sql}, error);
 }
 
 } // namespace
@@ -52,6 +63,31 @@ std::optional<ConnectionFile> createDatabase(QString* error)
     if (!administer(QStringLiteral("CREATE DATABASE %1").arg(server.database), error))
         return std::nullopt;
     return server;
+}
+
+std::optional<QString> createUser(QString* error)
+{
+    const QString name = QStringLiteral("desk_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    if (!administer(QStringLiteral("CREATE ROLE %1 LOGIN").arg(name), error))
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> createReader(const ConnectionFile& server, QString* error)
+{
+    const std::optional<QString> user = createUser(error);
+    if (!user || !execute(server,
+                          {QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(server.database, *user),
+                           QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(*user),
+                           QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(*user)},
+                          error))
+        return std::nullopt;
+    return user;
+}
+
+bool execute(const ConnectionFile& server, const QStringList& statements, QString* error)
+{
+    return administer(statements, error, server.database);
 }
 
 void dropDatabase(const ConnectionFile& server)

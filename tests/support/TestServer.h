@@ -13,6 +13,13 @@ bool active();
 // A new, empty database of its own on the server; none when it cannot be made (error says why).
 std::optional<ConnectionFile> createDatabase(QString* error = nullptr);
 void dropDatabase(const ConnectionFile& server);
+// A new login role of its own on the server (left to the throwaway cluster's end, since roles outlive databases);
+// its name, or none (error says why).
+std::optional<QString> createUser(QString* error = nullptr);
+// The same with the right to read every table of the server's database and nothing more.
+std::optional<QString> createReader(const ConnectionFile& server, QString* error = nullptr);
+// Runs statements on the server's database as the server's own user.
+bool execute(const ConnectionFile& server, const QStringList& statements, QString* error = nullptr);
 
 } // namespace TestServer
 

@@ -1,5 +1,6 @@
 #include "ui/classlib/MasterDataForm.h"
 
+#include "core/data/FailureReason.h"
 #include "ui/classlib/deletable.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/toExcel.h"
@@ -51,7 +52,7 @@ void MasterDataForm::DeleteClick()
             // The row is still stored: it comes back at once rather than being deleted by some later 完成.
             rs->discard();
             if (outcome == GuardedDeletion::Outcome::Failed)
-                Msg::error(QStringLiteral("删除失败！"));
+                Msg::error(WriteFailure(QStringLiteral("删除失败！"), QStringLiteral("删除")));
         }
     }
     Xpgrid1->viewport()->update();
@@ -72,7 +73,7 @@ void MasterDataForm::OverClick()
     case GuardedDeletion::Outcome::Unchecked:
         break;
     case GuardedDeletion::Outcome::Failed:
-        Msg::error(QStringLiteral("保存失败!"));
+        Msg::error(WriteFailure(QStringLiteral("保存失败!"), QStringLiteral("保存")));
         break;
     }
 }

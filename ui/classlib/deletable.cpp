@@ -1,5 +1,6 @@
 #include "ui/classlib/deletable.h"
 
+#include "core/data/FailureReason.h"
 #include "core/data/DataErr.h"
 #include "core/proc/MessageLayer.h"
 
@@ -16,7 +17,7 @@ bool deletable(GuardedDeletion::Outcome outcome, const QString& refusal, const Q
         return false;
     case GuardedDeletion::Outcome::Failed:
         if (!failure.isEmpty())
-            Msg::error(failure);
+            Msg::error(WriteFailure(failure, QStringLiteral("删除")));
         return false;
     }
     return false;

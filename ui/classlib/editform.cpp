@@ -1,7 +1,9 @@
 #include "ui/classlib/editform.h"
 
 #include "core/data/AppState.h"
+#include "core/data/FailureReason.h"
 #include "core/data/PendingEdits.h"
+#include "core/data/UnitOfWork.h"
 #include "core/datalib/ca.h"
 #include "core/proc/MessageLayer.h"
 
@@ -168,7 +170,7 @@ void editform::DeleteClick()
         return;
     rs->remove();
     if (!m_editing && !writeAll()) {
-        Msg::error(QStringLiteral("删除失败！"));
+        Msg::error(WriteFailure(QStringLiteral("删除失败！"), QStringLiteral("删除")));
         return;
     }
     Xpgrid1->viewport()->update();
@@ -180,7 +182,7 @@ void editform::OverClick()
     finishCellEdit();
     Xpgrid1->clearSort();
     if (!writeAll()) {
-        Msg::error(QStringLiteral("保存失败!"));
+        Msg::error(WriteFailure(QStringLiteral("保存失败!"), QStringLiteral("保存")));
         return;
     }
     setnoedit();

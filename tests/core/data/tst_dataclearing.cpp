@@ -223,8 +223,9 @@ void tst_DataClearing::refusedOnAServer()
     const QList<int> before = rows();
     for (const auto& outcome : {DataClearing::clearGroups(conn(), backupFolder(), G::Documents | G::Goods | G::Partners),
                                 DataClearing::clearZeroStock(conn(), backupFolder())}) {
-        QCOMPARE(outcome.kind, DataClearing::Outcome::BackupFailed);
-        QVERIFY2(outcome.reason.contains(QStringLiteral("pg_dump")), qPrintable(outcome.reason));
+        QCOMPARE(outcome.kind, DataClearing::Outcome::OnServer);
+        QVERIFY2(outcome.reason.contains(QStringLiteral("不在服务器上清理")) && outcome.reason.contains(QStringLiteral("pg_dump")),
+                 qPrintable(outcome.reason));
     }
     QCOMPARE(rows(), before);
     QVERIFY(!QFileInfo::exists(backupFolder()) || QDir(backupFolder()).isEmpty());

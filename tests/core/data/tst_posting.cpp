@@ -551,7 +551,7 @@ void tst_Posting::failedWriteLeavesNothing()
                                                {pen, money(QStringLiteral("4"))}};
     if (operation.startsWith(QLatin1String("stock-"))) {
         QCOMPARE(posting.post(d), Outcome::Failed);
-        QCOMPARE(posting.refusal(), QStringLiteral("保存失败！"));
+        QCOMPARE(posting.refusal(), QStringLiteral("保存失败！\ninjected"));
     } else if (operation == QLatin1String("count one")) {
         QCOMPARE(posting.countOne(paper, money(QStringLiteral("4"))), Outcome::Failed);
     } else if (operation == QLatin1String("count all")) {

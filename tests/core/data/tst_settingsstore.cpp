@@ -238,13 +238,15 @@ void tst_SettingsStore::screenSettingsStoresDefaults()
 {
     QSqlQuery(app().ODBCConn->db()).exec(QStringLiteral("DELETE FROM Setting"));
     app().ScreenSettings();
-    const QString sysbak = QDir::toNativeSeparators(m_folder->file(QStringLiteral("sysbak"))) + QDir::separator();
+    // Relative to the program folder, so that a copy of the folder backs up into itself.
+    const QString sysbak = QStringLiteral("sysbak") + QDir::separator();
     const QList<std::pair<QString, QString>> defaults = {
         {"AmountDec", "0"},    {"PriceDec", "2"},     {"Exact", "模糊匹配"}, {"ShutDownType", "是"},
         {"AutoBackup", ".T."}, {"BackupTimes", "30"}, {"BackupDir", sysbak}};
     for (const auto& [key, value] : defaults)
         QCOMPARE(stored(key).toString(), value);
     QCOMPARE(app().BackupDir, sysbak);
+    QCOMPARE(app().backupFolder(), QDir::toNativeSeparators(m_folder->file(QStringLiteral("sysbak"))) + QDir::separator());
     QVERIFY(app().AutoBackup);
 
     WriteValue(QStringLiteral("AutoBackup"), QStringLiteral(".F."));

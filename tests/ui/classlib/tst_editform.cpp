@@ -213,7 +213,10 @@ void tst_editform::failedSaveStaysInEditState()
     QVERIFY(app().ODBCConn->execute(QStringLiteral("DROP TABLE GoodsType")) > 0);
     ScriptedPresenter messages;
     w->Over->click();
-    QCOMPARE(messages.texts(), QStringList{"保存失败!"});
+    // The reason on the second line is the driver's: the table is gone.
+    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(messages.texts()[0].section(QLatin1Char('\n'), 0, 0), QStringLiteral("保存失败!"));
+    QVERIFY(!messages.texts()[0].section(QLatin1Char('\n'), 1).isEmpty());
     QCOMPARE(messages.shown[0].title, QStringLiteral("错误"));
     QCOMPARE(messages.shown[0].icon, Msg::Icon::Error);
     QVERIFY(w->isEditing());
@@ -276,7 +279,12 @@ void tst_editform::deletion()
     ScriptedPresenter presenter;
     presenter.answer(answer);
     w->Delete->click();
-    QCOMPARE(presenter.texts(), messages);
+    QStringList headlines;
+    for (const QString& text : presenter.texts())
+        headlines << text.section(QLatin1Char('\n'), 0, 0);
+    QCOMPARE(headlines, messages);
+    if (writeFails && !messages.isEmpty())
+        QVERIFY(presenter.texts().constLast().contains(QLatin1Char('\n')));
     if (!messages.isEmpty()) {
         QCOMPARE(presenter.shown[0].icon, Msg::Icon::Question);
         QCOMPARE(presenter.shown[0].buttons, Msg::Yes | Msg::No);

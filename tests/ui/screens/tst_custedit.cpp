@@ -396,7 +396,8 @@ void tst_custedit::failedSaveStoresNothing()
 
     ScriptedPresenter messages;
     QTest::mouseClick(w->Over, Qt::LeftButton);
-    QCOMPARE(messages.texts(), QStringList{"保存失败！"});
+    QCOMPARE(messages.texts(), QStringList{meanwhile == QLatin1String("lock") ? QStringLiteral("保存失败！\nrefused")
+                                                                            : QStringLiteral("保存失败！\n这条记录已被其他用户删除。")});
     QCOMPARE(messages.shown[0].title, QStringLiteral("错误"));
     QCOMPARE(messages.shown[0].icon, Msg::Icon::Error);
     QVERIFY(w->isVisible());

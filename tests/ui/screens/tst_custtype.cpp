@@ -253,7 +253,7 @@ void tst_custtype::failedSaveStaysInEditState()
                               QStringLiteral("no")));
     ScriptedPresenter messages;
     m_screen->Over->click();
-    QCOMPARE(messages.texts(), QStringList{"保存失败!"});
+    QCOMPARE(messages.texts(), QStringList{"保存失败!\nno"});
     QCOMPARE(messages.shown[0].icon, Msg::Icon::Error);
     QCOMPARE(messages.shown[0].title, QStringLiteral("错误"));
     QVERIFY(m_screen->isEditing());

@@ -410,7 +410,8 @@ void tst_goods::deletionOfGoodsGoneMeanwhileFails()
     presenter.answer(Msg::Yes);
     QTest::mouseClick(w->Delete, Qt::LeftButton);
     QCOMPARE(presenter.texts(),
-             (QStringList{QStringLiteral("确定要删除此数据吗？"), QStringLiteral("删除失败！")}));
+             (QStringList{QStringLiteral("确定要删除此数据吗？"),
+                          QStringLiteral("删除失败！\n数据已被其他用户修改或删除，请刷新后再试。")}));
     QVERIFY(!app().Goods->hasChanges());
     QCOMPARE(w->list()->count(), 4);
 }

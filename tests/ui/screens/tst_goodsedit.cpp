@@ -515,7 +515,7 @@ void tst_goodsedit::failedSaveLeavesNothing()
     type(w->GoodsStorage, QStringLiteral("5"));
     type(w->GoodsCost, QStringLiteral("2"));
     QTest::mouseClick(w->Over, Qt::LeftButton);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存失败！")});
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存失败！\nfull")});
     QCOMPARE(messages.shown.last().title, QStringLiteral("错误"));
     QCOMPARE(messages.shown.last().icon, Msg::Icon::Error);
     QVERIFY(w->isVisible());

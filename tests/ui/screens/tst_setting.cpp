@@ -2,6 +2,7 @@
 
 #include "core/data/SettingsStore.h"
 #include "support/RefusedWrite.h"
+#include "support/TestServer.h"
 #include "ui/classlib/NumberBox.h"
 #include "ui/classlib/amount.h"
 #include "ui/classlib/cancel.h"
@@ -19,6 +20,7 @@
 #include "ui/screens/setting/setting.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -80,6 +82,7 @@ private slots:
     void backupFolder();
     void folderDialog();
     void decimalsReachWhatOpensAfterwards();
+    void serverOffersNoDeskBackup();
 
 private:
     setting* openSettings();
@@ -113,6 +116,7 @@ setting* tst_setting::openSettings()
 
 void tst_setting::opensWithTheState()
 {
+    SQLITE_ONLY("the desk's backup controls are offered only for a Data.sdb");
     app().Exact = QStringLiteral("精确匹配");
     app().AmountDec = 3;
     app().PriceDec = 1;
@@ -245,13 +249,16 @@ void tst_setting::completeStoresAllSeven()
     QStringList stored;
     for (const QString& key : Keys)
         stored << ReadValue(key, QString());
-    QCOMPARE(stored, (QStringList{"精确匹配", "3", "4", "否", ".T.", "12", folder}));
+    // The program's own folder is stored relative to it.
+    const QString relative = QStringLiteral("sysbak") + QDir::separator();
+    QCOMPARE(stored, (QStringList{"精确匹配", "3", "4", "否", ".T.", "12", relative}));
     QVERIFY(app().exactMatch());
     QCOMPARE(app().AmountDec, 3);
     QCOMPARE(app().PriceDec, 4);
     QCOMPARE(app().ShutDownType, QStringLiteral("否"));
     QCOMPARE(app().BackupTimes, 12);
-    QCOMPARE(app().BackupDir, folder);
+    QCOMPARE(app().BackupDir, relative);
+    QCOMPARE(app().backupFolder(), folder);
 
     // Read back at the next start as they were written.
     app().ScreenSettings();
@@ -333,6 +340,7 @@ void tst_setting::backupFolder_data()
 
 void tst_setting::backupFolder()
 {
+    SQLITE_ONLY("the desk's backup controls are offered only for a Data.sdb");
     QFETCH(bool, autoBackup);
     QFETCH(QString, folder);
     QFETCH(bool, saved);
@@ -353,12 +361,14 @@ void tst_setting::backupFolder()
         QCOMPARE(presenter.shown.last().title, QStringLiteral("错误"));
     }
     QTRY_COMPARE(w->isVisible(), !saved);
-    QCOMPARE(ReadValue(QStringLiteral("BackupDir"), QString()), saved ? path.trimmed() : before);
+    const QString relative = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+    QCOMPARE(ReadValue(QStringLiteral("BackupDir"), QString()), saved ? relative : before);
     QCOMPARE(app().AmountDec, saved ? 3 : decimalsBefore);
 }
 
 void tst_setting::folderDialog()
 {
+    SQLITE_ONLY("the desk's backup controls are offered only for a Data.sdb");
     setting* w = openSettings();
     QVERIFY(w);
     const QString start = w->BackupDir->text();
@@ -413,6 +423,30 @@ void tst_setting::decimalsReachWhatOpensAfterwards()
     goodsedit editor;
     QCOMPARE(editor.GoodsStorage->mask().decimals(), 3);
     QCOMPARE(editor.GoodsInPrice->mask().decimals(), 1);
+}
+
+// On a shared server no desk's backup folder is shown or offered, and saving keeps the shared values as they
+// were: the server is backed up on the server.
+void tst_setting::serverOffersNoDeskBackup()
+{
+    if (!TestServer::active())
+        QSKIP("a server connection only");
+    const QString stored = ReadValue(QStringLiteral("BackupDir"), QString());
+    setting* w = openSettings();
+    QVERIFY(w);
+    for (QWidget* desk : std::initializer_list<QWidget*>{w->AutoBackup, w->BackupTimes, w->BackupDir, w->Selectdir})
+        QVERIFY2(!desk->isVisible(), qPrintable(desk->objectName()));
+    auto* notice = w->findChild<QLabel*>(QStringLiteral("ServerBackup"));
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(notice->text().contains(QStringLiteral("由服务器备份")));
+    QVERIFY(ListScreenSupport::screenshot(*w, QStringLiteral("setting-server")));
+    w->AmountDec->setValue(3);
+    ScriptedPresenter presenter;
+    QTest::mouseClick(w->Over1, Qt::LeftButton);
+    QCOMPARE(presenter.texts(), QStringList());
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(app().AmountDec, 3);
+    QCOMPARE(ReadValue(QStringLiteral("BackupDir"), QString()), stored);
 }
 
 QTEST_MAIN(tst_setting)

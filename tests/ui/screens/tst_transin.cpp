@@ -510,7 +510,7 @@ void tst_transin::failedWriteKeepsTheDocument()
         QStringLiteral("DELETE FROM Goods WHERE GoodsId = %1").arg(m_office->pen)));
     const QStringList shown = lines(m_w);
     accessKey(Qt::Key_S);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存失败！")});
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存失败！\n单据中的货品已被其他用户删除，请去掉它再保存。")});
     QCOMPARE(storedCount(QStringLiteral("Trans")), 3);
     QCOMPARE(storedFigure(QStringLiteral("GoodsStorage"), m_office->a10), money("10"));
     QVERIFY(!m_w->isLocked());

@@ -117,12 +117,12 @@ void backup::Select1Click()
         request.prompt = QStringLiteral("备份文件名：");
         const QString name = Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".zip");
         request.proposedPath =
-            QFileInfo(app().BackupDir).isDir() ? QDir(app().BackupDir).filePath(name) : name;
+            QFileInfo(app().backupFolder()).isDir() ? QDir(app().backupFolder()).filePath(name) : name;
     } else {
         request.kind = Msg::FileRequest::Kind::Open;
         request.title = QStringLiteral("恢复以前的数据");
         request.prompt = QStringLiteral("选择文件");
-        request.proposedPath = QFileInfo(app().BackupDir).isDir() ? app().BackupDir : QString();
+        request.proposedPath = QFileInfo(app().backupFolder()).isDir() ? app().backupFolder() : QString();
     }
     const QString chosen = Msg::presenter().file(request);
     if (!chosen.isEmpty())

@@ -156,6 +156,7 @@ void cleardata::Over1Click()
         ProgramEnd::terminate(0);
         return;
     case DataClearing::Outcome::OtherInstances:
+    case DataClearing::Outcome::OnServer:
         Msg::error(outcome.reason, QStringLiteral("提示"));
         return;
     case DataClearing::Outcome::BackupFailed:

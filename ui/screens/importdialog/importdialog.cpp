@@ -1,5 +1,6 @@
 #include "ui/screens/importdialog/importdialog.h"
 
+#include "core/data/FailureReason.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
 #include "ui/classlib/xpcheckbox.h"
@@ -273,7 +274,7 @@ void importdialog::OverClick()
     Over->setEnabled(true);
     using Outcome = SheetImport::Summary::Outcome;
     if (m_summary.outcome == Outcome::Failed) {
-        Msg::error(QStringLiteral("导入失败！没有导入任何数据。"));
+        Msg::error(WriteFailure(QStringLiteral("导入失败！没有导入任何数据。"), QStringLiteral("导入")));
         return;
     }
     if (m_summary.outcome == Outcome::RowsInError) {

@@ -2,6 +2,8 @@
 
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
+#include "core/data/ServerBackupNotice.h"
+#include "core/datalib/ODBCConn.h"
 #include "core/data/UserSettings.h"
 #include "core/proc/MessageLayer.h"
 #include "ui/classlib/cancel.h"
@@ -111,6 +113,15 @@ setting::setting(QWidget* parent)
     form->addWidget(tip, row, 0);
     form->addWidget(format, row++, 1, 1, 2);
     form->setColumnStretch(2, 1);
+    // A server's data are backed up on the server: no desk's backup folder or backup at exit is offered.
+    if (onServer()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{AutoBackup, BackupTimes, dirLabel, BackupDir, Selectdir, tip, format})
+            w->hide();
+        auto* notice = new xplabel(ServerBackupNotice::text(), this);
+        notice->setObjectName(QStringLiteral("ServerBackup"));
+        notice->setWordWrap(true);
+        form->addWidget(notice, row++, 0, 1, 3);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -143,7 +154,7 @@ bool setting::Init()
     ShutDownType->setCurrentIndex(state.ShutDownType.startsWith(No) ? 1 : 0);
     AutoBackup->setChecked(state.AutoBackup);
     BackupTimes->setValue(state.BackupTimes);
-    BackupDir->setText(state.BackupDir);
+    BackupDir->setText(state.backupFolder());
     backupChanged(state.AutoBackup);
     Exact->setFocus();
     return xpform::Init();
@@ -199,7 +210,7 @@ void setting::Over1Click()
 {
     for (xpspinner* spinner : {AmountDec, PriceDec, BackupTimes})
         spinner->interpretText();
-    if (AutoBackup->isChecked() && !QFileInfo(BackupDir->text()).isDir()) {
+    if (!onServer() && AutoBackup->isChecked() && !QFileInfo(BackupDir->text()).isDir()) {
         Msg::error(QStringLiteral("备份路径不存在！"));
         BackupDir->setFocus(Qt::OtherFocusReason);
         return;
@@ -211,12 +222,17 @@ void setting::Over1Click()
     values.ShutDownType = ShutDownType->currentText();
     values.AutoBackup = AutoBackup->isChecked();
     values.BackupTimes = BackupTimes->value();
-    values.BackupDir = BackupDir->text();
+    values.BackupDir = onServer() ? app().BackupDir : app().storedBackupDir(BackupDir->text());
     if (!values.save(app())) {
         DataErr();
         return;
     }
     close();
+}
+
+bool setting::onServer()
+{
+    return app().ODBCConn && app().ODBCConn->isServer();
 }
 
 void setting::keyPressEvent(QKeyEvent* event)

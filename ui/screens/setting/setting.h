@@ -13,7 +13,9 @@ class xptextbox;
 
 // 系统设置: the quick-filter match mode, the decimals of quantities and prices, the exit confirmation and the
 // automatic backup at exit with its count and folder. 完成 stores all seven at once and puts them into the
-// application state, for what is opened or done afterwards; windows already open keep their formats.
+// application state, for what is opened or done afterwards; windows already open keep their formats. On a
+// server the backup controls give way to the notice that the server is backed up on the server, and the
+// shared backup values are stored as they were.
 class setting : public xpform
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ protected:
 
 private:
     void placeBackupTimes();
+    static bool onServer();
     void backupChanged(bool on);
 
     QLabel* m_heading;

@@ -1,6 +1,7 @@
 #include "ui/screens/shutdown/shutdown.h"
 
 #include "core/data/AppState.h"
+#include "core/data/ArchivePruning.h"
 #include "core/data/BackupEngine.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
@@ -122,7 +123,7 @@ void shutdown::setBackupWriter(BackupWriter w)
 
 QString shutdown::backupFile(const QDateTime& when)
 {
-    return QDir(app().BackupDir)
+    return QDir(app().backupFolder())
         .filePath(when.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".zip"));
 }
 
@@ -132,14 +133,14 @@ void shutdown::autobackup()
     if (!app().AutoBackup || !writer || (app().ODBCConn && app().ODBCConn->isServer()))
         return;
     ShowWait(QStringLiteral("正在备份数据……"));
-    if (!QFileInfo(app().BackupDir).isDir()) {
+    if (!QFileInfo(app().backupFolder()).isDir()) {
         Msg::error(QStringLiteral("默认备份路径不存在"));
         return;
     }
     const QString target = backupFile(Clock::now());
     // Old backups give way only to a backup that was written: a failed one leaves them all.
     if (writer(target))
-        prune(app().BackupDir, target);
+        prune(app().backupFolder(), target);
 }
 
 void shutdown::prune(const QString& folder, const QString& keep)
@@ -147,26 +148,5 @@ void shutdown::prune(const QString& folder, const QString& keep)
     // Only the automatic backups: manual backups and other archives kept in the folder are never deleted.
     static const QRegularExpression name(QStringLiteral("^\\d{14}\\.zip$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    QFileInfoList backups;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-        if (name.match(f.fileName()).hasMatch())
-            backups.append(f);
-    const qsizetype excess = backups.size() - std::max(app().BackupTimes, 1);
-    if (excess <= 0)
-        return;
-    std::stable_sort(backups.begin(), backups.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return a.lastModified() != b.lastModified() ? a.lastModified() < b.lastModified()
-                                                    : a.fileName() < b.fileName();
-    });
-    const QString kept = QFileInfo(keep).absoluteFilePath();
-    qsizetype deleted = 0;
-    for (const QFileInfo& f : backups) {
-        if (deleted == excess)
-            break;
-        if (f.absoluteFilePath() == kept)
-            continue;
-        // A backup that cannot be deleted (read-only, in use) stays; the next older one is not taken instead.
-        QFile::remove(f.absoluteFilePath());
-        ++deleted;
-    }
+    ArchivePruning::prune(folder, name, app().BackupTimes, keep);
 }

@@ -1,5 +1,6 @@
 #include "ui/screens/transbase/transbase.h"
 
+#include "core/data/FailureReason.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/data/SettingsStore.h"
@@ -258,7 +259,7 @@ bool transbase::drawNumber()
     TransCode->setText(number);
     m_numberMissing = number.isEmpty();
     if (m_numberMissing) {
-        const QString why = app().ODBCConn ? app().ODBCConn->lastError() : QString();
+        const QString why = FailureReason();
         Msg::error(QStringLiteral("未能取得单号！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why) +
                    QStringLiteral("\n保存时将重新取号。"));
     }
