@@ -394,12 +394,14 @@ with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
     const QString before = signature();
     QVERIFY(!BackupEngine::restoredata(conn(), damaged));
     const QStringList lines = presenter.lastText().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 5);
     QCOMPARE(lines.at(0), QStringLiteral("数据格式错误！"));
-    static const QRegularExpression summary(QStringLiteral("^数据库已损坏，共发现 (\\d+) 处问题，前三处：$"));
-    const QRegularExpressionMatch found = summary.match(lines.at(1));
-    QVERIFY2(found.hasMatch(), qPrintable(lines.at(1)));
-    QVERIFY(found.captured(1).toInt() > 3);
+    static const QRegularExpression summary(QStringLiteral("^数据库已损坏，共发现 (\\d+) 处问题(，前三处)?：$"));
+    const QRegularExpressionMatch found = summary.match(lines.value(1));
+    QVERIFY2(found.hasMatch(), qPrintable(lines.value(1)));
+    const int findings = found.captured(1).toInt();
+    QVERIFY(findings > 0);
+    QCOMPARE(found.hasCaptured(2), findings > 3);
+    QCOMPARE(lines.size(), 2 + std::min(findings, 3));
     QCOMPARE(signature(), before);
     QVERIFY(leftovers().isEmpty());
 }

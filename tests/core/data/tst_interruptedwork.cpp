@@ -114,7 +114,7 @@ bool tst_InterruptedWork::grow()
             const Currency price = Currency::fromTicks(qint64(random.bounded(1, 200000)));
             d.lines.append({goods.at((n + line) % goods.size()), quantity, price, quantity * price});
         }
-        if (StockPosting().post(d) != StockPosting::Outcome::Saved)
+        if (StockPosting(app()).post(d) != StockPosting::Outcome::Saved)
             return false;
     }
     const bool committed = unit.commit();
