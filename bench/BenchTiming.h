@@ -31,6 +31,15 @@ template <typename F> double timed(F&& work)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The work timed so many times over.
+template <typename F> Figures repeated(int runs, F&& work)
+{
+    Figures f;
+    for (int run = 0; run < runs; ++run)
+        f.ms.append(timed(work));
+    return f;
+}
+
 // The median and the worst against the longest wait allowed: "OVER" when the worst exceeds it.
 inline void report(const char* what, const Figures& f, double limit)
 {

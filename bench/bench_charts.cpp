@@ -30,18 +30,6 @@
 
 using namespace BenchTiming;
 
-namespace {
-
-template <typename F> Figures repeated(int runs, F&& work)
-{
-    Figures f;
-    for (int run = 0; run < runs; ++run)
-        f.ms.append(timed(work));
-    return f;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     BenchProgram program(argc, argv);

@@ -67,7 +67,7 @@ bool postFiftyLines()
     d.date = Clock::today();
     for (int i = 0; i < 50; ++i)
         d.lines.append({1 + i * 1999, Currency::fromInt(3), Currency::fromInt(2), Currency::fromInt(6)});
-    return StockPosting().post(d) == StockPosting::Outcome::Saved;
+    return StockPosting(app()).post(d) == StockPosting::Outcome::Saved;
 }
 
 } // namespace
@@ -151,6 +151,14 @@ int main(int argc, char** argv)
     }));
     report("deleting a 50-line document, journal and desktop following", deleting, 100);
     std::printf("  %d lines left today\n", w->journal()->rowCount());
+    // The closed window's memory goes back to the system: within 30 MB of where it started.
+    choose(w->Reportdate1, ReportPeriod::All);
+    std::printf("  resident memory %.0f MB with the journal of all dates open again\n", residentMb());
+    w->close();
     delete w;
+    QApplication::processEvents();
+    const double closed = residentMb();
+    std::printf("resident memory after the journal closed: %.0f MB (%.0f MB before it opened) %s\n", closed, before,
+                closed - before <= 30 ? "ok" : "OVER");
     return 0;
 }

@@ -300,7 +300,7 @@ int main(int argc, char** argv)
                 d.lines.append({l.goodsId, l.quantity, l.price, l.quantity * l.price});
             {
                 const Stopwatch t;
-                consistent = StockPosting().post(d) == StockPosting::Outcome::Saved && consistent;
+                consistent = StockPosting(app()).post(d) == StockPosting::Outcome::Saved && consistent;
                 qt.push_back(t.wall());
                 qtCpu.push_back(t.cpu());
             }

@@ -49,14 +49,6 @@ void resetPeak()
         clear.write("5");
 }
 
-template <typename F> Figures repeated(int runs, F&& work)
-{
-    Figures f;
-    for (int run = 0; run < runs; ++run)
-        f.ms.append(timed(work));
-    return f;
-}
-
 // The documents' last year, and every day.
 ReportPeriod::Range lastYear()
 {

@@ -116,6 +116,7 @@ Startup::Outcome Startup::run()
 
     step("ScreenSettings");
     app().ScreenSettings();
+    app().removeLeftovers();
 
     step("login");
     if (!logIn())

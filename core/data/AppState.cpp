@@ -3,6 +3,7 @@
 #include "core/data/LocalTable.h"
 #include "core/data/SharedAdapters.h"
 #include "core/data/SettingsStore.h"
+#include "core/data/WorkFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,6 +120,14 @@ void AppState::ScreenSettings()
     BackupDir = ReadValue(QStringLiteral("BackupDir"), QStringLiteral("sysbak") + QDir::separator());
     UserId = -1;
     UserName = QStringLiteral("未登录");
+}
+
+void AppState::removeLeftovers()
+{
+    if (!ODBCConn || !ODBCConn->connected() || ODBCConn->isServer() || ODBCConn->databasePath().isEmpty())
+        return;
+    WorkFolder::removeLeftovers(ODBCConn->databasePath(), {BackupDir, path(QStringLiteral("sysbak"))},
+                                !ODBCConn->othersOnFile());
 }
 
 void AppState::close()

@@ -66,6 +66,9 @@ public:
     bool OpenData(const QString& dataFolder, const QString& deliveredFolder);
     // Creates the settings members from the settings store, storing the defaults of missing keys.
     void ScreenSettings();
+    // Removes what interrupted backups, restores and clearings left beside the data and in the backup folders
+    // (WorkFolder): at start, once ScreenSettings has named the backup folder.
+    void removeLeftovers();
     // Closes the connection and drops the cursors (the end of a run, or a test).
     void close();
 

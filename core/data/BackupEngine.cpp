@@ -3,6 +3,7 @@
 #include "core/data/BackupArchive.h"
 #include "core/data/ProgramEnd.h"
 #include "core/data/ServerBackupNotice.h"
+#include "core/data/WorkFolder.h"
 #include "core/datalib/IntegrityCheck.h"
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/Schema.h"
@@ -15,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <cstdio>
@@ -80,6 +80,21 @@ bool withoutLog(const QString& path, QString* error)
     });
 }
 
+// SQLite names every damaged cell: the reason, the first three findings and how many there were say enough.
+QString damage(const QString& report)
+{
+    QStringList findings;
+    for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1String("***"))) // the name of the database checked, no finding
+            findings << line.trimmed();
+    if (findings.isEmpty())
+        return QStringLiteral("数据库已损坏：%1").arg(report);
+    return QStringLiteral("数据库已损坏，共发现 %1 处问题%2\n%3")
+        .arg(findings.size())
+        .arg(findings.size() > 3 ? QStringLiteral("，前三处：") : QStringLiteral("："))
+        .arg(findings.mid(0, 3).join(QLatin1Char('\n')));
+}
+
 bool checkFile(const QString& path, QString* error)
 {
     QString problem;
@@ -89,7 +104,7 @@ bool checkFile(const QString& path, QString* error)
     case IntegrityCheck::Result::NotADatabase:
         return fail(error, NotADatabase);
     case IntegrityCheck::Result::Damaged:
-        return fail(error, QStringLiteral("数据库已损坏：%1").arg(problem));
+        return fail(error, damage(problem));
     }
     return onFile(path, true, error, [error](QSqlDatabase& db) {
         QString why;
@@ -138,12 +153,15 @@ bool backupdata(ODBCConn& conn, const QString& archive, QString* error, Existing
     if (!conn.connected() || conn.inTransaction())
         return fail(error, QStringLiteral("数据库没有打开，或正在保存数据。"));
 
-    // The copy in a folder of our own that goes away with it; the archive beside its final name, under a
-    // name that neither the automatic backup's pattern nor a restore would take for a backup.
-    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("vemora-backup-XXXXXX")));
+    // The copy in a work folder beside the data that goes away with it; the archive beside its final name,
+    // under a name that neither the automatic backup's pattern nor a restore would take for a backup. What
+    // interrupted backups left goes first.
+    WorkFolder::removeLeftovers(conn.databasePath(), {}, false);
+    WorkFolder::Work work(conn.databasePath(), QStringLiteral("backup"));
+    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
     if (stepFails("建立临时文件", error))
         return false;
-    if (!work.isValid())
+    if (!work.isValid() || !work.writesBeside(part))
         return fail(error, QStringLiteral("创建临时文件失败！"));
     const QString copy = work.filePath(EntryName);
     if (!packedCopy(conn, copy, error))
@@ -153,7 +171,6 @@ bool backupdata(ODBCConn& conn, const QString& archive, QString* error, Existing
     if (stepFails("检查数据库副本", error) || !withoutLog(copy, error))
         return false;
 
-    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
     // The full check of the copy reads it while it is packed; both must succeed before the archive is put in
     // place.
     auto checked = std::async(std::launch::async, [copy] {
@@ -161,20 +178,16 @@ bool backupdata(ODBCConn& conn, const QString& archive, QString* error, Existing
         return checkFile(copy, &why) ? QString() : why;
     });
     QString why;
+    // A part left on failure goes with the work folder.
     const bool written = BackupArchive::write(part, copy, EntryName, &why);
     const QString checkFailure = checked.get();
-    if (!written) {
-        QFile::remove(part);
+    if (!written)
         return fail(error, why);
-    }
-    if (!checkFailure.isEmpty()) {
-        QFile::remove(part);
+    if (!checkFailure.isEmpty())
         return fail(error, QStringLiteral("数据库的副本没有通过检查：%1").arg(checkFailure));
-    }
     if (stepFails("保存备份文件", error) ||
         std::rename(QFile::encodeName(part).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(part);
         return error && !error->isEmpty()
                    ? false
                    : fail(error,
@@ -205,7 +218,7 @@ bool restoredata(ODBCConn& conn, const QString& archive)
 
     // Unpacked beside the database, so that it is put in place by a rename on the same disk.
     const QFileInfo file(database);
-    QTemporaryDir work(file.dir().filePath(QStringLiteral(".restore-XXXXXX")));
+    WorkFolder::Work work(database, QStringLiteral("restore"));
     if (!FileStep::pass("建立临时文件") || !work.isValid())
         return error(QStringLiteral("创建临时文件失败！"));
     const QString unpacked = work.filePath(EntryName);
@@ -241,7 +254,7 @@ bool restoredata(ODBCConn& conn, const QString& archive)
 
     // The database as it was stays beside it, as a second name of the same file, until the new one is in
     // place.
-    const QString kept = database + QStringLiteral(".before-restore");
+    const QString kept = WorkFolder::keptDuringRestore(database);
     QFile::remove(kept);
     const QByteArray from = QFile::encodeName(unpacked), to = QFile::encodeName(database),
                      keptName = QFile::encodeName(kept);

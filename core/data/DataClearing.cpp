@@ -1,5 +1,7 @@
 #include "core/data/DataClearing.h"
 
+#include "core/data/AppState.h"
+#include "core/data/ArchivePruning.h"
 #include "core/data/BackupEngine.h"
 #include "core/data/ServerBackupNotice.h"
 #include "core/data/UnitOfWork.h"
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace DataClearing {
 
@@ -91,6 +94,9 @@ Outcome clear(ODBCConn& conn, const QString& backupFolder, const QStringList& st
         outcome.kind = Outcome::BackupFailed;
         return outcome;
     }
+    // As many of these archives stay as of the automatic backups, and only once the new one was written.
+    static const QRegularExpression earlier(QStringLiteral("^清理前\\d{14}(-\\d+)?\\.zip$"));
+    ArchivePruning::prune(backupFolder, earlier, app().BackupTimes, outcome.backup);
     UnitOfWork unit(&conn);
     if (!unit.isOpen()) {
         outcome.reason = conn.lastError();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class ca;
 class DataEvents;
 
@@ -8,5 +10,9 @@ class DataEvents;
 namespace PendingEdits {
 
 bool write(ca& adapter, DataEvents& events);
+
+// A new pending row whose key is the next number of the settings-store counter, drawn at once (and used up
+// even when the row is discarded); false, with no row added, when the draw failed.
+bool addRow(ca& adapter, const QString& keyField, const QString& counter);
 
 } // namespace PendingEdits

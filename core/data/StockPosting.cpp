@@ -58,7 +58,6 @@ StockPosting::StockPosting(AppState& state) : m_state(state) {}
 
 StockPosting::~StockPosting() = default;
 
-StockPosting::StockPosting() : StockPosting(app()) {}
 
 ODBCConn* StockPosting::connection() const
 {
@@ -464,10 +463,8 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
         Statement::Step step;
         while ((step = q->step()) == Statement::Step::Row)
             lines.append({int(q->int64(0)), int(q->int64(1)), Currency::fromTicks(q->int64(2))});
-        if (step == Statement::Step::Failed) {
-            connection()->setLastError(q->failure().message);
+        if (step == Statement::Step::Failed)
             return Outcome::Failed;
-        }
     }
     if (lines.isEmpty())
         return Outcome::NoLines;
@@ -497,10 +494,7 @@ StockPosting::Outcome StockPosting::deleteDocument(int transId)
             return false;
         const StatementReset done(q);
         q->bindInt64(1, transId);
-        if (q->step() == Statement::Step::Done)
-            return true;
-        connection()->setLastError(q->failure().message);
-        return false;
+        return q->step() == Statement::Step::Done;
     };
     if (!writeGoods(unit) || !remove(QStringLiteral("DELETE FROM Trans WHERE TransId = ?")) ||
         !remove(QStringLiteral("DELETE FROM List WHERE TransId = ?")))

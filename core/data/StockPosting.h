@@ -60,7 +60,6 @@ public:
     };
 
     explicit StockPosting(AppState& state);
-    StockPosting(); // on app()
     ~StockPosting();
 
     // Posts a document of an entry screen after its checks; shows nothing. Unless Saved, refusal() says why

@@ -66,6 +66,23 @@ void InstanceLock::releaseExclusive()
     m_exclusive = false;
 }
 
+bool InstanceLock::othersHold() const
+{
+#ifdef F_OFD_GETLK
+    constexpr int GetLock = F_OFD_GETLK;
+#else
+    constexpr int GetLock = F_GETLK;
+#endif
+    if (m_fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return ::fcntl(m_fd, GetLock, &lock) != 0 || lock.l_type != F_UNLCK;
+}
+
 void InstanceLock::unlock()
 {
     if (m_fd >= 0)

@@ -28,6 +28,8 @@ public:
     // Back to the shared lock.
     void releaseExclusive();
     bool exclusive() const { return m_exclusive; }
+    // Whether another connection holds a lock on the file, asked without taking or changing any.
+    bool othersHold() const;
 
 private:
     void unlock();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ struct Connection
     ~Connection() { sqlite3_close(db); }
 };
 
-// The first row of a check's answer; false when the statement could not run at all. A check that meets a
+// A check's answer, its rows one a line; false when the statement could not run at all. A check that meets a
 // damaged page on its way answers so.
 bool answer(sqlite3* db, const QByteArray& sql, QString* text)
 {
@@ -38,13 +39,16 @@ bool answer(sqlite3* db, const QByteArray& sql, QString* text)
         sqlite3_finalize(stmt);
         return false;
     }
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        *text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    else if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_CORRUPT)
-        *text = QString::fromUtf8(sqlite3_errmsg(db));
+    QStringList rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    const bool damaged = rc != SQLITE_DONE && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_CORRUPT;
+    if (damaged)
+        rows << QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
-    return rc == SQLITE_ROW || !text->isEmpty();
+    *text = rows.join(QLatin1Char('\n'));
+    return (rc == SQLITE_DONE || damaged) && !rows.isEmpty();
 }
 
 QByteArray quoted(QByteArray name)

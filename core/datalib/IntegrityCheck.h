@@ -12,7 +12,7 @@ namespace IntegrityCheck {
 
 enum class Result { Ok, NotADatabase, Damaged };
 
-// The first problem found goes into *problem.
+// The report of the first check that found a problem goes into *problem, a finding a line.
 Result run(const QString& path, QString* problem = nullptr);
 
 } // namespace IntegrityCheck

@@ -85,6 +85,8 @@ public:
     // true the others are kept out: none can open the file until shareFile gives the file back.
     bool aloneOnFile();
     void shareFile();
+    // Whether a connection of another instance has the file open, asked without keeping anyone out.
+    bool othersOnFile() const { return m_instances.othersHold(); }
 
     // The checkpoints run off the commits so far (SQLite; 0 on a server).
     int walCheckpoints() const { return m_checkpointer ? m_checkpointer->checkpoints() : 0; }

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QIODevice>
-#include <QStringEncoder>
 
 namespace {
 
@@ -65,12 +64,10 @@ void CsvWorkbook::addLine(const QStringList& fields)
         line += quoted(fields[i]);
     }
     line += QStringLiteral("\r\n");
-    if (m_encoding == Encoding::Utf8) {
+    if (m_encoding == Encoding::Utf8)
         m_text += line.toUtf8();
-    } else {
-        QStringEncoder gbk("GB18030");
-        m_text += QByteArray(gbk(line));
-    }
+    else
+        m_text += QByteArray(m_gbk(line));
 }
 
 void CsvWorkbook::addRow(const QVariantList& cells)

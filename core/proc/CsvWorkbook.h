@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QVariant>
 
@@ -26,5 +27,6 @@ private:
     void addLine(const QStringList& fields);
 
     Encoding m_encoding;
+    QStringEncoder m_gbk{"GB18030"};
     QByteArray m_text;
 };

@@ -277,6 +277,7 @@ struct Book
     QStringList parts;
     int active = 0;
     bool date1904 = false;
+    bool recalculated = false; // the writer asks for every formula to be worked out again on opening
 };
 
 Failure book(const Archive& zip, Book* found)
@@ -296,6 +297,9 @@ Failure book(const Archive& zip, Book* found)
             if (local(xml) == QLatin1String("workbookPr")) {
                 const QStringView v = a.value(QLatin1String("date1904"));
                 found->date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (local(xml) == QLatin1String("calcPr")) {
+                const QStringView v = a.value(QLatin1String("fullCalcOnLoad"));
+                found->recalculated = v == QLatin1String("1") || v == QLatin1String("true");
             } else if (local(xml) == QLatin1String("workbookView") &&
                        a.hasAttribute(QLatin1String("activeTab"))) {
                 found->active = a.value(QLatin1String("activeTab")).toInt();
@@ -349,6 +353,7 @@ struct Context
     QStringList strings;
     QList<bool> dates;
     QDate epoch;
+    bool trustResults = true; // false: the stored results of formulas are placeholders
 };
 
 // A cell's value; false for a shared string the file does not have.
@@ -421,9 +426,12 @@ Failure readSheet(QIODevice* device, const Context& context, Sheet* sheet)
             const QString type = a.value(QLatin1String("t")).toString();
             const int style = a.value(QLatin1String("s")).toInt();
             QString value;
-            bool hasValue = false;
+            bool hasValue = false, formula = false;
             while (xml.readNextStartElement()) {
-                if (local(xml) == QLatin1String("v")) {
+                if (local(xml) == QLatin1String("f")) {
+                    formula = true;
+                    xml.skipCurrentElement();
+                } else if (local(xml) == QLatin1String("v")) {
                     value = xml.readElementText();
                     hasValue = true;
                 } else if (local(xml) == QLatin1String("is")) {
@@ -434,7 +442,10 @@ Failure readSheet(QIODevice* device, const Context& context, Sheet* sheet)
                     xml.skipCurrentElement();
                 }
             }
-            if (!hasValue || column > 16383)
+            // A formula whose file stores no result, or one its writer never worked out (a placeholder 0,
+            // and the book told to work everything out on opening), has no value to take.
+            const bool unsaved = formula && (value.isEmpty() || !context.trustResults);
+            if ((!hasValue && !unsaved) || column > 16383)
                 continue;
             if (!row) {
                 row = &sheet->rows[rowNumber];
@@ -447,7 +458,9 @@ Failure readSheet(QIODevice* device, const Context& context, Sheet* sheet)
                     return Failure::TooLarge;
                 row->resize(column + 1);
             }
-            if (!cellValue(type, value, style, context, &(*row)[column]))
+            if (unsaved)
+                (*row)[column] = QVariant::fromValue(SheetTable::UnsavedResult());
+            else if (!cellValue(type, value, style, context, &(*row)[column]))
                 return Failure::Damaged;
             sheet->widest = std::max(sheet->widest, column + 1);
         } else if (name == QLatin1String("mergeCell")) {
@@ -520,6 +533,7 @@ bool read(const QString& path, SheetTable& table, int sheetIndex, QString* error
         return false;
     }
     context.epoch = found.date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    context.trustResults = !found.recalculated;
     const int chosen = sheetIndex >= 0 && sheetIndex < found.sheets.size()
                            ? sheetIndex
                            : SheetTable::openingSheet(found.sheets, found.active);

@@ -3,6 +3,7 @@
 #include "core/datalib/ResultSet.h"
 #include "core/proc/ReportPeriod.h"
 
+#include <QVariantMap>
 #include <memory>
 
 class ODBCConn;
@@ -23,5 +24,9 @@ public:
     std::unique_ptr<ResultSet> run(const ReportPeriod::Range& range);
 
 private:
+    // On SQLite the stock-outs' lines read once and summed per goods, as the movement summary sums them; a
+    // server groups and ranks them itself.
+    bool rankInOnePass(ResultSet& result, const QVariantMap& params);
+
     ODBCConn& m_conn;
 };

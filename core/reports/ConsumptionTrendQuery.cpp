@@ -87,7 +87,7 @@ bool ConsumptionTrendQuery::sumInOnePass(ResultSet& sums, const ReportPeriod::Ra
     struct Cell
     {
         int document; // a row of `documents` that names it
-        qint64 total = 0;
+        Currency total;
         bool counted = false; // a line of a stored goods falls in it
     };
     std::vector<Cell> totals;
@@ -97,7 +97,7 @@ bool ConsumptionTrendQuery::sumInOnePass(ResultSet& sums, const ReportPeriod::Ra
         auto at = cells.constFind(key);
         if (at == cells.cend()) {
             at = cells.insert(key, int(totals.size()));
-            totals.push_back({row});
+            totals.push_back({row, Currency(), false});
         }
         const qint64 id = documents.numberAt(row, DocTrans);
         cellOf.set(qint32(id), *at);
@@ -129,10 +129,12 @@ bool ConsumptionTrendQuery::sumInOnePass(ResultSet& sums, const ReportPeriod::Ra
             continue;
         Cell& total = totals[size_t(cell)];
         total.counted = true;
-        if (__builtin_sub_overflow(total.total, lines.numberAt(row, LineValue), &total.total)) {
+        const auto drawn = Currency::checkedDifference(total.total, lines.currencyAt(row, LineValue));
+        if (!drawn) {
             m_conn.setLastError(OutOfRange);
             return false;
         }
+        total.total = *drawn;
     }
     for (const Cell& cell : totals) {
         if (!cell.counted)
@@ -141,7 +143,7 @@ bool ConsumptionTrendQuery::sumInOnePass(ResultSet& sums, const ReportPeriod::Ra
         sums.setText(row, SumMonth, documents.textAt(cell.document, DocMonth));
         sums.setNumber(row, SumGroup, documents.numberAt(cell.document, DocGroup));
         sums.setText(row, SumName, documents.textAt(cell.document, DocName));
-        sums.setNumber(row, SumValue, cell.total);
+        sums.setCurrency(row, SumValue, cell.total);
     }
     sums.refresh();
     return true;
@@ -192,14 +194,15 @@ std::optional<ConsumptionTrendQuery::Result> ConsumptionTrendQuery::run(const Re
         if (row == rowOfMonth.cend())
             continue; // a date the months of the range do not hold: none is stored so
         const int field = FirstSeries + seriesOf.value(sums.numberAt(s, SumGroup));
-        qint64 cell = table.numberAt(*row, field), sum = table.numberAt(*row, total);
-        const qint64 add = sums.numberAt(s, SumValue);
-        if (__builtin_add_overflow(cell, add, &cell) || __builtin_add_overflow(sum, add, &sum)) {
+        const Currency add = sums.currencyAt(s, SumValue);
+        const auto cell = Currency::checkedSum(table.currencyAt(*row, field), add);
+        const auto sum = Currency::checkedSum(table.currencyAt(*row, total), add);
+        if (!cell || !sum) {
             m_conn.setLastError(OutOfRange);
             return std::nullopt;
         }
-        table.setNumber(*row, field, cell);
-        table.setNumber(*row, total, sum);
+        table.setCurrency(*row, field, *cell);
+        table.setCurrency(*row, total, *sum);
     }
     table.refresh();
     return result;

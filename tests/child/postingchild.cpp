@@ -4,8 +4,13 @@
 //       "saved <number>" after each commit and "failed <message>" for a posting that failed, with the message
 //       the entry screen would show (on one line);
 //   postingchild hold <folder> <milliseconds>
-//       takes the write lock, prints "holding", keeps it for the time given and commits.
+//       takes the write lock, prints "holding", keeps it for the time given and commits;
+//   postingchild backup|restore|clear <folder> [<archive>]
+//       opens the folder's data, prints "ready", then backs up into the archive, restores it, or clears the
+//       documents (backing up into sysbak first), and prints "done" (a restore ends the process instead).
 #include "core/data/AppState.h"
+#include "core/data/BackupEngine.h"
+#include "core/data/DataClearing.h"
 #include "core/data/FailureReason.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/SilentPresenter.h"
@@ -78,7 +83,7 @@ int post(const QString& folder, int documents, quint32 startValue)
             const Currency price = Currency::fromTicks(qint64(random.bounded(1, 200000)));
             d.lines.append({id, quantity, price, quantity * price});
         }
-        StockPosting posting;
+        StockPosting posting(app());
         if (d.number.isEmpty() || posting.post(d) != StockPosting::Outcome::Saved) {
             // As the entry screen says it: a number not drawn with its reason, a posting with its refusal.
             const QString why = d.number.isEmpty() ? QStringLiteral("未能取得单号！\n") + FailureReason(app().ODBCConn.get())
@@ -107,6 +112,31 @@ int hold(const QString& folder, int milliseconds)
     return 0;
 }
 
+int work(const QString& what, const QString& folder, const QString& archive)
+{
+    if (!app().OpenData(folder)) {
+        say(QStringLiteral("failed ") + (app().ODBCConn ? app().ODBCConn->lastError() : QString()));
+        return 2;
+    }
+    app().ScreenSettings();
+    say(QStringLiteral("ready"));
+    ODBCConn& conn = *app().ODBCConn;
+    QString why;
+    bool ok = false;
+    if (what == QLatin1String("backup"))
+        ok = BackupEngine::backupdata(conn, archive, &why);
+    else if (what == QLatin1String("restore"))
+        ok = BackupEngine::restoredata(conn, archive);
+    else if (what == QLatin1String("clear")) {
+        const DataClearing::Outcome outcome =
+            DataClearing::clearGroups(conn, app().path(QStringLiteral("sysbak")), DataClearing::Documents);
+        ok = outcome.kind == DataClearing::Outcome::Cleared;
+        why = outcome.reason;
+    }
+    say(ok ? QStringLiteral("done") : QStringLiteral("failed ") + why);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,8 +150,12 @@ int main(int argc, char** argv)
         result = post(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
     else if (args.size() == 4 && args.at(1) == QLatin1String("hold"))
         result = hold(args.at(2), args.at(3).toInt());
+    else if (args.size() >= 3 && QStringList{"backup", "restore", "clear"}.contains(args.at(1)))
+        result = work(args.at(1), args.at(2), args.value(3));
     else
-        std::fputs("postingchild post <folder> <documents> <start value> | hold <folder> <milliseconds>\n", stderr);
+        std::fputs("postingchild post <folder> <documents> <start value> | hold <folder> <milliseconds> | "
+                   "backup|restore|clear <folder> [<archive>]\n",
+                   stderr);
     app().close();
     Msg::setPresenter(nullptr);
     return result;

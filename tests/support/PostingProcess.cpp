@@ -20,6 +20,12 @@ std::unique_ptr<PostingProcess> PostingProcess::hold(const QString& folder, int 
         new PostingProcess({QStringLiteral("hold"), folder, QString::number(milliseconds)}));
 }
 
+std::unique_ptr<PostingProcess> PostingProcess::work(const QString& what, const QString& folder,
+                                                     const QString& archive)
+{
+    return std::unique_ptr<PostingProcess>(new PostingProcess({what, folder, archive}));
+}
+
 PostingProcess::~PostingProcess()
 {
     if (m_process.state() != QProcess::NotRunning)

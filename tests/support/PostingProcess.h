@@ -13,6 +13,9 @@ public:
     static std::unique_ptr<PostingProcess> post(const QString& folder, int documents, quint32 startValue);
     // Takes the write lock and keeps it for the time given.
     static std::unique_ptr<PostingProcess> hold(const QString& folder, int milliseconds);
+    // Backs up into `archive`, restores it, or clears the documents ("backup", "restore", "clear").
+    static std::unique_ptr<PostingProcess> work(const QString& what, const QString& folder,
+                                                const QString& archive = QString());
     ~PostingProcess();
 
     // Waits until the process has printed a line beginning with `word`; false when it ended first or the time

@@ -9,7 +9,7 @@
 #include "core/datalib/ca.h"
 #include "core/data/DataErr.h"
 #include "core/proc/MessageLayer.h"
-#include "core/data/SettingsStore.h"
+#include "core/data/PendingEdits.h"
 
 MasterDataForm::MasterDataForm(const Naming& naming, QWidget* parent)
     : editform(parent), m_naming(naming), m_deletion(naming.namingTable, naming.keyField)
@@ -19,17 +19,17 @@ MasterDataForm::MasterDataForm(const Naming& naming, QWidget* parent)
 
 void MasterDataForm::AddClick()
 {
-    MemoryCursor* rs = RecordSource();
-    if (!rs)
+    auto* adapter = qobject_cast<ca*>(RecordSource());
+    if (!adapter)
         return;
-    const int id = GetNextId(m_naming.counter);
-    if (id <= 0) {
+    finishCellEdit();
+    if (!PendingEdits::addRow(*adapter, m_naming.keyField, m_naming.counter)) {
         DataErr();
         return;
     }
-    editform::AddClick();
-    rs->setInteger(m_naming.keyField, id);
-    Xpgrid1->setCurrentIndex(Xpgrid1->model()->index(rs->current(), 0));
+    update();
+    Xpgrid1->setFocus();
+    Xpgrid1->setCurrentIndex(Xpgrid1->model()->index(adapter->current(), 0));
 }
 
 void MasterDataForm::DeleteClick()

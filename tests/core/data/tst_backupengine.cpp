@@ -1,5 +1,6 @@
 #include "core/data/AppState.h"
 #include "core/data/BackupEngine.h"
+#include "core/data/WorkFolder.h"
 #include "core/data/DatabaseFile.h"
 #include "core/data/DemoData.h"
 #include "core/data/ProgramEnd.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,7 @@ private slots:
     void failingRestoreStep();
     void hostileArchives_data();
     void hostileArchives();
+    void damagedArchiveSummarised();
     void otherInstancesRefuseRestore();
     void foreignReaderKeepsItsLog();
     void serverIsBackedUpOnTheServer();
@@ -45,7 +48,7 @@ private:
     // What the tests compare: the rows of every table and the stock, read on the shared connection.
     QString signature();
     static QByteArray hash(const QString& path);
-    // Left behind in the program folder by a restore: temporary folders, kept copies.
+    // Left behind in the program folder by a restore or a backup: work folders, kept copies, partial archives.
     QStringList leftovers() const;
     bool backUp(const QString& archive);
 
@@ -101,9 +104,10 @@ QByteArray tst_BackupEngine::hash(const QString& path)
 QStringList tst_BackupEngine::leftovers() const
 {
     return QDir(m_folder->path())
-        .entryList(
-            {QStringLiteral(".restore-*"), QStringLiteral("*.before-restore"), QStringLiteral("*.part")},
-            QDir::AllEntries | QDir::Hidden);
+               .entryList({QStringLiteral(".restore-*"), QStringLiteral("*.before-restore"), QStringLiteral("*.part")},
+                          QDir::AllEntries | QDir::Hidden) +
+           QDir(WorkFolder::of(m_folder->databasePath()))
+               .entryList({QStringLiteral("*-*")}, QDir::AllEntries | QDir::Hidden);
 }
 
 bool tst_BackupEngine::backUp(const QString& archive)
@@ -356,6 +360,50 @@ open(sys.argv[2], 'wb').write(data)
     QCOMPARE(signature(), before);
     QVERIFY(leftovers().isEmpty());
     QVERIFY(!QFileInfo(QDir(m_folder->path()).filePath(QStringLiteral("../Data.sdb"))).exists());
+}
+
+// A file with many faults is refused with the reason, the first three findings and how many there were,
+// not the whole report.
+void tst_BackupEngine::damagedArchiveSummarised()
+{
+    SQLITE_ONLY("a backup is a copy of the Data.sdb file");
+    const QString good = QDir(m_out.path()).filePath(QStringLiteral("good.zip"));
+    QVERIFY(backUp(good));
+    const QString damaged = QDir(m_out.path()).filePath(QStringLiteral("damaged.zip"));
+    QString error;
+    // The index of the lines by document made to say it indexes them by goods: every line is missing from it.
+    PythonZip::run(QStringLiteral(R"(
+import os, sqlite3, sys, tempfile, zipfile
+path = os.path.join(tempfile.mkdtemp(), 'Data.sdb')
+open(path, 'wb').write(zipfile.ZipFile(sys.argv[1]).read('Data.sdb'))
+db = sqlite3.connect(path)
+db.execute('PRAGMA writable_schema = ON')
+for name, sql in db.execute("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'List'").fetchall():
+    at = sql.rindex('(')
+    if 'TransId' in sql[at:]:
+        db.execute('UPDATE sqlite_master SET sql = ? WHERE name = ?', (sql[:at] + sql[at:].replace('TransId', 'GoodsId'), name))
+db.commit()
+db.close()
+with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.write(path, 'Data.sdb')
+)"),
+                   {good, damaged}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    ScriptedPresenter presenter;
+    const QString before = signature();
+    QVERIFY(!BackupEngine::restoredata(conn(), damaged));
+    const QStringList lines = presenter.lastText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.at(0), QStringLiteral("数据格式错误！"));
+    static const QRegularExpression summary(QStringLiteral("^数据库已损坏，共发现 (\\d+) 处问题(，前三处)?：$"));
+    const QRegularExpressionMatch found = summary.match(lines.value(1));
+    QVERIFY2(found.hasMatch(), qPrintable(lines.value(1)));
+    const int findings = found.captured(1).toInt();
+    QVERIFY(findings > 0);
+    QCOMPARE(found.hasCaptured(2), findings > 3);
+    QCOMPARE(lines.size(), 2 + std::min(findings, 3));
+    QCOMPARE(signature(), before);
+    QVERIFY(leftovers().isEmpty());
 }
 
 // Another instance on the file, in this process or in another: no restore, with the reason; while a restore

@@ -335,7 +335,7 @@ void tst_Posting::stockAndCost()
 
     const int goodsId = addGoods(QStringLiteral("得力A4复印纸 70g"), money(stock), money(cost));
     QVERIFY(goodsId > 0);
-    QCOMPARE(StockPosting().post(document(kind, goodsId, quantity, price, amount)), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).post(document(kind, goodsId, quantity, price, amount)), Outcome::Saved);
 
     const QString line = QStringLiteral("SELECT %1 FROM List l JOIN Trans t ON t.TransId = l.TransId "
                                         "WHERE t.TransTypeId = ?");
@@ -389,7 +389,7 @@ void tst_Posting::checks()
     d.partnerId = partner;
     if (!lines)
         d.lines.clear();
-    StockPosting posting;
+    StockPosting posting(app());
     QCOMPARE(posting.post(d), outcome);
     QCOMPARE(posting.refusal(), message);
     QVERIFY(m_presenter->shown.isEmpty());
@@ -411,7 +411,7 @@ void tst_Posting::documentFields()
     d.partnerId = 7;
     d.lines.append(
         {clip, money(QStringLiteral("100")), money(QStringLiteral("0.05")), money(QStringLiteral("5"))});
-    StockPosting posting;
+    StockPosting posting(app());
     QCOMPARE(posting.post(d), Outcome::Saved);
     QVERIFY(posting.refusal().isEmpty());
     QVERIFY(m_presenter->shown.isEmpty());
@@ -439,7 +439,7 @@ void tst_Posting::documentFields()
     StockPosting::Document other =
         document(KindOut, pen, QStringLiteral("2"), QStringLiteral("1.5"), QStringLiteral("3"));
     other.partnerId = 7;
-    QCOMPARE(StockPosting().post(other), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).post(other), Outcome::Saved);
     QVERIFY(m_presenter->shown.isEmpty());
     QCOMPARE(stored(QStringLiteral("SELECT CustId FROM Trans WHERE TransId = 2")).toInt(), -1);
     QCOMPARE(stored(QStringLiteral("SELECT TransTypeId FROM Trans WHERE TransId = 2")).toInt(), KindOut);
@@ -454,14 +454,14 @@ void tst_Posting::repeatedGoodsInOneDocument()
                                         QStringLiteral("240"));
     d.lines.append(
         {paper, money(QStringLiteral("20")), money(QStringLiteral("21")), money(QStringLiteral("420"))});
-    QCOMPARE(StockPosting().post(d), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).post(d), Outcome::Saved);
     QCOMPARE(storedStock(paper), money(QStringLiteral("40")));
     // (20 × 10 + 240) / 20 = 22, then (22 × 20 + 420) / 40 = 21.5
     QCOMPARE(app().Goods->currency(QStringLiteral("GoodsCost")), money(QStringLiteral("21.5")));
     verifyStockEqualsLines();
 
     // Deleting it takes both lines off the stock.
-    QCOMPARE(StockPosting().deleteDocument(2), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).deleteDocument(2), Outcome::Saved);
     QCOMPARE(storedStock(paper), money(QStringLiteral("10")));
     verifyStockEqualsLines();
 }
@@ -472,7 +472,7 @@ void tst_Posting::goodsFoundAfterTheCursorChanged()
         addGoods(QStringLiteral("得力A4复印纸 70g"), money(QStringLiteral("10")), money(QStringLiteral("2")));
     const int pen =
         addGoods(QStringLiteral("中性笔0.5mm黑色"), money(QStringLiteral("10")), money(QStringLiteral("1")));
-    QCOMPARE(StockPosting().post(document(AppState::_TransOut, pen, QStringLiteral("1"), QStringLiteral("1"),
+    QCOMPARE(StockPosting(app()).post(document(AppState::_TransOut, pen, QStringLiteral("1"), QStringLiteral("1"),
                                           QStringLiteral("1"))),
              Outcome::Saved);
     // The goods change places in the view, and a third one joins them.
@@ -484,7 +484,7 @@ void tst_Posting::goodsFoundAfterTheCursorChanged()
         document(AppState::_TransOut, paper, QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("4"));
     d.lines.append(
         {clip, money(QStringLiteral("3")), money(QStringLiteral("0.1")), money(QStringLiteral("0.3"))});
-    QCOMPARE(StockPosting().post(d), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).post(d), Outcome::Saved);
     QCOMPARE(storedStock(paper), money(QStringLiteral("8")));
     QCOMPARE(storedStock(pen), money(QStringLiteral("9")));
     QCOMPARE(storedStock(clip), money(QStringLiteral("7")));
@@ -531,7 +531,7 @@ void tst_Posting::failedWriteLeavesNothing()
     d.lines.append(
         {pen, money(QStringLiteral("2")), money(QStringLiteral("1.5")), money(QStringLiteral("3"))});
     if (operation == QLatin1String("delete"))
-        QCOMPARE(StockPosting().post(d), Outcome::Saved);
+        QCOMPARE(StockPosting(app()).post(d), Outcome::Saved);
 
     const QString counters = QStringLiteral("SELECT SettingId || '=' || SettingValue FROM Setting ORDER BY SettingId");
     const QString documents =
@@ -546,7 +546,7 @@ void tst_Posting::failedWriteLeavesNothing()
     QSqlQuery q(app().ODBCConn->db());
     QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("injected"), trigger));
     m_presenter->shown.clear();
-    StockPosting posting;
+    StockPosting posting(app());
     const QList<StockPosting::Count> counts = {{paper, money(QStringLiteral("4"))},
                                                {pen, money(QStringLiteral("4"))}};
     if (operation.startsWith(QLatin1String("stock-"))) {
@@ -628,7 +628,7 @@ void tst_Posting::singleCount()
     const int documentsBefore = stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt();
 
     // Equal to the stored stock: nothing written, no number drawn.
-    QCOMPARE(StockPosting().countOne(paper, money(QStringLiteral("10"))), Outcome::Unchanged);
+    QCOMPARE(StockPosting(app()).countOne(paper, money(QStringLiteral("10"))), Outcome::Unchanged);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), documentsBefore);
     QVERIFY(!stored(QStringLiteral("SELECT 1 FROM Setting WHERE SettingId LIKE 'PD%'")).isValid());
 
@@ -640,7 +640,7 @@ void tst_Posting::singleCount()
                                             QStringLiteral("2.5"), QStringLiteral("10"));
         QCOMPARE(StockPosting(*other).post(d), Outcome::Saved);
     }
-    QCOMPARE(StockPosting().countOne(paper, money(QStringLiteral("7"))), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).countOne(paper, money(QStringLiteral("7"))), Outcome::Saved);
     QVERIFY(m_presenter->shown.isEmpty());
     QSqlQuery q(app().ODBCConn->db());
     QVERIFY(q.exec(QStringLiteral(
@@ -672,7 +672,7 @@ void tst_Posting::fullCount()
                                                {pen, Currency()},
                                                {clip, Currency()},
                                                {folder, money(QStringLiteral("3.5"))}};
-    QCOMPARE(StockPosting().countAll(counts), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).countAll(counts), Outcome::Saved);
     QVERIFY(m_presenter->shown.isEmpty());
     QSqlQuery q(app().ODBCConn->db());
     QVERIFY(q.exec(
@@ -698,7 +698,7 @@ void tst_Posting::fullCount()
     verifyStockEqualsLines();
 
     // Nothing differs: a header without lines, with the next number.
-    QCOMPARE(StockPosting().countAll({{paper, money(QStringLiteral("10"))}}), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).countAll({{paper, money(QStringLiteral("10"))}}), Outcome::Saved);
     QCOMPARE(
         stored(QStringLiteral("SELECT TransCode FROM Trans WHERE TransTypeId = -4 ORDER BY TransId DESC"))
             .toString(),
@@ -712,7 +712,7 @@ void tst_Posting::fullCount()
     // Deleting the count moves the stock back by what it corrected.
     const int countId =
         stored(QStringLiteral("SELECT TransId FROM Trans WHERE TransCode = 'PD20240315001'")).toInt();
-    QCOMPARE(StockPosting().deleteDocument(countId), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).deleteDocument(countId), Outcome::Saved);
     QCOMPARE(storedStock(pen), money(QStringLiteral("-2")));
     QCOMPARE(storedStock(clip), money(QStringLiteral("30")));
     verifyStockEqualsLines();
@@ -722,17 +722,17 @@ void tst_Posting::deletion()
 {
     const int paper =
         addGoods(QStringLiteral("得力A4复印纸 70g"), money(QStringLiteral("2")), money(QStringLiteral("20")));
-    QCOMPARE(StockPosting().post(document(AppState::_TransIn, paper, QStringLiteral("10"),
+    QCOMPARE(StockPosting(app()).post(document(AppState::_TransIn, paper, QStringLiteral("10"),
                                           QStringLiteral("23"), QStringLiteral("230"))),
              Outcome::Saved);
     const int stockIn = stored(QStringLiteral("SELECT max(TransId) FROM Trans")).toInt();
-    QCOMPARE(StockPosting().post(document(AppState::_TransOut, paper, QStringLiteral("7"),
+    QCOMPARE(StockPosting(app()).post(document(AppState::_TransOut, paper, QStringLiteral("7"),
                                           QStringLiteral("25"), QStringLiteral("175"))),
              Outcome::Saved);
     const Currency cost = app().Goods->currency(QStringLiteral("GoodsCost"));
 
     // The stock-in was partly given out since: its deletion leaves a negative stock and the cost as it is.
-    QCOMPARE(StockPosting().deleteDocument(stockIn), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).deleteDocument(stockIn), Outcome::Saved);
     QCOMPARE(storedStock(paper), money(QStringLiteral("-5")));
     QCOMPARE(app().Goods->currency(QStringLiteral("GoodsCost")), cost);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans WHERE TransId = ?"), {stockIn}).toInt(), 0);
@@ -740,7 +740,7 @@ void tst_Posting::deletion()
     verifyStockEqualsLines();
 
     // Deleted already (here or by another instance): no lines, nothing reversed twice.
-    QCOMPARE(StockPosting().deleteDocument(stockIn), Outcome::NoLines);
+    QCOMPARE(StockPosting(app()).deleteDocument(stockIn), Outcome::NoLines);
     QCOMPARE(storedStock(paper), money(QStringLiteral("-5")));
     QVERIFY(m_presenter->shown.isEmpty());
 }
@@ -750,7 +750,7 @@ void tst_Posting::twoInstances()
     const int paper =
         addGoods(QStringLiteral("得力A4复印纸 70g"), money(QStringLiteral("10")), money(QStringLiteral("2")));
     auto other = secondInstance();
-    StockPosting mine, theirs(*other);
+    StockPosting mine(app()), theirs(*other);
 
     // Both cursors were filled at stock 10; each posting starts from the stored stock.
     QCOMPARE(theirs.post(document(AppState::_TransOut, paper, QStringLiteral("6"), QStringLiteral("2"),
@@ -794,12 +794,12 @@ void tst_Posting::deletionByTwoInstances()
 {
     const int paper =
         addGoods(QStringLiteral("得力A4复印纸 70g"), money(QStringLiteral("10")), money(QStringLiteral("2")));
-    QCOMPARE(StockPosting().post(document(AppState::_TransIn, paper, QStringLiteral("5"), QStringLiteral("2"),
+    QCOMPARE(StockPosting(app()).post(document(AppState::_TransIn, paper, QStringLiteral("5"), QStringLiteral("2"),
                                           QStringLiteral("10"))),
              Outcome::Saved);
     const int stockIn = stored(QStringLiteral("SELECT max(TransId) FROM Trans")).toInt();
     auto other = secondInstance();
-    StockPosting mine, theirs(*other);
+    StockPosting mine(app()), theirs(*other);
 
     // The other instance gives 3 out after this one last read the goods: the deletion starts from the 12
     // stored, not from the 15 this cursor holds.
@@ -863,7 +863,7 @@ void tst_Posting::fullCountFromTheStoredStock()
                                                     QStringLiteral("2"), QStringLiteral("8"))),
                  Outcome::Saved);
     }
-    QCOMPARE(StockPosting().countAll({{paper, money(QStringLiteral("7"))}}), Outcome::Saved);
+    QCOMPARE(StockPosting(app()).countAll({{paper, money(QStringLiteral("7"))}}), Outcome::Saved);
     QCOMPARE(stored(QStringLiteral("SELECT l.ListCount FROM List l JOIN Trans t ON t.TransId = l.TransId "
                                    "WHERE t.TransTypeId = -4"))
                  .toLongLong(),
@@ -906,9 +906,9 @@ void tst_Posting::totalsRoundHalfAwayFromZero()
         addGoods(QStringLiteral("橡皮"), money(initial ? QStringLiteral("1.5") : QStringLiteral("1")), cost);
     QVERIFY(goods > 0);
     if (operation == QLatin1String("one"))
-        QCOMPARE(StockPosting().countOne(goods, money(counted)), Outcome::Saved);
+        QCOMPARE(StockPosting(app()).countOne(goods, money(counted)), Outcome::Saved);
     else if (operation == QLatin1String("all"))
-        QCOMPARE(StockPosting().countAll({{goods, money(counted)}}), Outcome::Saved);
+        QCOMPARE(StockPosting(app()).countAll({{goods, money(counted)}}), Outcome::Saved);
     QCOMPARE(Currency::fromTicks(
                  stored(QStringLiteral("SELECT ListTotal FROM List ORDER BY ListId DESC")).toLongLong())
                  .toString(),
@@ -953,9 +953,9 @@ void tst_Posting::namedRowsCheckedInTheTransaction()
     StockPosting::Document d =
         document(kind, paper, QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("6"));
     if (refusal.isEmpty()) {
-        QCOMPARE(StockPosting().post(d), Outcome::Saved);
+        QCOMPARE(StockPosting(app()).post(d), Outcome::Saved);
     } else {
-        StockPosting posting;
+        StockPosting posting(app());
         QCOMPARE(posting.post(d), Outcome::NoPartner);
         QCOMPARE(posting.refusal(), refusal);
         QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt(), documentsBefore);
@@ -984,17 +984,17 @@ void tst_Posting::figuresOutOfRangeRefused()
     const QString before = stored(documents).toString();
     const Currency huge = money(QStringLiteral("100000000000000"));
 
-    StockPosting posting;
+    StockPosting posting(app());
     QCOMPARE(posting.post(document(AppState::_TransIn, high, huge.toString(), QStringLiteral("0"),
                                    QStringLiteral("0"))),
              Outcome::OutOfRange);
     QCOMPARE(posting.refusal(), StockPosting::outOfRangeText());
-    QCOMPARE(StockPosting().post(document(AppState::_TransOut, low, huge.toString(), QStringLiteral("0"),
+    QCOMPARE(StockPosting(app()).post(document(AppState::_TransOut, low, huge.toString(), QStringLiteral("0"),
                                           QStringLiteral("0"))),
              Outcome::OutOfRange);
-    QCOMPARE(StockPosting().countOne(low, money(QStringLiteral("900000000000000"))), Outcome::OutOfRange);
-    QCOMPARE(StockPosting().countOne(dear, money(QStringLiteral("100000000"))), Outcome::OutOfRange);
-    QCOMPARE(StockPosting().countAll({{high, Currency()}, {dear, money(QStringLiteral("100000000"))}}),
+    QCOMPARE(StockPosting(app()).countOne(low, money(QStringLiteral("900000000000000"))), Outcome::OutOfRange);
+    QCOMPARE(StockPosting(app()).countOne(dear, money(QStringLiteral("100000000"))), Outcome::OutOfRange);
+    QCOMPARE(StockPosting(app()).countAll({{high, Currency()}, {dear, money(QStringLiteral("100000000"))}}),
              Outcome::OutOfRange);
     QCOMPARE(stored(documents).toString(), before);
     QCOMPARE(storedStock(high), money(QStringLiteral("900000000000000")));
@@ -1017,7 +1017,7 @@ void tst_Posting::writesOnlyItsOwnRows()
     const int documents = stored(QStringLiteral("SELECT count(*) FROM Trans")).toInt();
     QSignalSpy written(&app().Events, &DataEvents::changed);
 
-    StockPosting posting;
+    StockPosting posting(app());
     QCOMPARE(posting.post(document(AppState::_TransIn, paper, QStringLiteral("10"), QStringLiteral("4"),
                                    QStringLiteral("40"))),
              Outcome::Saved);

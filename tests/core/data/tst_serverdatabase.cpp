@@ -154,7 +154,7 @@ void tst_ServerDatabase::grantGivesASecondDeskWhatItNeeds()
     QVERIFY(folder.open());
     QVERIFY(!app().ODBCConn->readOnly());
     const QString before = storedRows(*folder.server());
-    QCOMPARE(StockPosting().post(stockIn()), StockPosting::Outcome::Saved);
+    QCOMPARE(StockPosting(app()).post(stockIn()), StockPosting::Outcome::Saved);
     QVERIFY(storedRows(*folder.server()) != before);
 
     QSqlQuery q(app().ODBCConn->db());
@@ -187,7 +187,7 @@ void tst_ServerDatabase::readOnlyUserIsRefusedWithTheReason()
     QCOMPARE(app().ODBCConn->lastError(), reason);
     StockPosting::Document d = stockIn();
     d.number = QStringLiteral("RK20240314001");
-    StockPosting posting;
+    StockPosting posting(app());
     QCOMPARE(posting.post(d), StockPosting::Outcome::Failed);
     QCOMPARE(posting.refusal(), QStringLiteral("保存失败！\n") + reason);
     QVERIFY(!WriteValue(QStringLiteral("AmountDec"), QStringLiteral("3")));

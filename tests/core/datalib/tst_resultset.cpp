@@ -1,6 +1,7 @@
 #include "core/data/AppState.h"
 #include "core/datalib/QuickFilter.h"
 #include "core/datalib/ResultSet.h"
+#include "core/proc/TOPY.h"
 #include "core/reports/KeyedMerge.h"
 #include "support/TestFolder.h"
 
@@ -150,6 +151,13 @@ void tst_ResultSet::longListFilteredInParts()
     QCOMPARE(rs.count(), (Rows + 6) / 7);
     for (int row = 0; row < rs.count(); ++row)
         QCOMPARE(rs.numberAt(rs.rowIdAt(row), 0), qint64(row) * 7);
+    // A translated text, as the journal searches its partners' initials, is worked out on those threads too.
+    rs.setFilter(QuickFilter::build(
+        rs, QStringLiteral("fyz"),
+        {QuickFilter::Source::translated(QStringLiteral("GoodsName"), [](QStringView name) { return TOPY(name.toString()); })},
+        false));
+    QCOMPARE(rs.count(), (Rows + 6) / 7);
+    rs.setFilter(QuickFilter::build(rs, QStringLiteral("复印"), {QStringLiteral("GoodsName")}, false));
     for (int id = 0; id < Rows; id += 2)
         rs.setText(id, 1, QStringLiteral("复印机"));
     rs.refresh();

@@ -18,6 +18,7 @@ private slots:
     void sameRowsFromEveryFormat_data();
     void sameRowsFromEveryFormat();
     void xlsxCellsPlacedByReference();
+    void longXlsxReadInParts();
     void unreadableFiles_data();
     void unreadableFiles();
     void hostileWorkbooks_data();
@@ -25,6 +26,7 @@ private slots:
     void sheetTheBookOpensOn_data();
     void sheetTheBookOpensOn();
     void xlsFormulaResults();
+    void xlsxFormulaWithoutResult();
 
 private:
     QTemporaryDir m_dir;
@@ -101,6 +103,36 @@ QStringList described(const SheetTable& table)
 }
 
 } // namespace
+
+// A sheet of several megabytes is cut at row starts and read on several threads; the rows come out as the
+// same sheet's CSV gives them, in order, none lost or doubled at a cut.
+void tst_SheetTable::longXlsxReadInParts()
+{
+    if (!PythonReader::hasModule(QStringLiteral("xlsxwriter")))
+        QSKIP("the Python writer is not installed (tools/ensure-packages)");
+    const QString script = QStringLiteral(R"(
+import csv, sys, xlsxwriter
+book = xlsxwriter.Workbook(sys.argv[1])
+ws = book.add_worksheet()
+with open(sys.argv[2], 'w', newline='', encoding='utf-8') as f:
+    w = csv.writer(f)
+    for r in range(60000):
+        row = ['货品%d' % r, '第%d行的备注，长一些' % (r * 7), r * 0.25, r % 97]
+        ws.write_row(r, 0, row)
+        w.writerow(row[:2] + ['%.15g' % v for v in row[2:]])
+book.close()
+print('{}')
+)");
+    const QString xlsx = m_dir.filePath(QStringLiteral("long.xlsx")), csv = m_dir.filePath(QStringLiteral("long.csv"));
+    QString error;
+    PythonReader::run(script, {xlsx, csv}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    SheetTable fromXlsx, fromCsv;
+    QVERIFY2(fromXlsx.read(xlsx, &error), qPrintable(error));
+    QVERIFY2(fromCsv.read(csv, &error), qPrintable(error));
+    QCOMPARE(fromXlsx.rows().size(), 60000);
+    QCOMPARE(described(fromXlsx), described(fromCsv));
+}
 
 void tst_SheetTable::sameRowsFromEveryFormat_data()
 {
@@ -228,14 +260,14 @@ RELS = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/re
         'Target="worksheets/sheet1.xml"/></Relationships>')
 def cell(ref, text):
     return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, text)
-def write(chunks, shared=None, merges=''):
+def write(chunks, shared=None, merges='', doctype=''):
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('xl/workbook.xml', BOOK)
         z.writestr('xl/_rels/workbook.xml.rels', RELS)
         if shared is not None:
             z.writestr('xl/sharedStrings.xml', shared)
         with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
-            f.write(('<worksheet ' + NS + '><sheetData>').encode())
+            f.write((doctype + '<worksheet ' + NS + '><sheetData>').encode())
             for chunk in chunks:
                 f.write(chunk.encode())
             f.write(('</sheetData>' + merges + '</worksheet>').encode())
@@ -261,6 +293,9 @@ elif kind == 'broken shared strings':
     write(['<row r="1"><c r="A1" t="s"><v>0</v></c></row>'], shared='<sst ' + NS + '><si><t>a</t></si><si><t>b')
 elif kind == 'broken sheet':
     write([first, '<row r="3"><c r="A3"'])
+elif kind == 'entities expanding a billion times':
+    entities = ['<!ENTITY e0 "办公用品">'] + ['<!ENTITY e%d "%s">' % (k, ('&e%d;' % (k - 1)) * 10) for k in range(1, 10)]
+    write(['<row r="1">' + cell('A1', '&e9;') + '</row>'], doctype='<!DOCTYPE worksheet [' + ''.join(entities) + ']>')
 elif kind == 'small':
     write([first])
 print('{}')
@@ -304,6 +339,7 @@ void tst_SheetTable::hostileWorkbooks_data()
     QTest::newRow("shared string index out of range") << "shared string index out of range" << damaged;
     QTest::newRow("broken shared strings") << "broken shared strings" << damaged;
     QTest::newRow("broken sheet") << "broken sheet" << damaged;
+    QTest::newRow("entities expanding a billion times") << "entities expanding a billion times" << damaged;
 }
 
 void tst_SheetTable::hostileWorkbooks()
@@ -448,6 +484,56 @@ print('{}')
         QVERIFY(cells[4].isNull());
         QCOMPARE(cells[5], QVariant(1.0));
         QCOMPARE(cells[6], QVariant(QStringLiteral("#DIV/0!")));
+    }
+}
+
+void tst_SheetTable::xlsxFormulaWithoutResult()
+{
+    // openpyxl writes formulas without results; xlsxwriter stores 0 or the result it is given, and both tell
+    // the reader to work every formula out again. Only a book saved with its results (as a spreadsheet
+    // program saves it: the request taken out) gives them.
+    if (!PythonReader::hasModule(QStringLiteral("openpyxl")) ||
+        !PythonReader::hasModule(QStringLiteral("xlsxwriter")))
+        QSKIP("the Python writers are not installed");
+    const QString script = QStringLiteral(R"(
+import sys, zipfile, openpyxl, xlsxwriter
+writer, path = sys.argv[1], sys.argv[2]
+if writer == 'openpyxl':
+    book = openpyxl.Workbook()
+    book.active.append(['签字笔', '=10*1.25', '=2+3'])
+    book.save(path)
+else:
+    book = xlsxwriter.Workbook(path + '.tmp')
+    ws = book.add_worksheet()
+    ws.write('A1', '签字笔')
+    ws.write_formula('B1', '=10*1.25', None, 12.5)
+    ws.write_formula('C1', '=2+3')
+    book.close()
+    with zipfile.ZipFile(path + '.tmp') as source, zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as target:
+        for item in source.infolist():
+            data = source.read(item.filename)
+            if writer == 'saved' and item.filename == 'xl/workbook.xml':
+                data = data.replace(b' fullCalcOnLoad="1"', b'')
+            target.writestr(item, data)
+print('{}')
+)");
+    for (const QString& writer :
+         {QStringLiteral("openpyxl"), QStringLiteral("xlsxwriter"), QStringLiteral("saved")}) {
+        const QString path = m_dir.filePath(QStringLiteral("formula-%1.xlsx").arg(writer));
+        QString error;
+        PythonReader::run(script, {writer, path}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        SheetTable table;
+        QVERIFY2(table.read(path, &error), qPrintable(error));
+        const QVariantList cells = table.rows().value(0).cells;
+        QCOMPARE(cells.size(), 3);
+        if (writer == QLatin1String("saved")) {
+            QCOMPARE(cells[1], QVariant(12.5));
+            QCOMPARE(cells[2], QVariant(0.0)); // the result as the book holds it
+        } else {
+            QVERIFY2(SheetTable::isUnsavedResult(cells[1]), qPrintable(writer));
+            QVERIFY2(SheetTable::isUnsavedResult(cells[2]), qPrintable(writer));
+        }
     }
 }
 

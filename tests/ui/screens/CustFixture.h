@@ -76,7 +76,7 @@ inline bool postFor(int custId, int direction)
     d.date = Clock::today();
     const Currency price = Currency::fromInt(20);
     d.lines = {{goods.integer(QStringLiteral("GoodsId"), row), Currency::fromInt(1), price, price}};
-    return StockPosting().post(d) == StockPosting::Outcome::Saved;
+    return StockPosting(app()).post(d) == StockPosting::Outcome::Saved;
 }
 
 // Runs `act` on the modal window of class W as soon as it is up, within a minute; `done` (when given)

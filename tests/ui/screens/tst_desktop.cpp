@@ -250,7 +250,7 @@ int tst_Desktop::addGoods(const QString& name, const QString& stock, const QStri
     goods.setCurrency(QStringLiteral("GoodsCost"), Currency::fromInt(2));
     goods.setCurrency(QStringLiteral("GoodsDownStorage"), Currency::fromText(down));
     goods.setCurrency(QStringLiteral("GoodsUpStorage"), Currency::fromText(up));
-    if (StockPosting().writeNewGoods() && unit.commit())
+    if (StockPosting(app()).writeNewGoods() && unit.commit())
         return id;
     return 0;
 }
@@ -267,7 +267,7 @@ void tst_Desktop::post(int kind, int goodsId, const QString& quantity, const QDa
     d.date = date;
     const Currency q = Currency::fromText(quantity);
     d.lines = {{goodsId, q, Currency::fromInt(2), q * Currency::fromInt(2)}};
-    QCOMPARE(StockPosting().post(d), StockPosting::Outcome::Saved);
+    QCOMPARE(StockPosting(app()).post(d), StockPosting::Outcome::Saved);
 }
 
 void tst_Desktop::figures_data()

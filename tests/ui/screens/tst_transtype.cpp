@@ -81,7 +81,7 @@ bool post(int kind, const char* goods, int quantity)
     d.date = Clock::today();
     d.lines = {
         {goodsId(goods), Currency::fromInt(quantity), Currency::fromInt(2), Currency::fromInt(2 * quantity)}};
-    return StockPosting().post(d) == StockPosting::Outcome::Saved;
+    return StockPosting(app()).post(d) == StockPosting::Outcome::Saved;
 }
 
 // The stored quantities of the lines posted under a kind, in posting order.

@@ -243,7 +243,7 @@ void cust::AddClick()
         custedit editor(m_direction, 0, this);
         editor.exec();
     }
-    RefClick();
+    rebuild();
 }
 
 void cust::EditClick()
@@ -255,7 +255,7 @@ void cust::EditClick()
         custedit editor(m_direction, id, this);
         editor.exec();
     }
-    RefClick();
+    rebuild();
 }
 
 void cust::TypeClick()
@@ -264,7 +264,7 @@ void cust::TypeClick()
         custtype editor(m_direction, this);
         editor.exec();
     }
-    RefClick();
+    rebuild();
 }
 
 void cust::ExcelClick()

@@ -40,16 +40,17 @@ public:
     void setedit() override {}
     void setnoedit() override {}
 
-    // 添加: the editor without a partner, then a refresh.
+    // 添加: the editor without a partner, then the list rebuilt from the shared cursors, which hold what the
+    // editor committed (nothing is read again); 修改 and 分类 alike.
     void AddClick() override;
-    // 修改 and a double-click: the editor on the current partner, then a refresh.
+    // 修改 and a double-click: the editor on the current partner.
     void EditClick() override;
     // 删除: refused while a document names the partner; otherwise, once confirmed, gone from the database,
     // the shared cursor and the list.
     void DeleteClick() override;
     // 刷新: the shared partner and category cursors re-read, every partner of the direction shown.
     void RefClick();
-    // 分类: the categories of the direction, then a refresh.
+    // 分类: the categories of the direction.
     void TypeClick();
     // 导出: the grid as the operator sees it, through toExcel.
     void ExcelClick();

@@ -1,6 +1,7 @@
 #include "ui/screens/shutdown/shutdown.h"
 
 #include "core/data/AppState.h"
+#include "core/data/ArchivePruning.h"
 #include "core/data/BackupEngine.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
@@ -147,26 +148,5 @@ void shutdown::prune(const QString& folder, const QString& keep)
     // Only the automatic backups: manual backups and other archives kept in the folder are never deleted.
     static const QRegularExpression name(QStringLiteral("^\\d{14}\\.zip$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    QFileInfoList backups;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-        if (name.match(f.fileName()).hasMatch())
-            backups.append(f);
-    const qsizetype excess = backups.size() - std::max(app().BackupTimes, 1);
-    if (excess <= 0)
-        return;
-    std::stable_sort(backups.begin(), backups.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return a.lastModified() != b.lastModified() ? a.lastModified() < b.lastModified()
-                                                    : a.fileName() < b.fileName();
-    });
-    const QString kept = QFileInfo(keep).absoluteFilePath();
-    qsizetype deleted = 0;
-    for (const QFileInfo& f : backups) {
-        if (deleted == excess)
-            break;
-        if (f.absoluteFilePath() == kept)
-            continue;
-        // A backup that cannot be deleted (read-only, in use) stays; the next older one is not taken instead.
-        QFile::remove(f.absoluteFilePath());
-        ++deleted;
-    }
+    ArchivePruning::prune(folder, name, app().BackupTimes, keep);
 }

@@ -255,7 +255,7 @@ void storagerecount::Add1Click()
     if (!answer)
         return;
     const Currency counted = Currency::fromText(*answer);
-    switch (StockPosting().countOne(m_list->integer(GoodsId, row), counted)) {
+    switch (StockPosting(app()).countOne(m_list->integer(GoodsId, row), counted)) {
     case StockPosting::Outcome::Saved:
         m_list->setCurrency(Book, counted, row);
         TotalGrid1->viewport()->update();
@@ -313,7 +313,7 @@ void storagerecount::Save1Click()
     counts.reserve(m_list->count());
     for (int row = 0; row < m_list->count(); ++row)
         counts.append({m_list->integer(GoodsId, row), m_list->currency(Counted, row)});
-    switch (StockPosting().countAll(counts)) {
+    switch (StockPosting(app()).countAll(counts)) {
     case StockPosting::Outcome::Saved:
         break;
     case StockPosting::Outcome::OutOfRange:

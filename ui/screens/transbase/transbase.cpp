@@ -338,7 +338,7 @@ int transbase::goodsRow(int goodsId) const
 
 bool transbase::showGoods(int goodsId)
 {
-    const int row = StockPosting().refreshGoods(goodsId);
+    const int row = StockPosting(app()).refreshGoods(goodsId);
     if (row < 0) {
         // Still in the cursor: the row could not be read. Otherwise it was deleted meanwhile.
         if (goodsRow(goodsId) >= 0)
@@ -496,7 +496,7 @@ void transbase::Save1Click()
 {
     if (m_numberMissing && TransCode->text().trimmed().isEmpty() && !drawNumber())
         return;
-    StockPosting posting;
+    StockPosting posting(app());
     const StockPosting::Outcome outcome = posting.post(document());
     if (outcome != StockPosting::Outcome::Saved)
         Msg::error(posting.refusal());

@@ -180,7 +180,7 @@ void translistreport::Delete1Click()
     if (!Msg::ask(QStringLiteral("删除此单，此单中包含的其他信息也都将被删除。\n\n你确定要删除此数据吗？")))
         return;
     const qint64 transId = m_journal->numberAt(m_journal->rowIdAt(m_journal->current()), J::TransId);
-    switch (StockPosting().deleteDocument(int(transId))) {
+    switch (StockPosting(app()).deleteDocument(int(transId))) {
     case StockPosting::Outcome::Saved:
         // Every line of the document goes, also those a filter hides.
         m_journal->removeRows(m_journal->numberIs(J::TransId, transId));
