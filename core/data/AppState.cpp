@@ -95,8 +95,9 @@ bool AppState::OpenData(const QString& dataFolder, const QString& deliveredFolde
     // meanwhile); a table with changes not yet saved keeps them.
     QObject::connect(ODBCConn.get(), &::ODBCConn::restored, &Events, [this] {
         for (auto* shared : sharedAdapters())
-            if (*shared && !(*shared)->hasChanges() && (*shared)->fill())
-                emit Events.masterDataChanged((*shared)->table);
+            if (*shared && !(*shared)->hasChanges())
+                (*shared)->fill();
+        emit Events.reloaded();
     });
     const auto targets = sharedAdapters();
     const QStringList& names = SharedAdapters::names();

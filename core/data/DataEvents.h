@@ -26,4 +26,7 @@ signals:
     void masterDataChanged(const QString& table);
     // The rows of one table that a committed unit of work wrote.
     void changed(const DataChange& change);
+    // The shared tables were read again (the connection to the server was restored): anything shown may
+    // have changed, by other desks meanwhile.
+    void reloaded();
 };

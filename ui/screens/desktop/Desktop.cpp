@@ -200,6 +200,7 @@ Desktop::Desktop(QWidget* parent) : QWidget(parent), m_recountLater(new QTimer(t
     connect(m_recountLater, &QTimer::timeout, this, &Desktop::recount);
     const DataEvents& events = app().Events;
     connect(&events, &DataEvents::stockChanged, m_recountLater, qOverload<>(&QTimer::start));
+    connect(&events, &DataEvents::reloaded, m_recountLater, qOverload<>(&QTimer::start));
     connect(&events, &DataEvents::masterDataChanged, this, [this](const QString& table) {
         if (table == QLatin1String("Goods") || table == QLatin1String("GoodsType"))
             m_recountLater->start();
