@@ -426,6 +426,14 @@ void MemoryCursor::replaceRow(int rowId, const Values& values)
         emit rowChanged(row);
 }
 
+void MemoryCursor::takeStored(int rowId, const QList<std::pair<int, QVariant>>& cells)
+{
+    Values v = originalValues(rowId);
+    for (const auto& [field, value] : cells)
+        v[field] = normalized(field, value);
+    replaceRow(rowId, v);
+}
+
 void MemoryCursor::restoreRow(int rowId, const Row& row)
 {
     const RowState was = m_states[size_t(rowId)];
