@@ -97,7 +97,7 @@ bool AppState::OpenData(const QString& dataFolder, const QString& deliveredFolde
         for (auto* shared : sharedAdapters())
             if (*shared && !(*shared)->hasChanges())
                 (*shared)->fill();
-        Events.requestDailyFigures();
+        emit Events.reloaded();
     });
     const auto targets = sharedAdapters();
     const QStringList& names = SharedAdapters::names();

@@ -80,8 +80,9 @@ bool withoutLog(const QString& path, QString* error)
     });
 }
 
-// SQLite names every damaged cell: the reason, the first three findings and how many there were say enough.
-QString damage(const QString& report)
+} // namespace
+
+QString damageSummary(const QString& report)
 {
     QStringList findings;
     for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -95,6 +96,8 @@ QString damage(const QString& report)
         .arg(findings.mid(0, 3).join(QLatin1Char('\n')));
 }
 
+namespace {
+
 bool checkFile(const QString& path, QString* error)
 {
     QString problem;
@@ -104,7 +107,7 @@ bool checkFile(const QString& path, QString* error)
     case IntegrityCheck::Result::NotADatabase:
         return fail(error, NotADatabase);
     case IntegrityCheck::Result::Damaged:
-        return fail(error, damage(problem));
+        return fail(error, damageSummary(problem));
     }
     return onFile(path, true, error, [error](QSqlDatabase& db) {
         QString why;

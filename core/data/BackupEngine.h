@@ -30,6 +30,10 @@ bool restoredata(ODBCConn& conn, const QString& archive);
 // separate log of its own (it is switched to a rollback journal when it has a WAL one). The reason otherwise.
 bool checkDatabase(const QString& path, QString* error);
 
+// What the message says of a damaged file: SQLite names every damaged cell, so the reason, the first three
+// findings of the integrity check's report (a finding a line) and how many there were.
+QString damageSummary(const QString& report);
+
 // The message when other program instances have the database open.
 QString otherInstancesMessage(const QString& action);
 

@@ -9,13 +9,16 @@ std::optional<DailyFigures> DailyFigures::read(const QDate& today, ODBCConn* con
         figures.setConnection(conn);
     figures.alias = QStringLiteral("dailyfigures");
     // Today's lines are found through the date index of the documents; the goods are read once for the stock
-    // and both limit counts.
+    // and both limit counts. The counts take only goods of a stored category, as the warning report lists
+    // them, so that the figure and the report it opens agree.
     figures.selectCmd = QStringLiteral(
         "SELECT g.StockOnHand, d.TodayOut, d.TodayIn, g.BelowLimit, g.AboveLimit FROM "
-        "(SELECT COALESCE(SUM(GoodsStorage), 0) AS StockOnHand, "
-        "COALESCE(SUM(CASE WHEN GoodsStorage < GoodsDownStorage THEN 1 ELSE 0 END), 0) AS BelowLimit, "
-        "COALESCE(SUM(CASE WHEN GoodsStorage > GoodsUpStorage THEN 1 ELSE 0 END), 0) AS AboveLimit "
-        "FROM Goods) AS g, "
+        "(SELECT COALESCE(SUM(x.GoodsStorage), 0) AS StockOnHand, "
+        "COALESCE(SUM(CASE WHEN t.GoodsTypeId IS NOT NULL AND x.GoodsStorage < x.GoodsDownStorage "
+        "THEN 1 ELSE 0 END), 0) AS BelowLimit, "
+        "COALESCE(SUM(CASE WHEN t.GoodsTypeId IS NOT NULL AND x.GoodsStorage > x.GoodsUpStorage "
+        "THEN 1 ELSE 0 END), 0) AS AboveLimit "
+        "FROM Goods AS x LEFT JOIN GoodsType AS t ON t.GoodsTypeId = x.GoodsTypeId) AS g, "
         "(SELECT COALESCE(-SUM(CASE WHEN l.ListCount < 0 THEN l.ListCount END), 0) AS TodayOut, "
         "COALESCE(SUM(CASE WHEN l.ListCount > 0 THEN l.ListCount END), 0) AS TodayIn "
         "FROM Trans AS t JOIN List AS l ON l.TransId = t.TransId WHERE t.TransDate = :today) AS d");

@@ -21,14 +21,12 @@ public:
 
     using QObject::QObject;
 
-    // The other-change screen, closed right after its save, has the daily figures shown at once; entry
-    // documents alone leave them as they are while the clerk goes on entering.
-    void requestDailyFigures() { emit dailyFiguresRequested(); }
-
 signals:
     void stockChanged(DataEvents::StockChange change);
     void masterDataChanged(const QString& table);
     // The rows of one table that a committed unit of work wrote.
     void changed(const DataChange& change);
-    void dailyFiguresRequested();
+    // The shared tables were read again (the connection to the server was restored): anything shown may
+    // have changed, by other desks meanwhile.
+    void reloaded();
 };

@@ -13,12 +13,20 @@ const EditedRow GoodsRow(QStringLiteral("GoodsId"), QStringLiteral("Goods"));
 
 } // namespace
 
-QString GoodsRecord::name() const
+QString GoodsRecord::text(const QString& field) const
 {
-    for (const auto& [field, text] : texts)
-        if (field == NameField)
-            return text.trimmed();
+    for (const auto& [name, value] : texts)
+        if (name == field)
+            return value.trimmed();
     return {};
+}
+
+int GoodsRecord::otherWith(const ca& g, QStringView field, const QString& value) const
+{
+    const int valueField = g.fieldIndex(field), idField = g.fieldIndex(u"GoodsId");
+    return g.find([&](int rowId) {
+        return g.numberAt(rowId, idField) != goodsId && g.textAt(rowId, valueField).trimmed() == value;
+    });
 }
 
 GoodsRecord::Outcome GoodsRecord::refuse(Outcome outcome, const QString& text)
@@ -38,7 +46,7 @@ GoodsRecord::Outcome GoodsRecord::failed(UnitOfWork& unit)
 GoodsRecord::Outcome GoodsRecord::save(AppState& state)
 {
     m_refusal.clear();
-    const QString wanted = name();
+    const QString wanted = text(NameField);
     if (wanted.isEmpty())
         return refuse(Outcome::NoName, QStringLiteral("请输入品名规格！"));
     if (categoryId == 0)
@@ -54,15 +62,14 @@ GoodsRecord::Outcome GoodsRecord::save(AppState& state)
     if (!state.Goods || !state.Trans || !state.List)
         return refuse(Outcome::Failed, QStringLiteral("保存失败！"));
     ca& g = *state.Goods;
-    if (uniqueName) {
-        const int nameField = g.fieldIndex(NameField), idField = g.fieldIndex(u"GoodsId");
-        const int same = g.find([&](int rowId) {
-            return g.numberAt(rowId, idField) != goodsId && g.textAt(rowId, nameField).trimmed() == wanted;
-        });
-        if (same >= 0)
-            return refuse(Outcome::NameTaken,
-                          QStringLiteral("货品“") + g.text(NameField, same).trimmed() + QStringLiteral("”重复！"));
-    }
+    if (const int same = uniqueName ? otherWith(g, NameField, wanted) : -1; same >= 0)
+        return refuse(Outcome::NameTaken,
+                      QStringLiteral("货品“") + g.text(NameField, same).trimmed() + QStringLiteral("”重复！"));
+    const QString key = text(QStringLiteral("GoodsKey"));
+    if (const int same = key.isEmpty() || repeatedKeyAllowed ? -1 : otherWith(g, u"GoodsKey", key); same >= 0)
+        return refuse(Outcome::KeyTaken, QStringLiteral("编号“") + key + QStringLiteral("”已经用于货品“") +
+                                             g.text(NameField, same).trimmed() +
+                                             QStringLiteral("”，按编号查找时只能找到其中一个。\n\n仍然保存吗？"));
 
     // The id of a new goods is drawn inside the unit, so that a failed save gives it back.
     UnitOfWork unit(state.ODBCConn.get(), state.Events);

@@ -4,24 +4,31 @@
 #include "core/datalib/ODBCConn.h"
 #include "core/datalib/Schema.h"
 
-GuardedDeletion::GuardedDeletion(const QString& namingTable, const QString& keyField)
-    : m_namingTable(namingTable), m_keyField(keyField)
+GuardedDeletion::GuardedDeletion(const QString& namingTable, const QString& keyField,
+                                 const QList<Namer>& otherNamers)
+    : m_keyField(keyField), m_namers(QList<Namer>{{namingTable, keyField}} + otherNamers)
 {
 }
 
 GuardedDeletion::Outcome GuardedDeletion::use(int key, ODBCConn* conn) const
 {
-    ca found;
-    if (conn)
-        found.setConnection(conn);
-    // The table and field names are the program's own constants, plain names that need no quotes on any
-    // database; the key goes as a parameter.
-    found.selectCmd = QStringLiteral("SELECT 1 AS found FROM %1 WHERE %2 = :key LIMIT 1")
-                          .arg(m_namingTable, m_keyField);
-    found.params.insert(QStringLiteral("key"), key);
-    if (!found.fill())
-        return Outcome::Unchecked;
-    return found.isEmpty() ? Outcome::Done : Outcome::Named;
+    for (int namer = 0; namer < m_namers.size(); ++namer) {
+        ca found;
+        if (conn)
+            found.setConnection(conn);
+        // The table and field names are the program's own constants, plain names that need no quotes on any
+        // database; the key goes as a parameter.
+        found.selectCmd = QStringLiteral("SELECT 1 AS found FROM %1 WHERE %2 = :key LIMIT 1")
+                              .arg(m_namers.at(namer).table, m_namers.at(namer).field);
+        found.params.insert(QStringLiteral("key"), key);
+        if (!found.fill())
+            return Outcome::Unchecked;
+        if (!found.isEmpty()) {
+            m_namedBy = namer;
+            return Outcome::Named;
+        }
+    }
+    return Outcome::Done;
 }
 
 std::optional<GuardedDeletion::Outcome> GuardedDeletion::refusal(UnitOfWork& unit, int key) const

@@ -23,12 +23,22 @@ public:
         Failed,    // the transaction did not start, the row was not there or the write failed
     };
 
-    // The naming table holds the key under the same field name.
-    GuardedDeletion(const QString& namingTable, const QString& keyField);
+    // Another table, or the table itself, naming the key under a field of its own (a category its parent).
+    struct Namer
+    {
+        QString table;
+        QString field;
+    };
+
+    // The naming table holds the key under the same field name; the other namers are asked after it.
+    GuardedDeletion(const QString& namingTable, const QString& keyField, const QList<Namer>& otherNamers = {});
 
     // Whether the naming table names the key, on the connection (nullptr: the shared one), inside its open
     // transaction if any: Done, Named or Unchecked.
     Outcome use(int key, ODBCConn* conn = nullptr) const;
+    // Which namer the last check that answered Named found: 0 for the naming table, then the other namers
+    // from 1 in their order, so that the screen can say what holds the row.
+    int namedBy() const { return m_namedBy; }
 
     // The row of that key out of the cursor and its table in one transaction on the cursor's connection, the
     // check inside it, written with the update check. Unless Done the cursor keeps the row: on a failed write
@@ -48,6 +58,7 @@ private:
     // The rows of an owned table that hold the key, deleted inside the open unit.
     bool removeOwned(UnitOfWork& unit, const QString& tableName, int key) const;
 
-    QString m_namingTable;
     QString m_keyField;
+    QList<Namer> m_namers; // the naming table first
+    mutable int m_namedBy = 0;
 };

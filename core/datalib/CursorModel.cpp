@@ -93,21 +93,6 @@ void CursorModel::appendColumn(const Column& column)
     endInsertColumns();
 }
 
-void CursorModel::setBlankRows(int rows)
-{
-    if (rows == m_blankRows)
-        return;
-    if (rows > m_blankRows) {
-        beginInsertRows({}, m_rowCount + m_blankRows, m_rowCount + rows - 1);
-        m_blankRows = rows;
-        endInsertRows();
-    } else {
-        beginRemoveRows({}, m_rowCount + rows, m_rowCount + m_blankRows - 1);
-        m_blankRows = rows;
-        endRemoveRows();
-    }
-}
-
 void CursorModel::setColumnMask(int column, const NumberMask& mask)
 {
     m_columns[column].mask = mask;
@@ -190,7 +175,7 @@ QString CursorModel::displayText(int row, int column) const
 
 int CursorModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rowCount + m_blankRows;
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int CursorModel::columnCount(const QModelIndex& parent) const

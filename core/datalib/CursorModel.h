@@ -13,7 +13,7 @@
 // be edited. It follows the cursor's signals, so a
 // changed, appended or removed row updates only that row; a refill, filter or order resets the model.
 //
-// Rows past the cursor's (see setBlankRows) are empty. Roles: DisplayRole the shown text (numbers through the
+// Roles: DisplayRole the shown text (numbers through the
 // column's mask, dates as yyyy-MM-dd), EditRole the same text without padding, UserRole the typed value (see
 // value()), TextAlignmentRole numbers to the right. A check-box column has no text: CheckStateRole shows and,
 // where the cells are editable, sets its field (1 ticked, 0 not).
@@ -46,8 +46,6 @@ public:
     void setEditable(bool editable);
     // Empty, disabled rows after the cursor's: a grid keeps one under its totals row, so that the totals
     // never hide the last record.
-    int blankRows() const { return m_blankRows; }
-    void setBlankRows(int rows);
 
     // A cell's value: a Currency, int, QDate or QString by the field's type, or the computed value.
     QVariant value(int row, int column) const;
@@ -78,5 +76,4 @@ private:
     int m_rowCount = 0; // the view's size as last announced to the views
     bool m_resetting = false;
     bool m_editable = false;
-    int m_blankRows = 0;
 };

@@ -58,5 +58,11 @@ inline bool ask(const QString& text, const QString& title = QStringLiteral("提�
 {
     return box(text, title, Icon::Question, Yes | No, Yes) == Yes;
 }
+// A Yes/No question for what cannot be undone (deleting, giving up what was entered): No is the default, so
+// that an Enter pressed out of habit keeps the data; true for Yes.
+inline bool confirm(const QString& text, const QString& title = QStringLiteral("提示"))
+{
+    return box(text, title, Icon::Question, Yes | No, No) == Yes;
+}
 
 } // namespace Msg

@@ -11,6 +11,7 @@
 #include "core/data/AppState.h"
 #include "core/data/BackupEngine.h"
 #include "core/data/DataClearing.h"
+#include "core/data/FailureReason.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/SilentPresenter.h"
 #include "core/data/StockPosting.h"
@@ -84,7 +85,9 @@ int post(const QString& folder, int documents, quint32 startValue)
         }
         StockPosting posting(app());
         if (d.number.isEmpty() || posting.post(d) != StockPosting::Outcome::Saved) {
-            const QString why = posting.refusal().isEmpty() ? app().ODBCConn->lastError() : posting.refusal();
+            // As the entry screen says it: a number not drawn with its reason, a posting with its refusal.
+            const QString why = d.number.isEmpty() ? QStringLiteral("未能取得单号！\n") + FailureReason(app().ODBCConn.get())
+                                                   : posting.refusal();
             say(QStringLiteral("failed ") + QString(why).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             ++failures;
             continue;

@@ -1,6 +1,11 @@
 #include "support/AccessibilityWalk.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMap>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,13 +60,30 @@ QString label(QAccessibleInterface* iface)
     return QStringLiteral("(%1)").arg(int(iface->role()));
 }
 
-void walk(QAccessibleInterface* iface, const QString& path, QStringList& out, int depth)
+// The access key a control's caption gives (the letter after "&"), with what shows it; none for the rest.
+QString accessKeyOf(QObject* o)
+{
+    QString caption;
+    if (auto* button = qobject_cast<QAbstractButton*>(o))
+        caption = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(o); label && label->buddy())
+        caption = label->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(o))
+        caption = group->title();
+    return QKeySequence::mnemonic(caption).toString();
+}
+
+using AccessKeys = QMap<QString, QStringList>;
+
+void walk(QAccessibleInterface* iface, const QString& path, QStringList& out, int depth, AccessKeys& keys)
 {
     const QAccessible::State state = iface->state();
     if (state.invisible || depth > 64)
         return;
     const QAccessible::Role role = iface->role();
     const QString here = path + QStringLiteral(" › ") + label(iface);
+    if (const QString key = accessKeyOf(iface->object()); !key.isEmpty())
+        keys[key] << label(iface);
     const bool control = isControl(role) || (state.focusable && role != QAccessible::Client);
     const QString name = iface->text(QAccessible::Name);
     if (control && name.trimmed().isEmpty())
@@ -80,7 +102,7 @@ void walk(QAccessibleInterface* iface, const QString& path, QStringList& out, in
         return;
     for (int i = 0; i < iface->childCount(); ++i)
         if (QAccessibleInterface* child = iface->child(i))
-            walk(child, here, out, depth + 1);
+            walk(child, here, out, depth + 1, keys);
 }
 
 } // namespace
@@ -103,9 +125,14 @@ QStringList findings(QWidget* window)
         out << name + QStringLiteral(": a modal window that is not a dialog in the modal state");
     if (root->text(QAccessible::Name).trimmed().isEmpty())
         out << name + QStringLiteral(": a window without a name");
+    AccessKeys keys;
     for (int i = 0; i < root->childCount(); ++i)
         if (QAccessibleInterface* child = root->child(i))
-            walk(child, name, out, 1);
+            walk(child, name, out, 1, keys);
+    // Alt with a letter that two controls share only moves between them: neither is pressed.
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (it->size() > 1)
+            out << name + QStringLiteral(": the access key %1 on %2").arg(it.key(), it->join(QStringLiteral(", ")));
     return out;
 }
 

@@ -11,7 +11,7 @@ QStringList ScriptedPresenter::texts() const
 int ScriptedPresenter::message(const QString& text, const QString& title, Msg::Icon icon, int buttons,
                                int defaultButton)
 {
-    shown.append({text, title, icon, buttons});
+    shown.append({text, title, icon, buttons, defaultButton});
     if (!m_buttons.isEmpty())
         return m_buttons.dequeue();
     return defaultButton ? defaultButton : Msg::Ok;

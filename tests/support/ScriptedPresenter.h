@@ -15,6 +15,7 @@ public:
         QString text, title;
         Msg::Icon icon;
         int buttons;
+        int defaultButton = 0;
     };
 
     ScriptedPresenter() { Msg::setPresenter(this); }

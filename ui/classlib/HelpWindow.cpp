@@ -10,7 +10,7 @@
 
 HelpWindow::HelpWindow(const QString& file, QWidget* parent)
     : xpform(parent), Browser(new QTextBrowser(this)), Back(new xpcommand(this)),
-      Forward(new xpcommand(this)), Home(new xpcommand(this)), Exit(new exit_(this))
+      Forward(new xpcommand(this)), Home(new xpcommand(this)), Exit(new exit_(this)), m_file(file)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("使用帮助"));
@@ -45,6 +45,14 @@ HelpWindow::HelpWindow(const QString& file, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(Browser, 1);
     resize(760, 620);
+}
+
+void HelpWindow::showTopic(const QString& topic)
+{
+    QUrl page = QUrl::fromLocalFile(m_file);
+    page.setFragment(topic);
+    if (page != Browser->source())
+        Browser->setSource(page);
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)

@@ -16,6 +16,10 @@ public:
     // file: the help's first page.
     explicit HelpWindow(const QString& file, QWidget* parent = nullptr);
 
+    // Shows the section of the help anchored by the name (a window's caption); the top of the page when the
+    // help has no such anchor.
+    void showTopic(const QString& topic);
+
     QTextBrowser* const Browser;
     xpcommand* const Back;
     xpcommand* const Forward;
@@ -24,4 +28,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString m_file;
 };

@@ -12,7 +12,11 @@
 #include "core/data/PendingEdits.h"
 
 MasterDataForm::MasterDataForm(const Naming& naming, QWidget* parent)
-    : editform(parent), m_naming(naming), m_deletion(naming.namingTable, naming.keyField)
+    : editform(parent), m_naming(naming),
+      m_deletion(naming.namingTable, naming.keyField,
+                 naming.parentField.isEmpty()
+                     ? QList<GuardedDeletion::Namer>{}
+                     : QList<GuardedDeletion::Namer>{{naming.counter, naming.parentField}})
 {
     connect(Excel, &QPushButton::clicked, this, [this] { ExcelClick(); });
 }
@@ -40,10 +44,13 @@ void MasterDataForm::DeleteClick()
         return;
     finishCellEdit();
     auto* adapter = qobject_cast<ca*>(rs);
-    if (!deletable(m_deletion.use(rs->integer(m_naming.keyField), adapter ? adapter->connection() : nullptr),
-                   m_naming.refusal, QString()))
+    const GuardedDeletion::Outcome use =
+        m_deletion.use(rs->integer(m_naming.keyField), adapter ? adapter->connection() : nullptr);
+    if (!deletable(use, refusal(), QString())) {
+        Xpgrid1->setFocus();
         return;
-    if (!Msg::ask(QStringLiteral("确认要删除此记录吗？")))
+    }
+    if (!Msg::confirm(QStringLiteral("确认要删除此记录吗？")))
         return;
     rs->remove();
     if (!isEditing()) {
@@ -91,6 +98,11 @@ GuardedDeletion::Outcome MasterDataForm::writeChecked()
         return GuardedDeletion::Outcome::Failed;
     const GuardedDeletion::Outcome outcome = m_deletion.writePending(*adapter, ca::WriteMode::Forced);
     // A failed write is told by the caller, as a failed deletion or a failed save.
-    deletable(outcome, m_naming.refusal, QString());
+    deletable(outcome, refusal(), QString());
     return outcome;
+}
+
+QString MasterDataForm::refusal() const
+{
+    return m_deletion.namedBy() == 0 ? m_naming.refusal : m_naming.parentRefusal;
 }

@@ -18,10 +18,14 @@ class MasterDataForm : public editform
 public:
     struct Naming
     {
-        QString counter;     // the settings-store counter of the table's ids
+        QString counter;     // the settings-store counter of the table's ids, named as the table
         QString keyField;    // the key, under the same name in the naming table
         QString namingTable; // the table whose rows name the key
         QString refusal;     // shown when a row to delete is still named
+        // Rows of the table itself naming the key in this field (sub-categories their parent), and what is
+        // shown then; none when empty.
+        QString parentField = {};
+        QString parentRefusal = {};
     };
 
     explicit MasterDataForm(const Naming& naming, QWidget* parent = nullptr);
@@ -40,6 +44,8 @@ private:
     // Unchecked: a deletion was refused or could not be checked (the message is shown); Failed: the write
     // failed.
     GuardedDeletion::Outcome writeChecked();
+    // The refusal for the namer that holds the row.
+    QString refusal() const;
 
     Naming m_naming;
     GuardedDeletion m_deletion;

@@ -2,11 +2,16 @@
 
 #include "core/data/AppState.h"
 #include "ui/classlib/HelpWindow.h"
+#include "ui/classlib/MainWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPointer>
 #include <QShortcut>
+#include <QTextBrowser>
+
+#include <optional>
 
 namespace {
 QString helpFile()
@@ -15,6 +20,17 @@ QString helpFile()
 }
 
 QPointer<HelpWindow> shown;
+
+// The help's sections are anchored by the captions of the windows they describe; the main window is the
+// desktop. F1 in the help itself keeps its place.
+std::optional<QString> topicOf(QWidget* window)
+{
+    if (!window || qobject_cast<HelpWindow*>(window))
+        return std::nullopt;
+    if (window == static_cast<QWidget*>(mainWindow()))
+        return QStringLiteral("桌面");
+    return window->windowTitle();
+}
 } // namespace
 
 namespace ProgramHelp {
@@ -28,15 +44,21 @@ QWidget* open()
 {
     if (!available())
         return nullptr;
+    const std::optional<QString> topic = topicOf(QApplication::activeWindow());
     // Over a modal window the help must be that window's own, or the modal window would block it.
     QWidget* owner = QApplication::activeModalWidget();
     if (shown && owner && shown->parentWidget() != owner && shown != owner)
         delete shown.data();
-    if (shown) {
+    const bool opening = !shown;
+    if (opening)
+        shown = xpform::open<HelpWindow>(helpFile(), owner);
+    else
         xpform::bringToFront(shown);
-        return shown;
-    }
-    shown = xpform::open<HelpWindow>(helpFile(), owner);
+    if (shown && topic)
+        shown->showTopic(*topic);
+    // A help just opened begins at its section: nothing to go back to.
+    if (shown && opening)
+        shown->Browser->clearHistory();
     return shown;
 }
 

@@ -6,7 +6,8 @@ class QWidget;
 namespace ProgramHelp {
 
 bool available();
-// Shows the help window, or brings the open one to the front; nullptr when there is no help.
+// Shows the help window, or brings the open one to the front, at the section of the window that is active;
+// nullptr when there is no help.
 QWidget* open();
 // Makes F1 open the help in every window of the program.
 void install(QWidget* mainWindow);

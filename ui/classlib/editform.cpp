@@ -36,6 +36,8 @@ editform::editform(QWidget* parent)
     Xpgrid1->setObjectName(QStringLiteral("Xpgrid1"));
     Add->setObjectName(QStringLiteral("Add"));
     Edit->setObjectName(QStringLiteral("Edit"));
+    // 导出 has E on every list window: one key, one button.
+    Edit->setCaption(QStringLiteral("修改"), QLatin1Char('M'));
     Delete->setObjectName(QStringLiteral("Delete"));
     Over->setObjectName(QStringLiteral("Over"));
     Cancel->setObjectName(QStringLiteral("Cancel"));
@@ -166,7 +168,7 @@ void editform::DeleteClick()
     if (!rs || rs->current() < 0 || rs->current() >= rs->count())
         return;
     finishCellEdit();
-    if (!Msg::ask(QStringLiteral("确认要删除此记录吗？")))
+    if (!Msg::confirm(QStringLiteral("确认要删除此记录吗？")))
         return;
     rs->remove();
     if (!m_editing && !writeAll()) {

@@ -6,6 +6,7 @@ reportform::reportform(QWidget* parent)
     : xpform(parent), Titleshape1(new titleshape(this)), toolLayout(new QHBoxLayout(Titleshape1)),
       bodyLayout(new QVBoxLayout)
 {
+    setGrowsWithScreen(true);
     Titleshape1->setObjectName(QStringLiteral("Titleshape1"));
     toolLayout->setContentsMargins(10, 6, 10, 6);
     auto* layout = new QVBoxLayout(this);

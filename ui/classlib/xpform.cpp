@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
@@ -98,6 +99,10 @@ void xpform::showCentred()
     const QRect available = screen ? screen->availableGeometry() : QRect();
     if (!area.isValid())
         area = available;
+    // The layout stays; its grids take the room a larger screen gives.
+    if (m_growsWithScreen && available.isValid())
+        resize(std::max(width(), available.width() * 98 / 100),
+               std::max(height(), available.height() * 90 / 100));
     QRect frame(QPoint(), size());
     frame.moveCenter(area.center());
     if (available.isValid()) {
@@ -192,7 +197,33 @@ void xpform::keyPressEvent(QKeyEvent* event)
         ProgramHelp::open();
         return;
     }
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter) {
+        // Buttons of a plain window take only the space bar; the keyboard user expects Enter too. What no
+        // control took presses the window's default button.
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        QPushButton* pressed = focused && focused->window() == this ? focused : m_defaultButton.data();
+        if (pressed && pressed->isVisible() && pressed->isEnabled()) {
+            pressed->click();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+QPushButton* xpform::defaultButton() const
+{
+    return m_defaultButton.data();
+}
+
+void xpform::setDefaultButton(QPushButton* button)
+{
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
 }
 
 bool xpform::event(QEvent* event)
@@ -247,6 +278,23 @@ void xpform::arrangeTabOrder()
     }
     for (qsizetype i = 1; i < ordered.size(); ++i)
         setTabOrder(ordered.at(i - 1).widget, ordered.at(i).widget);
+    // A compound control (the category tree over its inner list) takes the focus for its inner widget from
+    // wherever it stands in the chain, so Tab would jump to it from there: it is moved to just before its
+    // inner widget. Qt moves only plain focusable widgets, hence the moment without its proxy.
+    for (qsizetype i = 1; i < ordered.size(); ++i) {
+        QWidget* inner = ordered.at(i).widget;
+        for (QWidget* outer = inner->parentWidget(); outer && outer != this; outer = outer->parentWidget()) {
+            if (outer->focusProxy() != inner)
+                continue;
+            const Qt::FocusPolicy policy = outer->focusPolicy();
+            outer->setFocusProxy(nullptr);
+            outer->setFocusPolicy(Qt::TabFocus);
+            setTabOrder(ordered.at(i - 1).widget, outer);
+            setTabOrder(outer, inner);
+            outer->setFocusPolicy(policy);
+            outer->setFocusProxy(inner);
+        }
+    }
 }
 
 void xpform::nameInputsByLabels()

@@ -8,6 +8,7 @@
 
 class QEventLoop;
 class QLabel;
+class QPushButton;
 
 // The base of every module window: the program icon, a background picture that follows the theme, centring
 // over the main window, and the module permission check. The caption is the window's title and at the same
@@ -53,8 +54,10 @@ public:
     // Runs Init once and keeps its answer.
     bool start();
     // Shows the window centred over the main window (over the screen while that is hidden) and brings it
-    // to the front.
+    // to the front; one that grows with the screen first takes most of the screen it opens on.
     void showCentred();
+    // For windows of a grid (the reports): opened as large as most of the screen, never smaller than made.
+    void setGrowsWithScreen(bool on) { m_growsWithScreen = on; }
     // Brings an open window to the front, restoring it when minimised.
     static void bringToFront(QWidget* window);
 
@@ -69,6 +72,11 @@ public:
     // widget keep the order it gives them.
     void arrangeTabOrder();
     void setAutoTabOrder(bool on) { m_autoTabOrder = on; }
+
+    // The button that Enter presses when the focused control does not take the key itself (an editor's 完成);
+    // drawn as the default. A focused button is pressed by Enter in any case.
+    void setDefaultButton(QPushButton* button);
+    QPushButton* defaultButton() const;
 
     // The open top-level window captioned exactly `caption`, other than `except`; nullptr when none is.
     static QWidget* openWindow(const QString& caption, const QWidget* except = nullptr);
@@ -101,6 +109,8 @@ private:
     QPixmap m_scaled;
     enum class Started { No, Yes, Refused } m_started = Started::No;
     bool m_autoTabOrder = true;
+    bool m_growsWithScreen = false;
     bool m_tabsArranged = false;
     QPointer<QEventLoop> m_loop;
+    QPointer<QPushButton> m_defaultButton;
 };

@@ -73,6 +73,12 @@ xpgrid::~xpgrid()
         savesetting();
 }
 
+int xpgrid::codeWidth() const
+{
+    // With the cell's margins on both sides and the grid line.
+    return fontMetrics().horizontalAdvance(QStringLiteral("6921734900012")) + 16;
+}
+
 int xpgrid::addColumn(const Column& column)
 {
     m_columns.append(column);
@@ -213,8 +219,8 @@ void xpgrid::setRecordSource(TableSource* cursor)
             if (std::exchange(m_recountQueued, true))
                 return;
             QTimer::singleShot(0, this, [this] {
-                m_recountQueued = false;
-                recount();
+                if (std::exchange(m_recountQueued, false)) // unless a recount came first
+                    recount();
             });
         });
         connect(cursor, &TableSource::rowsAppended, this, &xpgrid::recount);
@@ -341,6 +347,7 @@ void xpgrid::headerclick(int col)
 
 void xpgrid::recount()
 {
+    m_recountQueued = false;
     if (!m_totalModel || !m_cursor)
         return;
     QList<int> totalled;
@@ -417,8 +424,8 @@ void xpgrid::redrawtotalgrid()
         m_totalView->setModel(m_totalModel);
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_totalView->horizontalScrollBar(),
                 &QScrollBar::setValue);
-        m_model->setBlankRows(1);
     }
+    updateGeometries();
     m_totalView->hide();
     for (int c = m_totalModel->columnCount(); c < columnCount(); ++c) {
         auto* item = new QStandardItem;
@@ -461,15 +468,26 @@ void xpgrid::headerresize()
     m_totalView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
 }
 
+void xpgrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The totals row has a band of its own below the rows, so that no empty row ends the list and no part of
+    // a row shows beneath the totals; scrolled to the end, the last record sits right above them. The table
+    // sets the margins for its headers each time, so the band is asked for again after it.
+    const QMargins margins = viewportMargins();
+    const int band = m_totalWindow ? m_rowHeight : 0;
+    if (margins.bottom() != band)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), band);
+}
+
 void xpgrid::positionTotals()
 {
     if (!m_totalWindow)
         return;
-    // Over the band of the last visible row: inside the frame, above the horizontal scroll bar, left of the
-    // vertical one, so both stay free.
+    // In the band below the rows, above the horizontal scroll bar and left of the vertical one, so both stay
+    // free.
     const QRect vp = viewport()->geometry();
-    const int height = std::min(m_rowHeight, vp.height());
-    const QRect band(vp.left(), vp.bottom() + 1 - height, vp.width(), height);
+    const QRect band(vp.left(), vp.bottom() + 1, vp.width(), m_rowHeight);
     m_totalWindow->setGeometry(band);
     m_totalView->setGeometry(0, 0, band.width(), band.height());
     m_totalView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());

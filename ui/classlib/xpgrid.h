@@ -41,12 +41,11 @@ class QStandardItemModel;
 // ascending step, the pending changes of a record source that is a table-writing adapter (a `ca` with a
 // table) are discarded, as for a list in its edit state; other cursors keep theirs.
 //
-// The totals row is a child window of the grid laid over the band of the last visible row; it takes no
-// input (the mouse wheel still scrolls the grid). Its texts follow the record source: recount() runs when the
-// source is set and whenever its rows are reset, appended or removed, and once the event loop runs again
-// after rows changed. A grid with a
-// totals row shows one blank row after the last record, so that scrolling to the end brings the last record
-// above the totals row.
+// The totals row is a child window of the grid in a band of its own below the rows and above the horizontal
+// scroll bar (the viewport's bottom margin); it takes no input (the mouse wheel still scrolls the grid). No empty row ends the list and no part
+// of a row shows beneath the totals. Its texts follow the record source: recount() runs when the source is
+// set and whenever its rows are reset, appended or removed, and once the event loop runs again after rows
+// changed.
 //
 // A right-click on the grid does nothing.
 class xpgrid : public QTableView
@@ -72,6 +71,8 @@ public:
 
     // Columns, added by the screen before Init.
     int addColumn(const Column& column);
+    // A column width that shows a 13-digit bar code (or as many pinyin initials) whole in the grid's font.
+    int codeWidth() const;
     int addColumn(const QString& caption, const QString& controlSource, int width = 75,
                   const QString& tag = {}, const QString& inputMask = {});
     int columnCount() const { return int(m_columns.size()); }
@@ -152,6 +153,7 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -197,8 +199,7 @@ bool ReportPreview::savePdf()
     request.kind = Msg::FileRequest::Kind::Save;
     request.title = QStringLiteral("保存为PDF");
     request.prompt = QStringLiteral("文件名：");
-    const QString name = m_layout.definition().title.trimmed();
-    request.proposedPath = (name.isEmpty() ? QStringLiteral("报表") : name) + QStringLiteral(".pdf");
+    request.proposedPath = QDir(lastPdfFolder()).filePath(proposedPdfName());
     request.filter = QStringLiteral("PDF 文件 (*.pdf)");
     QString path = Msg::presenter().file(request);
     if (path.isEmpty())
@@ -214,6 +215,27 @@ bool ReportPreview::savePdf()
         Msg::error(QStringLiteral("无法保存文件，请检查文件位置或关闭使用该文件的程序再试！"));
         return false;
     }
+    lastPdfFolder() = QFileInfo(path).absolutePath();
     Msg::info(QStringLiteral("已保存为PDF文件：") + QLatin1Char('\n') + QDir::toNativeSeparators(path));
     return true;
+}
+
+QString& ReportPreview::lastPdfFolder()
+{
+    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder;
+}
+
+QString ReportPreview::proposedPdfName() const
+{
+    // A document by its number, so that the next one does not overwrite it; a report by its title.
+    QString name = m_layout.data().named(QStringLiteral("单号")).toString().trimmed();
+    if (name.isEmpty())
+        name = m_layout.definition().title.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("报表");
+    // A typed number may hold what a file name cannot.
+    static const QRegularExpression unfit(QStringLiteral(R"([\\/:*?"<>|])"));
+    name.replace(unfit, QStringLiteral("_"));
+    return name + QStringLiteral(".pdf");
 }

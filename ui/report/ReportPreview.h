@@ -30,6 +30,8 @@ public:
     int zoom() const { return m_zoom; }
     void setZoom(int percent);
     // Asks for the file through the dialog layer and writes every page into it; false when nothing was saved.
+    // The name proposed is the document's number (its 单号), else the report's title, in the folder of the last
+    // PDF saved during the run (at first the documents folder).
     bool savePdf();
 
     QPushButton* First = nullptr;
@@ -48,6 +50,8 @@ protected:
 
 private:
     class PageView;
+    static QString& lastPdfFolder();
+    QString proposedPdfName() const;
     void updatePage();
     qreal scale() const; // device pixels per report unit at the current zoom
 

@@ -69,7 +69,7 @@ print80::print80(xpgrid* grid, const QVariant& title, QWidget* parent)
       Command1(command(this, "Command1", QStringLiteral("打印"), 'O')),
       Command2(command(this, "Command2", QStringLiteral("设置"), 'S')),
       Command3(command(this, "Command3", QStringLiteral("预览"), 'P')),
-      Command4(command(this, "Command4", QStringLiteral("退出"), 'O')), m_grid(grid)
+      Command4(command(this, "Command4", QStringLiteral("退出"), 'X')), m_grid(grid)
 {
     setObjectName(QStringLiteral("print"));
     setWindowTitle(QStringLiteral("打印"));

@@ -362,8 +362,8 @@ open(sys.argv[2], 'wb').write(data)
     QVERIFY(!QFileInfo(QDir(m_folder->path()).filePath(QStringLiteral("../Data.sdb"))).exists());
 }
 
-// A file with many faults is refused with the reason, the first three findings and how many there were,
-// not the whole report.
+// A damaged file is refused with the reason, the first three findings and how many there were, not the
+// whole report.
 void tst_BackupEngine::damagedArchiveSummarised()
 {
     SQLITE_ONLY("a backup is a copy of the Data.sdb file");
@@ -371,21 +371,16 @@ void tst_BackupEngine::damagedArchiveSummarised()
     QVERIFY(backUp(good));
     const QString damaged = QDir(m_out.path()).filePath(QStringLiteral("damaged.zip"));
     QString error;
-    // The index of the lines by document made to say it indexes them by goods: every line is missing from it.
+    // The cells of every page after the schema's overwritten with noise, their headers kept.
     PythonZip::run(QStringLiteral(R"(
-import os, sqlite3, sys, tempfile, zipfile
-path = os.path.join(tempfile.mkdtemp(), 'Data.sdb')
-open(path, 'wb').write(zipfile.ZipFile(sys.argv[1]).read('Data.sdb'))
-db = sqlite3.connect(path)
-db.execute('PRAGMA writable_schema = ON')
-for name, sql in db.execute("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'List'").fetchall():
-    at = sql.rindex('(')
-    if 'TransId' in sql[at:]:
-        db.execute('UPDATE sqlite_master SET sql = ? WHERE name = ?', (sql[:at] + sql[at:].replace('TransId', 'GoodsId'), name))
-db.commit()
-db.close()
+import random, sys, zipfile
+db = bytearray(zipfile.ZipFile(sys.argv[1]).read('Data.sdb'))
+size = int.from_bytes(db[16:18], 'big')
+random.seed(25)
+for page in range(1, len(db) // size):
+    db[page * size + size // 2:(page + 1) * size] = bytes(random.randrange(256) for _ in range(size // 2))
 with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
-    z.write(path, 'Data.sdb')
+    z.writestr('Data.sdb', bytes(db))
 )"),
                    {good, damaged}, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -393,15 +388,22 @@ with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
     ScriptedPresenter presenter;
     const QString before = signature();
     QVERIFY(!BackupEngine::restoredata(conn(), damaged));
+    // Which check finds the damage first depends on the threads; whatever it is, the message stays short.
     const QStringList lines = presenter.lastText().split(QLatin1Char('\n'));
     QCOMPARE(lines.at(0), QStringLiteral("数据格式错误！"));
-    static const QRegularExpression summary(QStringLiteral("^数据库已损坏，共发现 (\\d+) 处问题(，前三处)?：$"));
-    const QRegularExpressionMatch found = summary.match(lines.value(1));
-    QVERIFY2(found.hasMatch(), qPrintable(lines.value(1)));
-    const int findings = found.captured(1).toInt();
-    QVERIFY(findings > 0);
-    QCOMPARE(found.hasCaptured(2), findings > 3);
-    QCOMPARE(lines.size(), 2 + std::min(findings, 3));
+    QVERIFY2(lines.size() <= 5, qPrintable(presenter.lastText()));
+
+    // The report summarised: a table of reports as the check gives them.
+    const QString header = QStringLiteral("*** in database main ***");
+    QStringList many;
+    for (int cell = 1; cell <= 40; ++cell)
+        many << QStringLiteral("On tree page 8 cell %1: Rowid out of order").arg(cell);
+    QCOMPARE(BackupEngine::damageSummary(header + QLatin1Char('\n') + many.join(QLatin1Char('\n'))),
+             QStringLiteral("数据库已损坏，共发现 40 处问题，前三处：\n") + many.mid(0, 3).join(QLatin1Char('\n')));
+    QCOMPARE(BackupEngine::damageSummary(QStringLiteral("index a disagrees with its table b")),
+             QStringLiteral("数据库已损坏，共发现 1 处问题：\nindex a disagrees with its table b"));
+    QCOMPARE(BackupEngine::damageSummary(header + QStringLiteral("\nPage 4: never used\nPage 5: never used\n")),
+             QStringLiteral("数据库已损坏，共发现 2 处问题：\nPage 4: never used\nPage 5: never used"));
     QCOMPARE(signature(), before);
     QVERIFY(leftovers().isEmpty());
 }

@@ -56,10 +56,6 @@ void tst_CursorModel::cellsShowTypedValues()
     QCOMPARE(model.data(model.index(1, 2)).toString(), QString());
     QCOMPARE(model.fieldIndex(2), -1);
 
-    model.setBlankRows(1);
-    QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(model.flags(model.index(2, 0)), Qt::NoItemFlags);
-    QCOMPARE(model.data(model.index(2, 0)), QVariant());
 }
 
 void tst_CursorModel::followsCursorRowByRow()
@@ -67,7 +63,6 @@ void tst_CursorModel::followsCursorRowByRow()
     CursorModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setCursor(m_cursor.get());
-    model.setBlankRows(1);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -79,7 +74,7 @@ void tst_CursorModel::followsCursorRowByRow()
     QCOMPARE(inserted.at(0).at(1).toInt(), 2);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 2);
-    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("尺"));
 
     m_cursor->remove(0);
@@ -92,14 +87,13 @@ void tst_CursorModel::followsCursorRowByRow()
     m_cursor->setFilter(
         [this](int id) { return m_cursor->rowValues(id).at(0) != QStringLiteral("尺"); });
     QCOMPARE(resets.size(), 1);
-    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rowCount(), 1);
     m_cursor->load({{QStringLiteral("墨"), qint64(1), QDate(), 1}});
     QCOMPARE(resets.size(), 2);
-    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rowCount(), 1);
 
     m_cursor.reset();
-    QCOMPARE(model.rowCount(), 1);
-    QCOMPARE(model.data(model.index(0, 0)), QVariant());
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void tst_CursorModel::editsOnlyWhenAllowed()

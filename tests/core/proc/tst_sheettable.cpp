@@ -23,6 +23,8 @@ private slots:
     void unreadableFiles();
     void hostileWorkbooks_data();
     void hostileWorkbooks();
+    void damagedXls_data();
+    void damagedXls();
     void sheetTheBookOpensOn_data();
     void sheetTheBookOpensOn();
     void xlsFormulaResults();
@@ -359,6 +361,61 @@ void tst_SheetTable::hostileWorkbooks()
     QCOMPARE(readUnderCeiling(small, Own, &ms), QStringLiteral("rows 2 columns 1"));
     QCOMPARE(readUnderCeiling(path, Own + Above, &ms), outcome);
     QVERIFY2(ms < 10000, qPrintable(QString::number(ms)));
+}
+
+void tst_SheetTable::damagedXls_data()
+{
+    // An .xls of xlwt with its compound file broken where a reader follows indexes.
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("FAT sector beyond the file") << "fat";
+    QTest::newRow("directory beyond the file") << "directory";
+    QTest::newRow("sector chain looping on itself") << "loop";
+    QTest::newRow("stream longer than its chain") << "size";
+    QTest::newRow("workbook records cut") << "records";
+}
+
+void tst_SheetTable::damagedXls()
+{
+    QFETCH(QString, damage);
+    if (!PythonReader::hasModule(QStringLiteral("xlwt")))
+        QSKIP("python3-xlwt is not installed");
+    const QString path = m_dir.filePath(QStringLiteral("damaged-%1.xls").arg(damage));
+    QString error;
+    PythonReader::run(QStringLiteral(R"(
+import struct, sys, xlwt
+damage, path = sys.argv[1], sys.argv[2]
+book = xlwt.Workbook(encoding='utf-8')
+ws = book.add_sheet('货品')
+for r in range(300):
+    ws.write(r, 0, '签字笔%d' % r); ws.write(r, 1, r * 1.5)
+book.save(path)
+data = bytearray(open(path, 'rb').read())
+if damage == 'cut':
+    data = data[:1500]
+elif damage == 'fat':
+    struct.pack_into('<I', data, 0x4C, 0x7FFFFFF0)
+elif damage == 'directory':
+    struct.pack_into('<I', data, 0x30, 0x7FFFFFF0)
+elif damage == 'loop':
+    fat = 512 * (struct.unpack_from('<I', data, 0x4C)[0] + 1)
+    for k in range(128):
+        struct.pack_into('<I', data, fat + 4 * k, k)
+elif damage == 'size':
+    directory = 512 * (struct.unpack_from('<I', data, 0x30)[0] + 1)
+    struct.pack_into('<I', data, directory + 128 + 120, 0x7FFFFFF0)
+elif damage == 'records':
+    at = data.find(b'\x85\x00')
+    struct.pack_into('<H', data, at + 2, 0xFFFF)
+open(path, 'wb').write(bytes(data))
+print('{}')
+)"),
+                      {damage, path}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    qint64 ms = 0;
+    const QString outcome = readUnderCeiling(path, qint64(164) << 20, &ms);
+    QVERIFY2(outcome.startsWith(QStringLiteral("refused ")), qPrintable(outcome));
+    QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
 }
 
 void tst_SheetTable::sheetTheBookOpensOn_data()

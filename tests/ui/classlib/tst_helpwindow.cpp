@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -26,6 +27,8 @@ private slots:
     void cleanup();
     void f1OpensTheHelpAndTabFollowsALink();
     void overAModalWindow();
+    void f1OpensTheSectionOfTheWindow();
+    void everyModuleHasASection();
     void noHelpFile();
 
 private:
@@ -75,6 +78,8 @@ void tst_helpwindow::f1OpensTheHelpAndTabFollowsALink()
     HelpWindow* help = shownHelp();
     QCOMPARE(help->windowTitle(), QStringLiteral("使用帮助"));
     QCOMPARE(help->Browser->source().fileName(), QStringLiteral("Help.html"));
+    // Pressed on the main window: the desktop's section.
+    QCOMPARE(help->Browser->source().fragment(), QStringLiteral("桌面"));
     QVERIFY(help->Browser->toPlainText().contains(QStringLiteral("入库登记")));
     QVERIFY(!help->Back->isEnabled());
 
@@ -98,7 +103,7 @@ void tst_helpwindow::f1OpensTheHelpAndTabFollowsALink()
         QVERIFY(help->grab().save(QDir(dir).filePath(QStringLiteral("help.png"))));
     }
     QTest::keyClick(help->Browser, Qt::Key_B, Qt::AltModifier);
-    QTRY_COMPARE(help->Browser->source().fragment(), QString());
+    QTRY_COMPARE(help->Browser->source().fragment(), QStringLiteral("桌面"));
 
     QTest::keyClick(help->Browser, Qt::Key_Escape);
     QTRY_VERIFY(!shownHelp());
@@ -119,6 +124,39 @@ void tst_helpwindow::overAModalWindow()
     QVERIFY(modal.exec());
     QVERIFY(helpShown);
     QCOMPARE(helpShown->parentWidget(), &modal);
+}
+
+void tst_helpwindow::f1OpensTheSectionOfTheWindow()
+{
+    xpform goods;
+    goods.setWindowTitle(QStringLiteral("货品资料"));
+    goods.show();
+    QApplication::setActiveWindow(&goods);
+    QVERIFY(QTest::qWaitForWindowActive(&goods));
+    QTest::keyClick(&goods, Qt::Key_F1);
+    QTRY_VERIFY(shownHelp());
+    HelpWindow* help = shownHelp();
+    QCOMPARE(help->Browser->source().fragment(), QStringLiteral("货品资料"));
+    // Scrolled there: the section's heading is at the top of the view.
+    const int top = help->Browser->cursorForPosition(QPoint(10, 10)).block().text().indexOf(QStringLiteral("货品资料"));
+    QVERIFY2(top >= 0, qPrintable(help->Browser->cursorForPosition(QPoint(10, 10)).block().text()));
+}
+
+// Every module of the desktop, by the caption of the window it opens, has its section in the help.
+void tst_helpwindow::everyModuleHasASection()
+{
+    QFile help(QStringLiteral(VEMORA_SOURCE_DIR "/help/Help.html"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(help.readAll());
+    const MemoryCursor& model = app().Model;
+    QVERIFY(model.count() > 20);
+    QStringList missing;
+    for (int row = 0; row < model.count(); ++row) {
+        const QString caption = model.text(QStringLiteral("ModelName"), row).trimmed();
+        if (!text.contains(QStringLiteral("<a name=\"%1\">").arg(caption)))
+            missing << caption;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
 }
 
 void tst_helpwindow::noHelpFile()

@@ -246,10 +246,14 @@ void tst_xpgrid::totalsRowCoversLastBand()
 
     QWidget* total = grid->TotalGrid();
     const QRect vp = grid->viewport()->geometry();
-    QCOMPARE(total->geometry(), QRect(vp.left(), vp.bottom() - 19, vp.width(), 20));
-    QCOMPARE(total->parentWidget(), grid);
+    // Below the rows, not over the last of them: no row shows, wholly or in part, beneath it; the scroll bar
+    // comes under it.
     const QRect vbar(grid->verticalScrollBar()->mapTo(grid, QPoint()), grid->verticalScrollBar()->size());
     const QRect hbar(grid->horizontalScrollBar()->mapTo(grid, QPoint()), grid->horizontalScrollBar()->size());
+    QCOMPARE(total->geometry(), QRect(vp.left(), vp.bottom() + 1, vp.width(), 20));
+    QCOMPARE(hbar.top(), total->geometry().bottom() + 1);
+    QCOMPARE(grid->model()->rowCount(), 40);
+    QCOMPARE(total->parentWidget(), grid);
     QVERIFY(!total->geometry().intersects(vbar));
     QVERIFY(!total->geometry().intersects(hbar));
     QCOMPARE(total->focusPolicy(), Qt::NoFocus);
@@ -273,7 +277,7 @@ void tst_xpgrid::totalsRowCoversLastBand()
     grid->resize(300, 180);
     QApplication::processEvents();
     const QRect vp2 = grid->viewport()->geometry();
-    QCOMPARE(total->geometry(), QRect(vp2.left(), vp2.bottom() - 19, vp2.width(), 20));
+    QCOMPARE(total->geometry(), QRect(vp2.left(), vp2.bottom() + 1, vp2.width(), 20));
 }
 
 void tst_xpgrid::sortCycle()
@@ -532,7 +536,7 @@ void tst_xpgrid::mouse()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row2);
     QCOMPARE(m_cursor->current(), 2);
     QVERIFY(grid->selectionModel()->isRowSelected(2, {}));
-    // The blank row under the totals row is never reached from the keyboard.
+    // The last record is the end of the list for the keyboard.
     m_cursor->setCurrent(5);
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);

@@ -510,7 +510,7 @@ void tst_print80::previewKeepsTheDialog()
     QVERIFY(!QFile::exists(m_pdf));
     // 保存为PDF: the file the dialog layer answered, with its suffix, holding every page.
     QCOMPARE(m_messages->fileRequests.size(), 1);
-    QCOMPARE(m_messages->fileRequests.first().proposedPath, QStringLiteral("库存清单.pdf"));
+    QCOMPARE(QFileInfo(m_messages->fileRequests.first().proposedPath).fileName(), QStringLiteral("库存清单.pdf"));
     QCOMPARE(PdfReader::pages(saved + QStringLiteral(".pdf")), 3);
     QVERIFY(m_messages->lastText().startsWith(QStringLiteral("已保存为PDF文件")));
 }

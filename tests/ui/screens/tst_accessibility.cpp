@@ -126,6 +126,7 @@ private slots:
     void cleanup();
     void everyWindowIsUsable_data();
     void everyWindowIsUsable();
+    void repeatedAccessKeyIsFound();
     void desktopControlsArePressed();
     void textSetByATool_data();
     void textSetByATool();
@@ -299,6 +300,19 @@ void tst_accessibility::everyWindowIsUsable()
     QVERIFY2(watch.findings.isEmpty(), qPrintable(watch.findings.join(QLatin1Char('\n'))));
     for (const QString& window : walks)
         QVERIFY2(watch.walked.contains(window), qPrintable(window));
+}
+
+// Alt and a letter that two controls share only moves the focus between them: the walk says so.
+void tst_accessibility::repeatedAccessKeyIsFound()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("货品类别"));
+    auto* layout = new QHBoxLayout(&window);
+    for (const char* caption : {"修改(&E)", "导出(&E)", "添加(&A)"})
+        layout->addWidget(new QPushButton(QString::fromUtf8(caption), &window));
+    window.show();
+    QCOMPARE(AccessibilityWalk::findings(&window),
+             QStringList{QStringLiteral("货品类别: the access key Alt+E on 修改(E), 导出(E)")});
 }
 
 void tst_accessibility::desktopControlsArePressed()

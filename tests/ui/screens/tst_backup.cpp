@@ -112,7 +112,7 @@ void tst_backup::window()
         texts << l->text();
     QVERIFY(texts.contains(QStringLiteral("你想要：")));
     QVERIFY(texts.contains(QStringLiteral("提醒：")));
-    QVERIFY(texts.contains(QStringLiteral("养成良好的备份习惯，能够有效降底意外风险。")));
+    QVERIFY(texts.contains(QStringLiteral("养成良好的备份习惯，能够有效降低意外风险。")));
     // Every control is named for a screen reader, and each label shows its whole text.
     for (QWidget* w : m_window->findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus)
@@ -209,7 +209,9 @@ void tst_backup::backUpOverAnExistingFile()
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
     run(QDir::toNativeSeparators(file));
-    QCOMPARE(presenter.texts(), QStringList{QStringLiteral("备份成功！")});
+    // It says where the archive went.
+    QCOMPARE(presenter.texts(),
+             QStringList{QStringLiteral("备份成功！\n\n备份文件：") + QDir::toNativeSeparators(file)});
     QCOMPARE(presenter.shown.first().title, QStringLiteral("信息"));
     QCOMPARE(presenter.shown.first().icon, Msg::Icon::Information);
     QTemporaryDir unpacked;
@@ -243,7 +245,7 @@ void tst_backup::restoreEndsTheProgram()
     ScriptedPresenter presenter;
     const QString file = QDir(m_out->path()).filePath(QStringLiteral("before.zip"));
     run(file);
-    QCOMPARE(presenter.texts(), QStringList{QStringLiteral("备份成功！")});
+    QVERIFY(presenter.lastText().startsWith(QStringLiteral("备份成功！")));
     const int goods = goodsCount();
     QVERIFY(app().ODBCConn->execute(QStringLiteral("DELETE FROM Goods")) > 0);
 

@@ -170,7 +170,7 @@ void tst_cust::opensAsTheModule()
         QVERIFY(b->isVisible() && b->isEnabled());
         buttons << b->objectName() + QLatin1Char('=') + b->text();
     }
-    QCOMPARE(buttons, (QStringList{"Add=添加(&A)", "Edit=修改(&E)", "Delete=删除(&D)", "Ref=刷新(&R)",
+    QCOMPARE(buttons, (QStringList{"Add=添加(&A)", "Edit=修改(&M)", "Delete=删除(&D)", "Ref=刷新(&R)",
                                    "Type1=分类(&T)", "Excel=导出(&E)", "Exit=退出(&X)"}));
     QVERIFY(!m_screen->Over->isVisible() && !m_screen->Cancel->isVisible());
     QVERIFY(ListScreenSupport::screenshot(*m_screen, command == QLatin1String("cust -2")
@@ -339,19 +339,11 @@ void tst_cust::addAndChangeThroughTheEditor()
             editor->Cancel->click();
         },
         &opened);
-    // 修改 and 导出 share the key E: each Alt+E moves the focus to the next of them, Space presses it.
+    // 修改 has M, 导出 keeps E: one key, one button.
     m_screen->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_screen));
     m_screen->Xpgrid1->setFocus();
-    QSet<QWidget*> reached;
-    for (int i = 0; i < 2; ++i) {
-        QTest::keyClick(m_screen, Qt::Key_E, Qt::AltModifier);
-        reached.insert(QApplication::focusWidget());
-    }
-    QCOMPARE(reached, (QSet<QWidget*>{m_screen->Edit, m_screen->Excel}));
-    if (QApplication::focusWidget() != m_screen->Edit)
-        QTest::keyClick(m_screen, Qt::Key_E, Qt::AltModifier);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(m_screen, Qt::Key_M, Qt::AltModifier);
     QTRY_VERIFY(opened);
     QCOMPARE(names(m_screen), Suppliers + QStringList{"齐心文具"});
 }

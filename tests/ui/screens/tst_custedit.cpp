@@ -452,6 +452,10 @@ void tst_custedit::screenshot()
     type(w->CustMobile, QStringLiteral("13911112222"));
     type(w->CustEmail, QStringLiteral("deli@example.com"));
     w->AfterRelease->click();
+    // No box squeezed below its height: all as high as the goods editor's.
+    for (QLineEdit* box : w->findChildren<QLineEdit*>())
+        if (box->isVisible())
+            QVERIFY2(box->height() >= box->sizeHint().height(), qPrintable(box->objectName()));
     QVERIFY(ListScreenSupport::screenshot(*w, QStringLiteral("custedit")));
 }
 

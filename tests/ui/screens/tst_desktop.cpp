@@ -7,6 +7,7 @@
 #include "core/data/AppState.h"
 #include "core/proc/Clock.h"
 #include "core/data/SettingsStore.h"
+#include "core/reports/StockWarningQuery.h"
 #include "ui/screens/ScreenTable.h"
 #include "ui/screens/about/about.h"
 #include "support/ScriptedPresenter.h"
@@ -35,6 +36,7 @@ private slots:
     void figures_data();
     void figures();
     void figuresQueryFails();
+    void figuresFollowEveryCommit();
     void keyboard();
     void titleButtons();
     void themeAndSize();
@@ -66,6 +68,8 @@ private:
     static void save(QWidget& widget, const QString& name);
     static int addGoods(const QString& name, const QString& stock, const QString& down, const QString& up);
     static void post(int kind, int goodsId, const QString& quantity, const QDate& date);
+    // The category 1 that addGoods gives its goods.
+    static bool addCategory();
 
     std::unique_ptr<TestFolder> m_folder;
 };
@@ -310,6 +314,7 @@ void tst_Desktop::figures()
     app().AmountDec = amountDec;
     ScriptedPresenter presenter;
     const QDate today = Clock::today();
+    QVERIFY(addCategory());
 
     // Yesterday's goods with their initial stock: one above its upper limit, one below its lower, one on
     // both.
@@ -367,6 +372,59 @@ void tst_Desktop::figuresQueryFails()
     QVERIFY(d.desktop->recount());
 }
 
+// Every committed change of stock or goods has the figures recounted once the event loop comes round, a burst
+// of saves once; the limit counts are the rows of the warning report, which leaves out goods without a
+// category.
+void tst_Desktop::figuresFollowEveryCommit()
+{
+    TestFolder folder(TestFolder::Content::Empty);
+    copyPictures(folder.path());
+    QVERIFY(folder.open());
+    ScriptedPresenter presenter;
+    QVERIFY(addCategory());
+    const int paper =
+        addGoods(QStringLiteral("复印纸"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20"));
+    // Below its limit, but of a category that is gone: neither the report nor the figure counts it.
+    const int orphan =
+        addGoods(QStringLiteral("无类别"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("20"));
+    QVERIFY(paper && orphan);
+    QVERIFY(QSqlQuery(app().ODBCConn->db())
+                .exec(QStringLiteral("UPDATE Goods SET GoodsTypeId = 99 WHERE GoodsId = %1").arg(orphan)));
+
+    ShownDesktop d;
+    QSignalSpy recounted(d.desktop, &Desktop::recounted);
+    // Entry documents too: the clerk's stock-ins and stock-outs are today's figures (beside the initial stocks
+    // 10 and 1).
+    post(AppState::_TransIn, paper, QStringLiteral("4"), Clock::today());
+    post(AppState::_TransOut, paper, QStringLiteral("12"), Clock::today());
+    QCOMPARE(recounted.count(), 0);
+    QTRY_COMPARE(recounted.count(), 1);
+    QTest::qWait(20);
+    QCOMPARE(recounted.count(), 1);
+    QCOMPARE(d.desktop->StorageTips()->text(), QStringLiteral("总库存货品：3　今日出库货品：12　今日入库货品：15"));
+    auto listed = [](StockWarningQuery::List list) {
+        const std::unique_ptr<ResultSet> rows = StockWarningQuery(*app().ODBCConn).run(list);
+        return rows ? rows->count() : -1;
+    };
+    QCOMPARE(listed(StockWarningQuery::List::Short), 1);
+    QCOMPARE(d.desktop->Warning()->text(), QStringLiteral("库存不足货品：1　库存超限货品：0"));
+
+    // A goods saved: its limits count at once.
+    QVERIFY(addGoods(QStringLiteral("中性笔"), QStringLiteral("30"), QStringLiteral("1"), QStringLiteral("20")));
+    QTRY_COMPARE(recounted.count(), 2);
+    QCOMPARE(listed(StockWarningQuery::List::Overstock), 1);
+    QCOMPARE(d.desktop->Warning()->text(), QStringLiteral("库存不足货品：1　库存超限货品：1"));
+    for (const auto& s : presenter.shown)
+        QCOMPARE(s.text, QStringLiteral("保存成功！"));
+}
+
+bool tst_Desktop::addCategory()
+{
+    return QSqlQuery(app().ODBCConn->db())
+        .exec(QStringLiteral("INSERT INTO GoodsType (GoodsTypeId, GoodsTypeName, GoodsTypeParentId) "
+                             "VALUES (1, '文具', 0)"));
+}
+
 void tst_Desktop::keyboard()
 {
     ShownDesktop d;
@@ -387,6 +445,31 @@ void tst_Desktop::keyboard()
     QTest::keyClick(second, Qt::Key_Space);
     QTest::keyClick(second, Qt::Key_A);
     QCOMPARE(clicked.count(), 3);
+
+    // The arrow keys walk the groups: down and up within one, right and left to the next group at the same
+    // place (or its last entry), round at the ends.
+    struct Step
+    {
+        Qt::Key key;
+        const char* reached;
+    };
+    first->setFocus(Qt::TabFocusReason);
+    for (const Step& step : {Step{Qt::Key_Down, "· 入库登记"}, Step{Qt::Key_Right, "· 货品资料"},
+                             Step{Qt::Key_Down, "· 领用人资料"}, Step{Qt::Key_Right, "◇ 超限预警库存报表"},
+                             Step{Qt::Key_Left, "· 领用人资料"}, Step{Qt::Key_Up, "· 货品资料"},
+                             Step{Qt::Key_Up, "· 货品类别"}, Step{Qt::Key_Up, "· 库存变动类型"},
+                             Step{Qt::Key_Left, "· 其它库存变动"}}) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        QCOMPARE(QApplication::focusWidget(), d.entry(QString::fromUtf8(step.reached)));
+    }
+    // From the first group left: the daily figures, then back.
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), d.desktop->StorageTips());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), d.desktop->Warning());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), second);
 
     // Every entry and title button can be reached with Tab.
     QSet<QWidget*> reached;

@@ -87,6 +87,7 @@ private slots:
     void refreshRereadsAndShowsAll();
     void addFromTheList();
     void changeFromTheList();
+    void keyboardWalk();
     void deletion_data();
     void deletion();
     void deletionRefusedWhenALineIsPostedMeanwhile();
@@ -335,6 +336,30 @@ void tst_goods::changeFromTheList()
     QTest::keyClick(w, Qt::Key_M, Qt::AltModifier);
     QTRY_COMPARE(editing, m_a4);
     QCOMPARE(currentName(*w), QStringLiteral("A4纸"));
+}
+
+// The list by keys alone: Tab goes round every control, Enter on a row opens its editor.
+void tst_goods::keyboardWalk()
+{
+    QPointer<goods> w = openList();
+    QVERIFY(w);
+    QStringList reached;
+    w->cFilter->setFocus();
+    for (int i = 0; i < 12; ++i) {
+        reached << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Round and round: the category tree took the focus before 快速查找 and 添加 could have it.
+    QCOMPARE(reached, (QStringList{"cFilter", "Add", "treelist", "Xpgrid1", "Edit", "Delete", "Ref", "Excel",
+                                   "Import", "Labels", "Exit", "cFilter"}));
+    int editing = 0;
+    whenEditorOpens([&](goodsedit* e) {
+        editing = e->goodsId();
+        QTest::mouseClick(e->Cancel, Qt::LeftButton);
+    });
+    selectRow(*w, QStringLiteral("A4纸"));
+    QTest::keyClick(w->Xpgrid1, Qt::Key_Return);
+    QTRY_COMPARE(editing, m_a4);
 }
 
 void tst_goods::deletion_data()

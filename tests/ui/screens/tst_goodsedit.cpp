@@ -195,11 +195,11 @@ void tst_goodsedit::addsWithInitialStock()
     }
     QVERIFY(stockEqualsLines());
     QVERIFY(!app().Trans->hasChanges() && !app().List->hasChanges());
-    // The desktop was asked to recount: the stock on hand and today's inbound include the new goods.
-    const QString tips = m_desktop->desktop->StorageTips()->text();
-    QVERIFY2(tips.startsWith(QStringLiteral("总库存货品：") +
-                             (Currency::fromInt(10) + *Currency::parse(stock)).toString(0)),
-             qPrintable(tips));
+    // The desktop follows the save: the stock on hand and today's inbound include the new goods.
+    const QString expected =
+        QStringLiteral("总库存货品：") + (Currency::fromInt(10) + *Currency::parse(stock)).toString(0);
+    QTRY_VERIFY2(m_desktop->desktop->StorageTips()->text().startsWith(expected),
+                 qPrintable(m_desktop->desktop->StorageTips()->text()));
 }
 
 void tst_goodsedit::continuousAdding_data()
@@ -244,7 +244,10 @@ void tst_goodsedit::continuousAdding()
         QTest::mouseClick(w->Over, Qt::LeftButton);
         QCOMPARE(messages.lastText(), QStringLiteral("货品“回形针”重复！"));
         type(w->GoodsName, QStringLiteral("大回形针"));
+        // The kept item number is the first one's: saved so only when the operator says so.
+        messages.answer(Msg::Yes);
         QTest::mouseClick(w->Over, Qt::LeftButton);
+        QVERIFY(messages.texts().at(messages.texts().size() - 2).startsWith(QStringLiteral("编号“HX”")));
         QCOMPARE(messages.lastText(), QStringLiteral("添加成功！"));
         QCOMPARE(stored(QStringLiteral("SELECT GoodsStorage FROM Goods WHERE GoodsName = '大回形针'"))
                      .toLongLong(),
@@ -339,21 +342,31 @@ void tst_goodsedit::typingFillsPinyinAndCost()
 
 void tst_goodsedit::checks_data()
 {
+    const QString repeated = QStringLiteral("编号“DS01”已经用于货品“订书机”，按编号查找时只能找到其中一个。\n\n仍然保存吗？");
+    const QString added = QStringLiteral("添加成功！");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("category");
     QTest::addColumn<bool>("unique");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("answer"); // to the question about a repeated item number; 0: the default
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("blank name") << "   " << true << true << "请输入品名规格！"
+    QTest::newRow("blank name") << "   " << true << true << "" << 0 << QStringList{"请输入品名规格！"}
                                 << "GoodsName";
-    QTest::newRow("no category") << "胶水" << false << true << "请选择货品类别！"
+    QTest::newRow("no category") << "胶水" << false << true << "" << 0 << QStringList{"请选择货品类别！"}
                                  << "goodsTypeId";
-    QTest::newRow("same name with blanks around") << " 订书机 " << true << true << "货品“订书机”重复！"
-                                                  << "";
-    QTest::newRow("same name allowed when unticked") << "订书机" << true << false << "添加成功！"
-                                                     << "";
-    QTest::newRow("letter case differs") << "订书机A" << true << true << "添加成功！"
-                                         << "";
+    QTest::newRow("same name with blanks around") << " 订书机 " << true << true << "" << 0
+                                                  << QStringList{"货品“订书机”重复！"} << "GoodsName";
+    QTest::newRow("same name allowed when unticked") << "订书机" << true << false << "" << 0
+                                                     << QStringList{added} << "";
+    QTest::newRow("letter case differs") << "订书机A" << true << true << "" << 0 << QStringList{added} << "";
+    // Item numbers may repeat, but only when the operator says so; the bar code is never tested.
+    QTest::newRow("repeated item number, No by default") << "胶水" << true << true << " DS01 " << 0
+                                                         << QStringList{repeated} << "GoodsKey";
+    QTest::newRow("repeated item number, Yes") << "胶水" << true << true << "DS01" << int(Msg::Yes)
+                                               << QStringList{repeated, added} << "";
+    QTest::newRow("item number of its own") << "胶水" << true << true << "DS011" << 0 << QStringList{added}
+                                            << "";
 }
 
 void tst_goodsedit::checks()
@@ -361,25 +374,31 @@ void tst_goodsedit::checks()
     QFETCH(QString, name);
     QFETCH(bool, category);
     QFETCH(bool, unique);
-    QFETCH(QString, message);
+    QFETCH(QString, key);
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
     QFETCH(QString, focus);
     QVERIFY(addGoods("订书机a", m_stationery) > 0);
     const int before = storedCount(QStringLiteral("Goods"));
-    ScriptedPresenter messages;
+    ScriptedPresenter shown;
+    if (answer)
+        shown.answer(answer);
     QPointer<goodsedit> w = open(goodsedit::AddMode, category ? m_stationery : 0);
     QVERIFY(w);
     QVERIFY(w->check->isChecked());
     if (!unique)
         QTest::mouseClick(w->check, Qt::LeftButton);
     type(w->GoodsName, name);
-    // Key and bar code are never tested.
-    type(w->GoodsKey, QStringLiteral("DS01"));
+    type(w->GoodsKey, key);
     type(w->GoodsCode, QStringLiteral("6901"));
     QTest::mouseClick(w->Over, Qt::LeftButton);
-    QCOMPARE(messages.texts(), QStringList{message});
-    QCOMPARE(messages.shown.last().icon, Msg::Icon::Information);
-    QCOMPARE(messages.shown.last().title, QStringLiteral("提示"));
-    const bool saved = message == QStringLiteral("添加成功！");
+    QCOMPARE(shown.texts(), messages);
+    QCOMPARE(shown.shown.first().title, QStringLiteral("提示"));
+    const bool asked = messages.first().startsWith(QStringLiteral("编号"));
+    QCOMPARE(shown.shown.first().icon, asked ? Msg::Icon::Question : Msg::Icon::Information);
+    if (asked)
+        QCOMPARE(shown.shown.first().defaultButton, int(Msg::No));
+    const bool saved = messages.last() == QStringLiteral("添加成功！");
     QCOMPARE(storedCount(QStringLiteral("Goods")), before + (saved ? 1 : 0));
     QCOMPARE(w->isVisible(), !saved);
     if (!focus.isEmpty())
@@ -438,6 +457,7 @@ void tst_goodsedit::editShowsStoredRowAndTurnsIntoAdd()
     QCOMPARE(w->goodsId(), 0);
     QVERIFY(w->GoodsStorage->isEnabled());
     type(w->GoodsName, QStringLiteral("迷你订书机"));
+    messages.answer(Msg::Yes); // to the kept item number, which the first goods has
     QTest::mouseClick(w->Over, Qt::LeftButton);
     QCOMPARE(messages.lastText(), QStringLiteral("添加成功！"));
     QCOMPARE(storedCount(QStringLiteral("Goods")), 2);

@@ -13,6 +13,8 @@
 #include "ui/screens/goodstype/goodstype.h"
 
 #include "ui/classlib/ExportReader.h"
+#include "support/RefusedWrite.h"
+#include "ui/screens/GoodsFixture.h"
 #include "ui/screens/ListScreenSupport.h"
 
 #include <QApplication>
@@ -74,6 +76,7 @@ QStringList storedNames()
 }
 
 const QString Refusal = QStringLiteral("此类别下已存在货品，请先删除货品后才能删除此分类！");
+const QString SubRefusal = QStringLiteral("此类别下还有子类别，请先删除子类别后才能删除此分类！");
 const QString Ask = QStringLiteral("确认要删除此记录吗？");
 
 } // namespace
@@ -317,18 +320,21 @@ void tst_goodstype::deletion_data()
     QTest::addColumn<bool>("deleted");
 
     const QString dataError = QStringLiteral("读取数据发生错误！错误信息为：");
-    QTest::newRow("browse: free, deleted at once") << "纸张本册" << false << "" << QStringList{Ask} << true;
-    QTest::newRow("edit: free, deleted with 完成") << "纸张本册" << true << "" << QStringList{Ask} << true;
+    QTest::newRow("browse: free, deleted at once") << "劳保用品" << false << "" << QStringList{Ask} << true;
+    QTest::newRow("edit: free, deleted with 完成") << "劳保用品" << true << "" << QStringList{Ask} << true;
     QTest::newRow("browse: goods in it") << "复印纸" << false << "" << QStringList{Refusal} << false;
     QTest::newRow("edit: goods in it") << "办公设备" << true << "" << QStringList{Refusal} << false;
+    // Its sub-categories and their goods would fall out of every category tree.
+    QTest::newRow("browse: sub-categories") << "纸张本册" << false << "" << QStringList{SubRefusal} << false;
+    QTest::newRow("edit: sub-categories") << "书写工具" << true << "" << QStringList{SubRefusal} << false;
     QTest::newRow("browse: goods added while asking")
-        << "纸张本册" << false << "goods while asking" << QStringList{Ask, Refusal} << false;
+        << "劳保用品" << false << "goods while asking" << QStringList{Ask, Refusal} << false;
     QTest::newRow("edit: goods added before 完成")
-        << "纸张本册" << true << "goods before saving" << QStringList{Ask, Refusal} << false;
+        << "劳保用品" << true << "goods before saving" << QStringList{Ask, Refusal} << false;
     QTest::newRow("browse: the check fails")
-        << "纸张本册" << false << "no goods table" << QStringList{dataError} << false;
+        << "劳保用品" << false << "no goods table" << QStringList{dataError} << false;
     QTest::newRow("browse: the deletion fails")
-        << "纸张本册" << false << "no category table" << QStringList{Ask, "删除失败！"} << false;
+        << "劳保用品" << false << "deletion refused" << QStringList{Ask, "删除失败！"} << false;
 }
 
 void tst_goodstype::deletion()
@@ -339,6 +345,8 @@ void tst_goodstype::deletion()
     QFETCH(QStringList, messages);
     QFETCH(bool, deleted);
 
+    // A category of neither goods nor sub-categories, which the demonstration data do not have.
+    QVERIFY(GoodsFixture::addCategory("劳保用品", "副", 50, 5));
     QVERIFY(openScreen());
     const int id = idOf(category.toUtf8().constData());
     const int count = types().count();
@@ -350,8 +358,9 @@ void tst_goodstype::deletion()
     selectRow(id);
     if (meanwhile == QLatin1String("no goods table"))
         QVERIFY(app().ODBCConn->execute(QStringLiteral("DROP TABLE Goods")) > 0);
-    if (meanwhile == QLatin1String("no category table"))
-        QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE GoodsType RENAME TO Gone")) > 0);
+    if (meanwhile == QLatin1String("deletion refused"))
+        QVERIFY(RefusedWrite::add(app().ODBCConn->db(), QStringLiteral("nodelete"),
+                                  QStringLiteral("BEFORE DELETE ON GoodsType")));
 
     AskingPresenter presenter;
     if (meanwhile == QLatin1String("goods while asking"))
@@ -369,9 +378,14 @@ void tst_goodstype::deletion()
         QVERIFY2(presenter.texts()[i].startsWith(messages[i]), qPrintable(presenter.texts()[i]));
         if (messages[i] != Ask)
             QCOMPARE(presenter.shown[i].icon, Msg::Icon::Error);
+        else // an Enter out of habit keeps the row
+            QCOMPARE(presenter.shown[i].defaultButton, int(Msg::No));
     }
-    if (meanwhile == QLatin1String("no category table"))
-        QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE Gone RENAME TO GoodsType")) > 0);
+    // Refused at once: back to the grid, to choose another row.
+    if (messages.first() == Refusal || messages.first() == SubRefusal)
+        QCOMPARE(QApplication::focusWidget(), m_screen->Xpgrid1);
+    if (meanwhile == QLatin1String("deletion refused"))
+        QVERIFY(RefusedWrite::remove(app().ODBCConn->db(), QStringLiteral("nodelete")));
     QCOMPARE(storedNames().contains(category), !deleted);
     // A deletion that did not happen in the database shows its row again, unless it waits in the edit state.
     const bool refusedAtSave = editing && messages.contains(Ask) && !deleted;
@@ -387,7 +401,7 @@ void tst_goodstype::parentIds()
     QCOMPARE(
         stored(QStringLiteral("SELECT GoodsTypeParentId FROM GoodsType WHERE GoodsTypeId = %1").arg(copier)),
         QStringList{QString::number(paper)});
-    // A change through the screen keeps the parent; the parent is deleted without looking at its children.
+    // A change through the screen keeps the parent; a parent is not deleted while it has sub-categories.
     m_screen->Edit->click();
     selectRow(copier);
     types().setText(QStringLiteral("GoodsTypeName"), QStringLiteral("打印复印纸"));
@@ -398,14 +412,15 @@ void tst_goodstype::parentIds()
     messages.answer(Msg::Yes);
     m_screen->Delete->click();
     m_screen->Over->click();
-    QCOMPARE(messages.texts(), QStringList{Ask});
+    QCOMPARE(messages.texts(), QStringList{SubRefusal});
     QCOMPARE(stored(QStringLiteral(
                         "SELECT COALESCE(GoodsTypeName, '') || '|' || GoodsTypeParentId FROM GoodsType WHERE "
                         "GoodsTypeId IN (%1, %2, %3) ORDER BY GoodsTypeId")
                         .arg(paper)
                         .arg(copier)
                         .arg(added)),
-             (QStringList{QStringLiteral("打印复印纸|%1").arg(paper), QStringLiteral("|0")}));
+             (QStringList{QStringLiteral("纸张本册|0"), QStringLiteral("打印复印纸|%1").arg(paper),
+                          QStringLiteral("|0")}));
 }
 
 void tst_goodstype::exportsTheGrid()

@@ -97,8 +97,7 @@ void tst_serverrestart::postingInstanceGoesOn()
     QVERIFY2(poster->saved().size() >= savedBefore + 5, qPrintable(poster->state() + poster->failed().join(u'\n')));
     poster->kill();
     for (const QString& failure : poster->failed())
-        QVERIFY2(failure.contains(QStringLiteral("连接断开过，现已重新连接")) && failure.contains(QStringLiteral("请再保存一次")),
-                 qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("连接断开过，现已重新连接")), qPrintable(failure));
     const QStringList broken = brokenFolderInvariants(m_folder->path());
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
 }

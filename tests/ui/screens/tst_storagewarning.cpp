@@ -52,9 +52,9 @@ void tst_storagewarning::cleanup()
 
 void tst_storagewarning::listsFromTheWarningLine()
 {
-    // The desktop counts 胶棒 of the deleted category in both figures (short of 10, above 0); the lists leave
-    // it out.
-    QCOMPARE(m_office->desktop->Warning()->text(), QStringLiteral("库存不足货品：3.00　库存超限货品：3.00"));
+    // 胶棒 of the deleted category is short of 10 and above 0, but the lists leave it out, and the desktop's
+    // figures count what the lists show.
+    QCOMPARE(m_office->desktop->Warning()->text(), QStringLiteral("库存不足货品：2.00　库存超限货品：2.00"));
     QTest::mouseClick(m_office->desktop->Warning(), Qt::LeftButton);
     storagewarning* w = opened<storagewarning>(QStringLiteral("超限预警库存报表"));
     QVERIFY(w);

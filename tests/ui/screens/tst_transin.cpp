@@ -13,7 +13,10 @@
 #include "ui/screens/selectgoods/selectgoods.h"
 #include "ui/screens/transin/transin.h"
 
+#include "ui/report/ReportPreview.h"
+
 #include <QAbstractItemModel>
+#include <QTemporaryDir>
 
 using namespace DocumentFixture;
 
@@ -47,6 +50,9 @@ private slots:
     void boxesHoldTheirFieldWidth();
     void goodsWithoutCategoryGivesNoLine();
     void pickDialogs();
+    void closingAsksForUnsavedLines_data();
+    void closingAsksForUnsavedLines();
+    void pdfNamedByTheDocument();
     void screenshot();
 
 private:
@@ -103,21 +109,21 @@ void tst_transin::lookUp_data()
 {
     QTest::addColumn<bool>("byCode");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown"); // the goods' name; empty: nothing found
-    QTest::newRow("exact item number first") << false << "A1"
-                                             << "回形针";
-    QTest::newRow("first that begins with it") << false << "A"
-                                               << "订书机";
-    QTest::newRow("letter case counts") << false << "a1"
-                                        << "";
-    QTest::newRow("blanks around ignored") << false << "  A1 "
-                                           << "回形针";
-    QTest::newRow("nothing begins with it") << false << "Z"
-                                            << "";
-    QTest::newRow("exact bar code first") << true << "6901"
-                                          << "回形针";
-    QTest::newRow("bar code prefix") << true << "69010"
-                                     << "订书机";
+    QTest::addColumn<QString>("shown"); // the goods' name; "?": the pick dialog; empty: nothing found
+    QTest::addColumn<bool>("told");     // nothing found is said
+    QTest::newRow("exact item number first") << false << "A1" << "回形针" << false;
+    QTest::newRow("first that begins with it") << false << "A" << "订书机" << false;
+    QTest::newRow("blanks around ignored") << false << "  A1 " << "回形针" << false;
+    QTest::newRow("bar code scanned into the item number") << false << "6901001" << "订书机" << false;
+    QTest::newRow("exact bar code before a longer one") << false << "6901" << "回形针" << false;
+    QTest::newRow("pinyin initials, any letter case") << false << "dsh" << "订书机" << false;
+    QTest::newRow("part of the name") << false << "复印" << "复印纸" << false;
+    QTest::newRow("several by pinyin: the pick dialog") << false << "Z" << "?" << false;
+    QTest::newRow("letter case counts in item numbers") << false << "a1" << "" << true;
+    QTest::newRow("nothing at all") << false << "Q9" << "" << true;
+    QTest::newRow("exact bar code first") << true << "6901" << "回形针" << false;
+    QTest::newRow("bar code prefix") << true << "69010" << "订书机" << false;
+    QTest::newRow("bar code box finds nothing silently") << true << "7" << "" << false;
 }
 
 void tst_transin::lookUp()
@@ -125,18 +131,46 @@ void tst_transin::lookUp()
     QFETCH(bool, byCode);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    QFETCH(bool, told);
+    ScriptedPresenter messages;
     xptextbox* box = byCode ? m_w->GoodsCode : m_w->GoodsKey;
+    QStringList offered;
+    if (shown == QStringLiteral("?"))
+        CustFixture::onModal<selectgoods>([&offered](selectgoods* d) {
+            QCOMPARE(d->cFilter->text(), QStringLiteral("Z"));
+            for (int row = 0; row < d->goods()->count(); ++row)
+                offered << d->goods()->text(QStringLiteral("GoodsName"), row);
+            QTest::keyClick(d->cFilter, Qt::Key_Escape);
+        });
     type(box, typed);
     press(Qt::Key_Return);
+    if (shown == QStringLiteral("?")) {
+        QCOMPARE(offered, (QStringList{QStringLiteral("回形针"), QStringLiteral("中性笔"),
+                                       QStringLiteral("复印纸")}));
+        QCOMPARE(m_w->currentGoods(), 0);
+        return;
+    }
     if (shown.isEmpty()) {
         QCOMPARE(m_w->currentGoods(), 0);
         QCOMPARE(box->text(), typed);
         QCOMPARE(m_w->GoodsName->text(), QString());
         QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(messages.texts(), told ? QStringList{QStringLiteral("没有编号、条码、拼音首字或品名规格为“") + typed +
+                                                      QStringLiteral("”的货品！")}
+                                        : QStringList{});
+        // Selected, so that the next scan or typing replaces it.
+        if (told)
+            QCOMPARE(box->selectedText(), typed);
         return;
     }
+    QCOMPARE(messages.texts().join(QString()), QString());
     QCOMPARE(m_w->GoodsName->text(), shown);
     const bool paperClip = shown == QStringLiteral("回形针");
+    const bool stapler = shown == QStringLiteral("订书机");
+    if (!paperClip && !stapler) {
+        QCOMPARE(m_w->currentGoods(), m_office->ream);
+        return;
+    }
     QCOMPARE(m_w->currentGoods(), paperClip ? m_office->a1 : m_office->a10);
     QCOMPARE(m_w->GoodsKey->text(), paperClip ? QStringLiteral("A1") : QStringLiteral("A10"));
     QCOMPARE(m_w->GoodsCode->text(), paperClip ? QStringLiteral("6901") : QStringLiteral("6901001"));
@@ -147,6 +181,8 @@ void tst_transin::lookUp()
     QCOMPARE(m_w->GoodsPrice->text(), paperClip ? QStringLiteral("1.50") : QStringLiteral("3.00"));
     QCOMPARE(m_w->Count->text(), m_w->GoodsPrice->text());
     QCOMPARE(QApplication::focusWidget(), m_w->GoodsCount);
+    // The proposed quantity is selected: what is typed replaces it.
+    QCOMPARE(m_w->GoodsCount->selectedText(), QStringLiteral("1"));
 }
 
 // What the goods list and editor change in the shared cursor while the screen is open.
@@ -391,8 +427,9 @@ void tst_transin::saveChecks_data()
                                   << "TransCode";
     QTest::newRow("no supplier") << true << false << true << "请选择供货单位！"
                                  << "CustId";
+    // Back to where lines begin, not to 保存.
     QTest::newRow("a header without lines") << true << true << false << "不能保存没有数据的单据！"
-                                            << "Save1";
+                                            << "GoodsKey";
 }
 
 void tst_transin::saveChecks()
@@ -604,6 +641,9 @@ void tst_transin::pickDialogs()
     QCOMPARE(m_w->currentGoods(), m_office->ream);
     QCOMPARE(m_w->GoodsPrice->text(), QStringLiteral("22.50"));
     QTRY_COMPARE(QApplication::focusWidget(), m_w->GoodsCount);
+    // Typing replaces the proposed 1, as after Enter on an item number: 100, never 1100.
+    keyClicks(QApplication::focusWidget(), QStringLiteral("100"));
+    QCOMPARE(m_w->GoodsCount->text(), QStringLiteral("100"));
 
     // Giving up leaves the goods shown.
     CustFixture::onModal<selectgoods>([](selectgoods* d) { QTest::keyClick(d->cFilter, Qt::Key_Escape); },
@@ -637,6 +677,80 @@ void tst_transin::pickDialogs()
     QVERIFY(picked);
     QCOMPARE(m_w->choiceValue(), late);
     QCOMPARE(messages.shown.size(), 0);
+}
+
+void tst_transin::closingAsksForUnsavedLines_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("withLines");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("close box, lines") << "close" << true << false;
+    QTest::newRow("Esc, lines") << "esc" << true << false;
+    QTest::newRow("Ctrl+W, lines") << "ctrlw" << true << false;
+    QTest::newRow("Esc, no lines") << "esc" << false << false;
+    QTest::newRow("Esc, saved") << "esc" << true << true;
+}
+
+void tst_transin::closingAsksForUnsavedLines()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, withLines);
+    QFETCH(bool, saved);
+    ScriptedPresenter messages;
+    if (withLines)
+        addLine(m_w, QStringLiteral("A1"), QStringLiteral("3"));
+    if (saved) {
+        QVERIFY(choose(m_w->Choice, QStringLiteral("得力文具店")));
+        accessKey(Qt::Key_S);
+        QVERIFY(m_w->isLocked());
+    }
+    messages.shown.clear();
+    auto closeIt = [&] {
+        if (how == QStringLiteral("close"))
+            m_w->close();
+        else
+            press(how == QStringLiteral("esc") ? Qt::Key_Escape : Qt::Key_W,
+                  how == QStringLiteral("esc") ? Qt::NoModifier : Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const bool asks = withLines && !saved;
+    if (asks) {
+        // No by default: an Enter out of habit keeps the lines.
+        closeIt();
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY(messages.lastText().startsWith(QStringLiteral("列表中的货品尚未保存")));
+        QCOMPARE(messages.shown.last().defaultButton, int(Msg::No));
+        QVERIFY(m_w);
+        QVERIFY(m_w->isVisible());
+        QCOMPARE(m_w->lines()->count(), 1);
+        messages.answer(Msg::Yes);
+    }
+    closeIt();
+    QTRY_VERIFY(!m_w);
+    QCOMPARE(messages.shown.size(), asks ? 2 : 0);
+}
+
+// 保存为PDF proposes the document's number, so that the next document does not overwrite it, in the folder
+// the last PDF went to.
+void tst_transin::pdfNamedByTheDocument()
+{
+    ScriptedPresenter messages;
+    QTemporaryDir out;
+    const QString first = QDir(out.path()).filePath(QStringLiteral("入库单"));
+    addLine(m_w, QStringLiteral("A1"), QStringLiteral("3"));
+    messages.answerFile(first);
+    messages.answerFile(QString()); // the second time it is cancelled
+    for (int i = 0; i < 2; ++i) {
+        CustFixture::onModal<ReportPreview>([](ReportPreview* preview) {
+            preview->savePdf();
+            preview->close();
+        });
+        QTest::mouseClick(m_w->Printer, Qt::LeftButton);
+    }
+    QCOMPARE(messages.fileRequests.size(), 2);
+    QCOMPARE(QFileInfo(messages.fileRequests.at(0).proposedPath).fileName(), QStringLiteral("RK20240314001.pdf"));
+    QVERIFY(QFileInfo::exists(first + QStringLiteral(".pdf")));
+    QCOMPARE(messages.fileRequests.at(1).proposedPath, QDir(out.path()).filePath(QStringLiteral("RK20240314001.pdf")));
 }
 
 void tst_transin::screenshot()

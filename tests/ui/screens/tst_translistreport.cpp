@@ -63,6 +63,7 @@ private slots:
     void quickFilterOnLongJournal();
     void deletion();
     void deletionRefusedOrFailed();
+    void partnerShownAt1280();
     void screenshot();
 
 private:
@@ -259,6 +260,27 @@ void tst_TransListReport::deletionRefusedOrFailed()
     const int messages = m_office->presenter->shown.size();
     w->Delete1->click();
     QCOMPARE(m_office->presenter->shown.size(), messages);
+}
+
+// On a 1280×800 screen the window takes most of it, and the partner, the twelfth column, is in view without
+// scrolling.
+void tst_TransListReport::partnerShownAt1280()
+{
+    translistreport* w = openMonth();
+    QVERIFY(w);
+    w->resize(1280 * 98 / 100, 800 * 90 / 100);
+    QApplication::processEvents();
+    xpgrid* grid = w->TotalGrid1;
+    int partner = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnCaption(c) == QStringLiteral("名称"))
+            partner = c;
+    QVERIFY(partner >= 0);
+    QVERIFY2(grid->columnViewportPosition(partner) + grid->columnWidth(partner) <= grid->viewport()->width(),
+             qPrintable(QStringLiteral("%1 + %2 > %3")
+                            .arg(grid->columnViewportPosition(partner))
+                            .arg(grid->columnWidth(partner))
+                            .arg(grid->viewport()->width())));
 }
 
 void tst_TransListReport::screenshot()

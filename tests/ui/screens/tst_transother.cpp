@@ -169,7 +169,7 @@ void tst_transother::offersStoredTypesOnly()
 void tst_transother::successQuestion_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Yes closes and the desktop recounts") << int(Msg::Yes);
+    QTest::newRow("Yes closes") << int(Msg::Yes);
     QTest::newRow("No locks") << int(Msg::No);
 }
 
@@ -190,15 +190,14 @@ void tst_transother::successQuestion()
     QCOMPARE(messages.shown.last().icon, Msg::Icon::Question);
     QCOMPARE(messages.shown.last().buttons, Msg::Yes | Msg::No);
     QVERIFY(stockEqualsLines());
+    // The desktop follows the save either way.
+    QTRY_VERIFY2(desktop->StorageTips()->text().startsWith(QStringLiteral("总库存货品：41")), qPrintable(before));
     if (answer == Msg::Yes) {
         QTRY_VERIFY(!m_w);
-        QVERIFY2(desktop->StorageTips()->text() != before, qPrintable(before));
-        QVERIFY(desktop->StorageTips()->text().startsWith(QStringLiteral("总库存货品：41")));
         return;
     }
     QVERIFY(m_w->isVisible());
     QVERIFY(m_w->isLocked());
-    QCOMPARE(desktop->StorageTips()->text(), before);
     // Only the list and printing are left; the window is closed with its close box.
     QCOMPARE(enabledControls(m_w), (QStringList{"Printer", "Xpgrid1"}));
     QVERIFY(!m_w->TransTypeType->isEnabled());

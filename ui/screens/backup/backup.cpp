@@ -59,7 +59,7 @@ backup::backup(QWidget* parent) : xpform(parent)
 
     auto* remind = new xplabel(QStringLiteral("提醒："), this);
     remind->setObjectName(QStringLiteral("Label3"));
-    auto* habit = new xplabel(QStringLiteral("养成良好的备份习惯，能够有效降底意外风险。"), this);
+    auto* habit = new xplabel(QStringLiteral("养成良好的备份习惯，能够有效降低意外风险。"), this);
     habit->setObjectName(QStringLiteral("Label4"));
 
     auto* fields = new QGridLayout;
@@ -160,7 +160,8 @@ void backup::backUp(const QString& file)
     ODBCConn* conn = app().ODBCConn.get();
     QString why;
     if (conn && BackupEngine::backupdata(*conn, file, &why, BackupEngine::Existing::Replace))
-        Msg::box(QStringLiteral("备份成功！"), QStringLiteral("信息"), Msg::Icon::Information);
+        Msg::box(QStringLiteral("备份成功！\n\n备份文件：") + QDir::toNativeSeparators(target.absoluteFilePath()),
+                 QStringLiteral("信息"), Msg::Icon::Information);
     else
         Msg::error(QStringLiteral("备份没有成功，数据没有改变。\n") + why);
 }

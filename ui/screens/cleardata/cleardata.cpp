@@ -141,7 +141,7 @@ void cleardata::Over1Click()
             Msg::error(QStringLiteral("请选择要清理的类型"), QStringLiteral("提示"));
             return;
         }
-        if (!Msg::ask(QStringLiteral("你执行以下操作吗？\n\n") + captions.join(QLatin1Char('\n'))))
+        if (!Msg::confirm(QStringLiteral("你执行以下操作吗？\n\n") + captions.join(QLatin1Char('\n'))))
             return;
         outcome = DataClearing::clearGroups(*conn, backupFolder, groups);
     } else {

@@ -132,7 +132,7 @@ cust::cust(int direction, QWidget* parent)
     // keys; the first item made current when the list takes the focus selects nothing and filters nothing.
     connect(Xplist1, &QListWidget::itemClicked, this, [this] { ListClick(); });
     connect(Xplist1, &QListWidget::itemSelectionChanged, this, [this] { ListClick(); });
-    connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(Xpgrid1, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (index.row() < m_list->count())
             EditClick();
     });
@@ -280,7 +280,7 @@ void cust::DeleteClick()
     if (!deletable(PartnerDeletion.use(id), InUse, Failure))
         return;
     if (Msg::box(QStringLiteral("确定要删除此数据吗？"), QStringLiteral("提示"), Msg::Icon::Information,
-                 Msg::Yes | Msg::No) != Msg::Yes)
+                 Msg::Yes | Msg::No, Msg::No) != Msg::Yes)
         return;
     if (!deletable(PartnerDeletion.removeRow(app().Cust.get(), id), InUse, Failure))
         return;

@@ -43,7 +43,7 @@ public:
     // 添加: the editor without a partner, then the list rebuilt from the shared cursors, which hold what the
     // editor committed (nothing is read again); 修改 and 分类 alike.
     void AddClick() override;
-    // 修改 and a double-click: the editor on the current partner.
+    // 修改, a double-click and Enter on a row: the editor on the current partner.
     void EditClick() override;
     // 删除: refused while a document names the partner; otherwise, once confirmed, gone from the database,
     // the shared cursor and the list.

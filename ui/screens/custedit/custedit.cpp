@@ -13,6 +13,8 @@
 #include "ui/screens/cust/cust.h"
 
 #include <QGridLayout>
+
+#include <algorithm>
 #include <QKeyEvent>
 
 namespace {
@@ -115,10 +117,12 @@ custedit::custedit(int direction, int custId, QWidget* parent)
             [this](const QString& name) { CustPinYin->setText(TOPY(name.trimmed())); });
     connect(AfterRelease, &QCheckBox::toggled, AfterClear, &QWidget::setEnabled);
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
+    setDefaultButton(Over);
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
     for (const auto& [box, field] : textBoxes())
         box->fitField(field);
-    resize(560, 400);
+    // Never lower than the form needs, or its boxes are squeezed below their height.
+    resize(560, std::max(400, sizeHint().height()));
 }
 
 int custedit::categoryId() const

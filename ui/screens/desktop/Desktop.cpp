@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +56,7 @@ void setPixelSize(QWidget* w, int pixels)
 
 } // namespace
 
-Desktop::Desktop(QWidget* parent) : QWidget(parent)
+Desktop::Desktop(QWidget* parent) : QWidget(parent), m_recountLater(new QTimer(this))
 {
     setObjectName(QStringLiteral("screen"));
     // A Chinese face first, so that the line height is that of the Chinese text rather than of a Latin face.
@@ -190,21 +192,59 @@ Desktop::Desktop(QWidget* parent) : QWidget(parent)
     m_layout->addWidget(dailyCard);
     m_layout->addStretch(1);
 
-    // Entry documents leave the figures as they are while the clerk goes on entering; every other change of
-    // stock or goods has them recomputed at once.
+    // Figures shown as today's must be today's: every committed change of stock, goods or categories (the
+    // limit counts leave out goods without a category) has them recounted, once the event loop is reached
+    // again, so that a burst of saves costs one query.
+    m_recountLater->setSingleShot(true);
+    m_recountLater->setInterval(0);
+    connect(m_recountLater, &QTimer::timeout, this, &Desktop::recount);
     const DataEvents& events = app().Events;
-    connect(&events, &DataEvents::stockChanged, this, [this](DataEvents::StockChange change) {
-        if (change != DataEvents::StockChange::EntryDocument)
-            recount();
-    });
+    connect(&events, &DataEvents::stockChanged, m_recountLater, qOverload<>(&QTimer::start));
+    connect(&events, &DataEvents::reloaded, m_recountLater, qOverload<>(&QTimer::start));
     connect(&events, &DataEvents::masterDataChanged, this, [this](const QString& table) {
-        if (table == QLatin1String("Goods"))
-            recount();
+        if (table == QLatin1String("Goods") || table == QLatin1String("GoodsType"))
+            m_recountLater->start();
     });
-    connect(&events, &DataEvents::dailyFiguresRequested, this, &Desktop::recount);
     recount();
     themechange(app().ThemeType);
     applyScale(1.0);
+    m_walk.append(QList<maincmdbutton*>{m_storageTips, m_warning});
+    for (maincmdbutton* line : {m_storageTips, m_warning})
+        line->installEventFilter(this);
+}
+
+bool Desktop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        if (auto* entry = qobject_cast<maincmdbutton*>(watched); entry && walk(entry, static_cast<QKeyEvent*>(event)->key()))
+            return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Desktop::walk(maincmdbutton* from, int key)
+{
+    qsizetype group = 0, index = -1;
+    for (; group < m_walk.size() && index < 0; ++group)
+        index = m_walk.at(group).indexOf(from);
+    if (index < 0)
+        return false;
+    --group;
+    const auto wrap = [](qsizetype i, qsizetype n) { return (i % n + n) % n; };
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        index = wrap(index + (key == Qt::Key_Down ? 1 : -1), m_walk.at(group).size());
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        group = wrap(group + (key == Qt::Key_Right ? 1 : -1), m_walk.size());
+        index = std::min(index, m_walk.at(group).size() - 1);
+        break;
+    default:
+        return false;
+    }
+    m_walk.at(group).at(index)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 xpshape* Desktop::addGroup(const Group& group)
@@ -230,6 +270,7 @@ xpshape* Desktop::addGroup(const Group& group)
     head->addWidget(heading, 1);
     layout->addLayout(head);
 
+    QList<maincmdbutton*>& walked = m_walk.emplace_back();
     for (const auto& [caption, tip] : group.entries) {
         auto* entry = new maincmdbutton(QString::fromUtf16(caption), card);
         entry->setObjectName(QStringLiteral("Maincmdbutton%1").arg(m_entries.size() + 1));
@@ -238,6 +279,8 @@ xpshape* Desktop::addGroup(const Group& group)
         setColour(entry, entryColour);
         connect(entry, &maincmdbutton::clicked, this, [entry] { dispatch(entry->dispatchText()); });
         m_entries.append(entry);
+        walked.append(entry);
+        entry->installEventFilter(this);
         layout->addWidget(entry, 0, Qt::AlignLeft);
     }
     layout->addStretch();
@@ -300,6 +343,7 @@ bool Desktop::recount()
                          .toString(Clock::today(), QStringLiteral("yyyy年M月d日 dddd")));
     m_storageTips->updateGeometry();
     m_warning->updateGeometry();
+    emit recounted();
     return true;
 }
 

@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
+class QTimer;
 class mainbutton;
 class maincmdbutton;
 class titlebutton;
@@ -26,6 +27,12 @@ public:
     // Recomputes the daily figures (one query); on failure the data error is shown and both lines keep their
     // text.
     bool recount();
+
+signals:
+    // The figures were read afresh.
+    void recounted();
+
+public:
 
     // Sets the background picture for the theme and passes the theme on to the objects placed directly on the
     // desktop.
@@ -49,6 +56,8 @@ public:
     QSize minimumSizeHint() const override { return {}; }
 
 protected:
+    // The arrow keys walk the entries: up and down within a group, left and right to the next group.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -65,6 +74,8 @@ private:
     // window to a large screen.
     void applyScale(qreal scale);
     void setFigureColour(bool warn);
+    // Moves the focus from an entry by an arrow key; false for another key.
+    bool walk(maincmdbutton* from, int key);
 
     QString m_picture;
     QPixmap m_background;
@@ -80,6 +91,7 @@ private:
     QList<QLabel*> m_groupPictures;
     QList<QPixmap> m_groupPixmaps;
     QList<maincmdbutton*> m_entries;
+    QList<QList<maincmdbutton*>> m_walk; // the entries by group, the daily figures last
     QList<titlebutton*> m_titleButtons;
     QLabel* m_logo;
     QLabel* m_title;
@@ -88,4 +100,5 @@ private:
     maincmdbutton* m_storageTips;
     maincmdbutton* m_warning;
     maincmdbutton* m_help;
+    QTimer* m_recountLater;
 };

@@ -52,7 +52,6 @@ goods::goods(QWidget* parent)
     Label1->setToolTip(hint);
     cFilter->setToolTip(hint);
 
-    Edit->setCaption(QStringLiteral("修改"), QLatin1Char('M'));
     Over->hide();
     Cancel->hide();
     Ref->show();
@@ -74,8 +73,8 @@ goods::goods(QWidget* parent)
     Xpgrid1->addColumn(QStringLiteral("库存量"), QStringLiteral("Goods.GoodsStorage"), 75, QString(),
                        QStringLiteral("amount"));
     Xpgrid1->addColumn(QStringLiteral("编号"), QStringLiteral("Goods.GoodsKey"), 70);
-    Xpgrid1->addColumn(QStringLiteral("条码"), QStringLiteral("Goods.GoodsCode"), 110);
-    Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("Goods.GoodsPinYin"), 80);
+    Xpgrid1->addColumn(QStringLiteral("条码"), QStringLiteral("Goods.GoodsCode"), Xpgrid1->codeWidth());
+    Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("Goods.GoodsPinYin"), Xpgrid1->codeWidth());
     Xpgrid1->addColumn(QStringLiteral("参考入库价"), QStringLiteral("Goods.GoodsInPrice"), 80, QString(),
                        QStringLiteral("price"));
     Xpgrid1->addColumn(QStringLiteral("参考出库价"), QStringLiteral("Goods.GoodsOutPrice"), 80, QString(),
@@ -112,7 +111,7 @@ goods::goods(QWidget* parent)
     buttonLayout->insertWidget(buttonLayout->indexOf(Import) + 1, Labels);
     connect(Labels, &QPushButton::clicked, this, [this] { LabelClick(); });
     connect(Tree1, &tree::Click, this, [this](const QString& key) { TreeClick(key); });
-    connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(Xpgrid1, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (index.row() < m_list->count())
             EditClick();
     });
@@ -207,7 +206,7 @@ void goods::DeleteClick()
     if (!deletable(GoodsDeletion.use(id), InUse, Failure))
         return;
     if (Msg::box(QStringLiteral("确定要删除此数据吗？"), QStringLiteral("提示"), Msg::Icon::Information,
-                 Msg::Yes | Msg::No) != Msg::Yes)
+                 Msg::Yes | Msg::No, Msg::No) != Msg::Yes)
         return;
     if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), id), InUse, Failure))
         return;

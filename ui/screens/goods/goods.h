@@ -37,7 +37,7 @@ public:
 
     // 添加: the editor in add mode with the selected category; what it saves joins the list, all shown.
     void AddClick() override;
-    // 修改 and a double-click: the editor on the current goods, which stays current, all shown.
+    // 修改, a double-click and Enter on a row: the editor on the current goods, which stays current, all shown.
     void EditClick() override;
     // 删除: refused while a document line names the goods; otherwise, once confirmed, gone from the database,
     // the shared cursor and the list.

@@ -14,6 +14,8 @@
 #include "core/proc/TOPY.h"
 
 #include <QGridLayout>
+
+#include <algorithm>
 #include <QKeyEvent>
 
 namespace {
@@ -116,10 +118,12 @@ goodsedit::goodsedit(int mode, int id, QWidget* parent)
     });
     connect(AfterRelease, &QCheckBox::toggled, AfterClear, &QWidget::setEnabled);
     connect(Over, &QPushButton::clicked, this, [this] { OverClick(); });
+    setDefaultButton(Over);
     connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
     for (const auto& [box, field] : textBoxes())
         box->fitField(field);
-    resize(560, 390);
+    // Never lower than the form needs, or its boxes are squeezed below their height.
+    resize(560, std::max(390, sizeHint().height()));
 }
 
 int goodsedit::categoryId() const
@@ -145,7 +149,11 @@ bool goodsedit::Init()
         goodsTypeId->setCurrentIndex(goodsTypeId->findData(m_presetCategory));
         applyCategory(m_presetCategory);
     }
-    GoodsName->setFocus();
+    // The required category first while none is chosen, as the form lists it before the name.
+    if (categoryId() == 0)
+        goodsTypeId->setFocus();
+    else
+        GoodsName->setFocus();
     return operationform::Init();
 }
 
@@ -218,31 +226,47 @@ GoodsRecord goodsedit::record() const
     return r;
 }
 
-void goodsedit::OverClick()
+bool goodsedit::saved(GoodsRecord& r)
 {
-    GoodsRecord r = record();
     switch (r.save(app())) {
     case GoodsRecord::Outcome::Saved:
-        break;
+        return true;
     case GoodsRecord::Outcome::Failed:
         Msg::error(r.refusal());
-        return;
+        return false;
     case GoodsRecord::Outcome::NoName:
         Msg::info(r.refusal());
         GoodsName->setFocus();
-        return;
+        return false;
     case GoodsRecord::Outcome::NoCategory:
         Msg::info(r.refusal());
         goodsTypeId->setFocus();
-        return;
+        return false;
     case GoodsRecord::Outcome::OpeningOutOfRange:
         Msg::info(r.refusal());
         GoodsStorage->setFocus();
-        return;
+        return false;
     case GoodsRecord::Outcome::NameTaken:
         Msg::info(r.refusal());
-        return;
+        GoodsName->setFocus();
+        return false;
+    case GoodsRecord::Outcome::KeyTaken:
+        if (Msg::confirm(r.refusal())) {
+            r.repeatedKeyAllowed = true;
+            return saved(r);
+        }
+        GoodsKey->setFocus();
+        GoodsKey->selectAll();
+        return false;
     }
+    return false;
+}
+
+void goodsedit::OverClick()
+{
+    GoodsRecord r = record();
+    if (!saved(r))
+        return;
     setMode(AddMode);
     if (!AfterClear->isChecked())
         clearBoxes();

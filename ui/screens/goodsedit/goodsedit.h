@@ -70,6 +70,9 @@ private:
     void showGoods();
     // What the boxes hold, for the core to check and write.
     GoodsRecord record() const;
+    // Saves it and turns the outcome into messages, each refusal leaving the focus in the box at fault; a
+    // repeated item number is saved only when the operator says so. True when saved.
+    bool saved(GoodsRecord& r);
     void clearBoxes();
     void setMode(int mode);
 

@@ -24,7 +24,9 @@ QString comparedName(QString name)
 
 goodstype::goodstype(QWidget* parent)
     : MasterDataForm({QStringLiteral("GoodsType"), QStringLiteral("GoodsTypeId"), QStringLiteral("Goods"),
-                      QStringLiteral("此类别下已存在货品，请先删除货品后才能删除此分类！")},
+                      QStringLiteral("此类别下已存在货品，请先删除货品后才能删除此分类！"),
+                      QStringLiteral("GoodsTypeParentId"),
+                      QStringLiteral("此类别下还有子类别，请先删除子类别后才能删除此分类！")},
                      parent),
       check(new xpcheckbox(QStringLiteral("禁止类别名重复"), Xpshape1))
 {

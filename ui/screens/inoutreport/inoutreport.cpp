@@ -114,8 +114,8 @@ inoutreport::inoutreport(const Member& member, QWidget* parent)
     TotalGrid2->addColumn(header(member.detailHeaders[0]), QStringLiteral("Quantity"), 75, totalled, quantity);
     TotalGrid2->addColumn(header(member.detailHeaders[1]), QStringLiteral("AveragePrice"), 80, {}, price);
     TotalGrid2->addColumn(header(member.detailHeaders[2]), QStringLiteral("Amount"), 85, totalled, price);
-    TotalGrid2->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), 115);
-    TotalGrid2->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 110);
+    TotalGrid2->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), TotalGrid2->codeWidth());
+    TotalGrid2->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), TotalGrid2->codeWidth());
     TotalGrid2->addColumn(header(member.detailHeaders[3]), QStringLiteral("GroupName"), 90);
     TotalGrid2->addColumn(QStringLiteral("备注"), QStringLiteral("TransMemo"), 120);
     TotalGrid1->setAccessibleName(QString::fromUtf16(member.summaryTitle));

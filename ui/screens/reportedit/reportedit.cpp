@@ -48,7 +48,7 @@ reportedit::reportedit(QWidget* parent)
     bodyLayout->addLayout(buttons);
 
     connect(Edit1, &QPushButton::clicked, this, &reportedit::Edit1Click);
-    connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, &reportedit::Edit1Click);
+    connect(Xpgrid1, &QAbstractItemView::activated, this, &reportedit::Edit1Click);
     resize(640, 460);
 }
 

@@ -35,10 +35,10 @@ selectgoods::selectgoods(QWidget* parent)
     Xpgrid1->addColumn(QStringLiteral("品名规格"), QStringLiteral("GoodsName"), 170);
     Xpgrid1->addColumn(QStringLiteral("单位"), QStringLiteral("GoodsUnits"), 45);
     Xpgrid1->addColumn(QStringLiteral("编号"), QStringLiteral("GoodsKey"), 70);
-    Xpgrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), 110);
+    Xpgrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), Xpgrid1->codeWidth());
     Xpgrid1->addColumn(QStringLiteral("库存量"), QStringLiteral("GoodsStorage"), 70, QString(),
                        QStringLiteral("amount"));
-    Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 95);
+    Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), Xpgrid1->codeWidth());
     Xpgrid1->addColumn(QStringLiteral("备注"), QStringLiteral("GoodsMemo"), 100);
     if (const ca* shared = app().Goods.get())
         m_goods->load(copyRows(*shared, goodsFields()));

@@ -141,6 +141,7 @@ setting::setting(QWidget* parent)
     connect(AutoBackup, &QCheckBox::toggled, this, &setting::backupChanged);
     connect(Selectdir, &QPushButton::clicked, this, &setting::SelectdirClick);
     connect(Over1, &QPushButton::clicked, this, &setting::Over1Click);
+    setDefaultButton(Over1);
     connect(Cancel1, &QPushButton::clicked, this, &QWidget::close);
     resize(520, 380);
 }

@@ -71,8 +71,8 @@ storagecount::storagecount(QWidget* parent)
     TotalGrid2->addColumn(QStringLiteral("库存量"), QStringLiteral("GoodsStorage"), 75, total, amount);
     TotalGrid2->addColumn(QStringLiteral("成本价"), QStringLiteral("GoodsCost"), 75, {}, price);
     TotalGrid2->addColumn(QStringLiteral("库存金额"), QStringLiteral("GoodsValue"), 85, total, price);
-    TotalGrid2->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), 100);
-    TotalGrid2->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 80);
+    TotalGrid2->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), TotalGrid2->codeWidth());
+    TotalGrid2->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), TotalGrid2->codeWidth());
     TotalGrid2->addColumn(QStringLiteral("备注"), QStringLiteral("GoodsMemo"), 120);
     TotalGrid1->setautototal(true);
     TotalGrid2->setautototal(true);

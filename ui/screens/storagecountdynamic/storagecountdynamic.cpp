@@ -31,8 +31,8 @@ storagecountdynamic::storagecountdynamic(QWidget* parent)
     TotalGrid1->addColumn(QStringLiteral("成本价"), QStringLiteral("GoodsCost"), 75, {},
                           QStringLiteral("price"));
     TotalGrid1->addColumn(QStringLiteral("类别"), QStringLiteral("GoodsTypeName"), 90);
-    TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), 100);
-    TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 80);
+    TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), TotalGrid1->codeWidth());
+    TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), TotalGrid1->codeWidth());
     TotalGrid1->addColumn(QStringLiteral("备注"), QStringLiteral("GoodsMemo"), 120);
     connect(Ref, &QPushButton::clicked, this, &storagecountdynamic::RefClick);
     connect(Reportdate1, &reportdate::periodChanged, this, &storagecountdynamic::RefClick);

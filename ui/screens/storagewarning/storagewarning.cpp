@@ -38,8 +38,8 @@ storagewarning::storagewarning(QWidget* parent)
     TotalGrid1->addColumn(QStringLiteral("当前库存"), QStringLiteral("GoodsStorage"), 80, QStringLiteral("T"),
                           amount);
     TotalGrid1->addColumn(QStringLiteral("下限"), QStringLiteral("GoodsLimit"), 80, {}, amount);
-    TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), 110);
-    TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 90);
+    TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), TotalGrid1->codeWidth());
+    TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), TotalGrid1->codeWidth());
     TotalGrid1->addColumn(QStringLiteral("类别"), QStringLiteral("GoodsTypeName"), 100);
     TotalGrid1->addColumn(QStringLiteral("成本价"), QStringLiteral("GoodsCost"), 80, {},
                           QStringLiteral("price"));

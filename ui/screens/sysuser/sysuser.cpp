@@ -66,7 +66,7 @@ sysuser::sysuser(QWidget* parent)
     connect(Add1, &QPushButton::clicked, this, &sysuser::Add1Click);
     connect(Edit1, &QPushButton::clicked, this, &sysuser::Edit1Click);
     connect(Delete1, &QPushButton::clicked, this, &sysuser::Delete1Click);
-    connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(Xpgrid1, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (app().SysUser && index.row() < app().SysUser->count())
             Edit1Click();
     });
@@ -124,7 +124,7 @@ void sysuser::Delete1Click()
         return;
     if (!deletable(OperatorDeletion.use(id), InUse, QString()))
         return;
-    if (!Msg::ask(QStringLiteral("你确定要删除此操作员吗？")))
+    if (!Msg::confirm(QStringLiteral("你确定要删除此操作员吗？")))
         return;
     const GuardedDeletion::Outcome outcome =
         OperatorDeletion.removeRow(app().SysUser.get(), id, OwnedByOperator);

@@ -24,7 +24,7 @@ public:
 
     // 添加: the editor in add mode, then the grid refreshed.
     void Add1Click();
-    // 修改 and a double-click: the editor on the current operator, then the grid refreshed.
+    // 修改, a double-click and Enter on a row: the editor on the current operator, then the grid refreshed.
     void Edit1Click();
     // 删除: refused while a document names the operator; otherwise, once confirmed, the operator and its
     // permissions gone in one transaction.

@@ -117,6 +117,7 @@ sysuseredit::sysuseredit(int userId, QWidget* parent)
         UserPwd2->setEnabled(on);
     });
     connect(Over1, &QPushButton::clicked, this, &sysuseredit::Over1Click);
+    setDefaultButton(Over1);
     connect(Cancel1, &QPushButton::clicked, this, &QWidget::close);
     resize(480, 560);
 }

@@ -4,6 +4,7 @@
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/data/SettingsStore.h"
+#include "core/datalib/QuickFilter.h"
 #include "core/datalib/TextIndex.h"
 #include "core/proc/Clock.h"
 #include "core/proc/MessageLayer.h"
@@ -26,6 +27,7 @@
 #include "ui/screens/selectgoods/selectgoods.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -243,6 +245,7 @@ bool transbase::Init()
 void transbase::startDocument()
 {
     m_lines->load({});
+    m_saved = false;
     const int chosen = choiceValue();
     buildChoices();
     setChoiceValue(chosen);
@@ -356,8 +359,16 @@ bool transbase::showGoods(int goodsId)
     GoodsCost->setValue(goods.currency(QStringLiteral("GoodsCost"), row));
     GoodsPrice->setValue(goods.currency(m_kind.priceField, row));
     recomputeAmount();
-    GoodsCount->setFocus();
+    enter(GoodsCount);
     return true;
+}
+
+void transbase::enter(NumberBox* box)
+{
+    box->setFocus();
+    // Coming back from the pick dialog the focus arrives as the window's own, which keeps the old cursor:
+    // typing must replace the proposed figure, never extend it.
+    box->selectAll();
 }
 
 int transbase::findGoods(const QString& field, const QString& text)
@@ -373,6 +384,44 @@ void transbase::lookUp(xptextbox* box, const QString& field)
 {
     if (const int id = findGoods(field, box->text().trimmed()))
         showGoods(id);
+}
+
+QList<int> transbase::goodsNamed(const QString& text)
+{
+    QList<int> found;
+    const ca* goods = app().Goods.get();
+    const QString typed = QuickFilter::normalized(text);
+    if (!goods || typed.isEmpty())
+        return found;
+    const bool exact = app().exactMatch();
+    for (int row = 0; row < goods->count(); ++row)
+        if (QuickFilter::matches(goods->text(QStringLiteral("GoodsPinYin"), row).toUpper(), typed, exact) ||
+            QuickFilter::matches(goods->text(QStringLiteral("GoodsName"), row).toUpper(), typed, exact))
+            found << goods->integer(LineGoods, row);
+    return found;
+}
+
+void transbase::findByAnything()
+{
+    const QString typed = GoodsKey->text().trimmed();
+    // A scanner types the bar code into whatever box has the focus, and after every line that is this one.
+    int id = findGoods(QStringLiteral("GoodsKey"), typed);
+    if (id == 0)
+        id = findGoods(QStringLiteral("GoodsCode"), typed);
+    if (id != 0) {
+        showGoods(id);
+        return;
+    }
+    const QList<int> named = goodsNamed(typed);
+    if (named.size() == 1) {
+        showGoods(named.first());
+    } else if (named.size() > 1) {
+        pickGoods(typed);
+    } else {
+        Msg::info(QStringLiteral("没有编号、条码、拼音首字或品名规格为“") + typed + QStringLiteral("”的货品！"));
+        GoodsKey->setFocus();
+        GoodsKey->selectAll();
+    }
 }
 
 void transbase::appendLine(int goodsRow, Currency quantity, Currency unitPrice, Currency total)
@@ -408,12 +457,12 @@ void transbase::AddClick()
     const std::optional<Currency> typed = Count->mask().parse(Count->text());
     if (quantity.isZero()) {
         Msg::info(QStringLiteral("请输入数量！"));
-        GoodsCount->setFocus();
+        enter(GoodsCount);
         return;
     }
     if (!typed) { // the stars of an amount beyond its box
         Msg::info(QStringLiteral("金额超出范围，请减少数量或单价！"));
-        Count->setFocus();
+        enter(Count);
         return;
     }
     const Currency total = typed->rounded(m_priceDec);
@@ -432,7 +481,7 @@ void transbase::AddClick()
             // The sum must still fit its field, or the line would hold what it cannot show.
             if (!fits(sum, m_amountDec) || !sumTotal) {
                 Msg::info(QStringLiteral("累加后的数量或金额超出范围，不能累加！"));
-                GoodsCount->setFocus();
+                enter(GoodsCount);
                 return;
             }
             m_lines->setCurrency(Quantity, sum, existing);
@@ -470,7 +519,7 @@ void transbase::DeleteClick()
 {
     if (m_lines->current() < 0)
         return;
-    if (!Msg::ask(QStringLiteral("确定要删除此行吗？")))
+    if (!Msg::confirm(QStringLiteral("确定要删除此行吗？")))
         return;
     m_lines->remove();
     Xpgrid1->recount();
@@ -502,6 +551,7 @@ void transbase::Save1Click()
         Msg::error(posting.refusal());
     switch (outcome) {
     case StockPosting::Outcome::Saved:
+        m_saved = true;
         if (m_kind.partnerType != 0) // an other change asks its own question instead
             Msg::box(QStringLiteral("保存成功！"), QStringLiteral("恭喜"), Msg::Icon::Information);
         saved();
@@ -511,6 +561,9 @@ void transbase::Save1Click()
         break;
     case StockPosting::Outcome::NoPartner:
         Choice->setFocus();
+        break;
+    case StockPosting::Outcome::NoLines: // the lines begin at the item number
+        GoodsKey->setFocus();
         break;
     default:
         break;
@@ -546,7 +599,13 @@ void transbase::NewClick()
 
 void transbase::SelectGoodsClick()
 {
+    pickGoods(QString());
+}
+
+void transbase::pickGoods(const QString& filter)
+{
     selectgoods dialog(this);
+    dialog.cFilter->setText(filter);
     dialog.exec();
     activateWindow();
     if (dialog.result() != 0)
@@ -590,12 +649,33 @@ bool transbase::KeyPress(QKeyEvent* event)
         xptextbox* box = focus == GoodsKey ? GoodsKey : focus == GoodsCode ? GoodsCode : nullptr;
         if (!box || box->text().trimmed().isEmpty())
             return false;
-        lookUp(box, box == GoodsKey ? QStringLiteral("GoodsKey") : QStringLiteral("GoodsCode"));
+        if (box == GoodsKey)
+            findByAnything();
+        else
+            lookUp(box, QStringLiteral("GoodsCode"));
         return true;
     }
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_W:
+        if (event->modifiers() != Qt::ControlModifier)
+            return false;
+        close();
+        return true;
     default:
         return false;
     }
+}
+
+void transbase::closeEvent(QCloseEvent* event)
+{
+    if (!m_saved && !m_lines->isEmpty() &&
+        !Msg::confirm(QStringLiteral("列表中的货品尚未保存，关闭后将丢失。\n\n确定要关闭吗？"))) {
+        event->ignore();
+        return;
+    }
+    operationform::closeEvent(event);
 }
 
 QList<std::pair<QString, QVariant>> transbase::namedValues() const

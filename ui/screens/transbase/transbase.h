@@ -78,6 +78,12 @@ public:
     void lookUp(xptextbox* box, const QString& field);
     // The first goods in the shared cursor's order by the rule of lookUp; 0 for none.
     static int findGoods(const QString& field, const QString& text);
+    // Enter in the item number box: the goods by item number, else by bar code (as a scanner types it there),
+    // else by pinyin initials or name: one such goods is shown, several open the pick dialog filtered by the
+    // text, none is said, the text left selected to be typed over.
+    void findByAnything();
+    // The goods whose pinyin initials or name pass the quick-filter rule for the text, in the cursor's order.
+    static QList<int> goodsNamed(const QString& text);
 
     void AddClick();
     void DeleteClick();
@@ -123,7 +129,10 @@ protected:
     QHBoxLayout* const buttonLayout;
 
     bool Init() override;
+    // Escape and Ctrl+W close the window as its close box does.
     bool KeyPress(QKeyEvent* event) override;
+    // Lines not yet saved are given up only when the operator says so.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The document begins: an empty line list, the combo box rebuilt, a new number, empty entry fields.
@@ -132,6 +141,10 @@ private:
     // the save draws again unless the operator has typed a number meanwhile.
     bool drawNumber();
     void clearEntry();
+    // The cursor into a figure box, its content selected so that typing replaces it.
+    void enter(NumberBox* box);
+    // The pick dialog, its quick filter given the text.
+    void pickGoods(const QString& filter);
     void recomputeAmount();
     // quantity × price, when it fits the amount field.
     std::optional<Currency> amountOf(Currency quantity, Currency unitPrice) const;
@@ -148,5 +161,6 @@ private:
     int m_goodsId = 0;
     int m_goodsRowId = -1;
     bool m_locked = false;
+    bool m_saved = false; // the lines are the document just saved
     bool m_numberMissing = false;
 };

@@ -76,7 +76,7 @@ translistreport::translistreport(QWidget* parent)
     journalColumn->addLayout(filterRow);
     journalColumn->addWidget(TotalGrid1, 1);
     auto* lists = new QHBoxLayout;
-    Tree1->setFixedWidth(160);
+    Tree1->setFixedWidth(140);
     lists->addWidget(Tree1);
     lists->addLayout(journalColumn, 1);
     bodyLayout->addLayout(lists, 1);
@@ -91,8 +91,8 @@ translistreport::translistreport(QWidget* parent)
     TotalGrid1->addColumn(QStringLiteral("单价"), QStringLiteral("ListPrice"), 70, {}, QStringLiteral("price"));
     TotalGrid1->addColumn(QStringLiteral("金额"), QStringLiteral("ListTotal"), 80, totalled, QStringLiteral("price"));
     TotalGrid1->addColumn(QStringLiteral("编号"), QStringLiteral("GoodsKey"), 70);
-    TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), 115);
-    TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), 110);
+    TotalGrid1->addColumn(QStringLiteral("条码"), QStringLiteral("GoodsCode"), TotalGrid1->codeWidth());
+    TotalGrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), TotalGrid1->codeWidth());
     TotalGrid1->addColumn(QStringLiteral("名称"), QStringLiteral("CustName"), 110);
     TotalGrid1->addColumn(QStringLiteral("操作员"), QStringLiteral("UserName"), 70);
     TotalGrid1->addColumn(QStringLiteral("备注"), QStringLiteral("TransMemo"), 150);
@@ -177,7 +177,7 @@ void translistreport::Delete1Click()
 {
     if (TotalGrid1->RecordSource() != m_journal || m_journal->current() < 0)
         return;
-    if (!Msg::ask(QStringLiteral("删除此单，此单中包含的其他信息也都将被删除。\n\n你确定要删除此数据吗？")))
+    if (!Msg::confirm(QStringLiteral("删除此单，此单中包含的其他信息也都将被删除。\n\n你确定要删除此数据吗？")))
         return;
     const qint64 transId = m_journal->numberAt(m_journal->rowIdAt(m_journal->current()), J::TransId);
     switch (StockPosting(app()).deleteDocument(int(transId))) {

@@ -79,7 +79,6 @@ void transother::saved()
 {
     if (Msg::box(QStringLiteral("保存成功！\n\n是否退出？"), QStringLiteral("恭喜"), Msg::Icon::Question,
                  Msg::Yes | Msg::No) == Msg::Yes) {
-        app().Events.requestDailyFigures();
         close();
         return;
     }
