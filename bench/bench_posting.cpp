@@ -1,7 +1,9 @@
 // Posting a 10-line stock-in and a 10-line stock-out on a database of realistic size, through the posting
 // module and the shared cursors, against a bare SQLite program doing the same statements on the same file
 // (WAL, synchronous=FULL, the file mapped, statements prepared once). Both are timed in the same run, round by round, and
-// compared by their medians; the id draws of a posting are timed on their own as well.
+// compared by their medians; the id draws of a posting are timed on their own as well. The two take turns
+// on separate connections, so each posting follows the other one's write, as with a second desk writing
+// between postings: the program's connection finds its file changed every time.
 //
 //   bench_posting [folder]     the folder holds the synthetic Data.sdb (built on the first run)
 #include "BenchDatabase.h"
@@ -320,7 +322,7 @@ int main(int argc, char** argv)
     }
 
     const double ratio = figures(allPostings).median / figures(allBare).median;
-    std::printf("\nall postings: median %.3f ms, bare %.3f ms, ratio %.2f (goal at most 1.20)\n",
+    std::printf("\nall postings: median %.3f ms, bare %.3f ms, ratio %.2f (goal at most 1.10)\n",
                 figures(allPostings).median, figures(allBare).median, ratio);
 
     // What the ids cost: eleven draws for a 10-line posting (the document and its lines).

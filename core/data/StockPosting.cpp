@@ -50,7 +50,7 @@ std::unique_ptr<ca> ownCursor(const QString& tableName, ODBCConn* conn, const QS
 }
 
 // Up to this many goods are read by their ids; a full stock-taking reads the stock of every goods at once.
-constexpr int ReadByIds = 500;
+constexpr int ReadByIds = 512;
 
 } // namespace
 
@@ -93,35 +93,76 @@ bool StockPosting::readGoods(QList<int> ids)
     m_goods = ownCursor(QStringLiteral("Goods"), connection(), {GoodsId, Storage, Cost});
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QString select = QStringLiteral("SELECT GoodsId, GoodsStorage, GoodsCost FROM Goods");
-    if (ids.size() <= ReadByIds) {
-        QStringList names;
-        for (int i = 0; i < ids.size(); ++i) {
-            names << QStringLiteral(":g%1").arg(i);
-            m_goods->params.insert(QStringLiteral("g%1").arg(i), ids[i]);
-        }
-        select += QStringLiteral(" WHERE GoodsId IN (%1)").arg(names.isEmpty() ? QStringLiteral("NULL") : names.join(u','));
+    const QString select = QStringLiteral("SELECT GoodsId, GoodsStorage, GoodsCost FROM Goods");
+    std::unique_ptr<Statement> whole;
+    Statement* q = nullptr;
+    if (ids.isEmpty()) {
+        m_goods->load({});
+        return true;
     }
-    m_goods->selectCmd = select;
-    return m_goods->fill();
+    if (ids.size() <= ReadByIds) {
+        // Kept for the next posting: the list of ids is as long as the next power of two, the last id
+        // repeated, so that a handful of statements serve every document.
+        qsizetype marks = 1;
+        while (marks < ids.size())
+            marks *= 2;
+        QString list = QStringLiteral("?");
+        for (qsizetype i = 1; i < marks; ++i)
+            list += QStringLiteral(",?");
+        q = connection()->statement(select + QStringLiteral(" WHERE GoodsId IN (%1)").arg(list));
+        if (!q)
+            return false;
+        for (qsizetype i = 0; i < marks; ++i)
+            q->bindInt64(int(i) + 1, ids[std::min(i, ids.size() - 1)]);
+    } else {
+        whole = connection()->prepare(select);
+        q = whole.get();
+        if (!q)
+            return false;
+    }
+    const StatementReset done(q);
+    ca& goods = *m_goods;
+    const int id = goods.fieldIndex(GoodsId), stock = goods.fieldIndex(Storage), cost = goods.fieldIndex(Cost);
+    goods.beginLoad(int(ids.size()));
+    Statement::Step step;
+    while ((step = q->step()) == Statement::Step::Row) {
+        goods.loadNumber(id, int(q->int64(0)));
+        goods.loadNumber(stock, q->isNull(1) ? 0 : q->int64(1));
+        goods.loadNumber(cost, q->isNull(2) ? 0 : q->int64(2));
+        goods.finishLoadedRow();
+    }
+    if (step == Statement::Step::Failed) {
+        goods.abandonLoad();
+        return false;
+    }
+    goods.commitLoad();
+    return true;
 }
 
 bool StockPosting::writeGoods(UnitOfWork& unit)
 {
-    QList<int> touched;
-    const int id = m_goods->fieldIndex(GoodsId);
-    for (const int rowId : m_goods->pendingRowIds(Scope::AllRows))
-        touched.append(int(m_goods->numberAt(rowId, id)));
+    struct Stored
+    {
+        int goodsId;
+        qint64 stock, cost;
+    };
+    QList<Stored> touched;
+    const ca& own = *m_goods;
+    const int id = own.fieldIndex(GoodsId), stock = own.fieldIndex(Storage), cost = own.fieldIndex(Cost);
+    for (const int rowId : own.pendingRowIds(Scope::AllRows))
+        touched.append({int(own.numberAt(rowId, id)), own.numberAt(rowId, stock), own.numberAt(rowId, cost)});
     if (!unit.write(*m_goods))
         return false;
-    // The shared cursor takes the stored rows once they are committed, before anyone is told.
+    // Once committed, before anyone is told, the shared cursor takes the stock and cost as written: they were
+    // computed from the rows read under the write lock, so they are what is stored.
     unit.afterCommit([&state = m_state, touched] {
         ca* goods = state.Goods.get();
         if (!goods)
             return;
-        for (const int goodsId : touched)
-            if (const int row = goods->keyIndex().row(GoodsId, goodsId); row >= 0)
-                goods->refreshRow(row);
+        const int stock = goods->fieldIndex(Storage), cost = goods->fieldIndex(Cost);
+        for (const Stored& s : touched)
+            if (const int row = goods->keyIndex().row(GoodsId, s.goodsId); row >= 0)
+                goods->takeStored(goods->rowIdAt(row), {{stock, s.stock}, {cost, s.cost}});
     });
     return true;
 }

@@ -426,6 +426,25 @@ void MemoryCursor::replaceRow(int rowId, const Values& values)
         emit rowChanged(row);
 }
 
+void MemoryCursor::takeStored(int rowId, const QList<std::pair<int, QVariant>>& cells)
+{
+    if (m_states[size_t(rowId)] != RowState::Clean) {
+        Values v = originalValues(rowId);
+        for (const auto& [field, value] : cells)
+            v[field] = normalized(field, value);
+        replaceRow(rowId, v);
+        return;
+    }
+    // A clean row has nothing pending to drop: only the cells written change.
+    for (const auto& [field, value] : cells) {
+        m_cells.set(rowId, field, normalized(field, value));
+        if (field == m_orderField)
+            m_orderValid = false;
+    }
+    if (const int row = rowOf(rowId); row >= 0)
+        emit rowChanged(row);
+}
+
 void MemoryCursor::restoreRow(int rowId, const Row& row)
 {
     const RowState was = m_states[size_t(rowId)];

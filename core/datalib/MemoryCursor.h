@@ -76,6 +76,9 @@ public:
     // One field of the row as last read or written, without a copy of the row.
     QVariant originalAt(int rowId, int field) const;
     RowState rowState(int rowId) const { return m_states[size_t(rowId)]; }
+    // The row as stored by a writer that knows what it wrote (field number and storage-form value): it
+    // becomes clean with those cells over its other stored ones, as re-reading it would leave it.
+    void takeStored(int rowId, const QList<std::pair<int, QVariant>>& cells);
 
     // Typed changes by field name; row -1 is the current row.
     void setValue(const QString& field, const QVariant& value, int row = -1);

@@ -185,16 +185,34 @@ bool ca::fillOnce(ODBCConn& connection)
 
 ca::Statements& ca::statements(const SqlDialect& dialect)
 {
-    Statements& s = m_statements;
     const FieldList& now = fields();
-    const bool sameFields = s.fields.size() == now.size() &&
-                            std::equal(now.cbegin(), now.cend(), s.fields.cbegin(), [](const Field& a, const Field& b) {
-                                return a.name == b.name && a.type == b.type;
-                            });
-    if (sameFields && s.dialect == &dialect && s.table == table && s.keys == keyFields &&
-        s.updatable == updatableFields)
-        return s;
-    s = Statements();
+    if (const Statements* s = m_statements.get()) {
+        const bool sameFields = s->fields.size() == now.size() &&
+                                std::equal(now.cbegin(), now.cend(), s->fields.cbegin(), [](const Field& a, const Field& b) {
+                                    return a.name == b.name && a.type == b.type;
+                                });
+        if (sameFields && s->dialect == &dialect && s->table == table && s->keys == keyFields &&
+            s->updatable == updatableFields)
+            return *m_statements;
+    }
+    // A cursor made for one operation (a posting's own rows) takes the plan of the last one like it: plans
+    // are kept per thread by everything they are built from.
+    QString signature = table + u'|' + keyFields.join(u',') + u'|' + updatableFields.join(u',') + u'|' +
+                        QString::number(quintptr(&dialect));
+    for (const Field& f : now)
+        signature += u'|' + f.name + u':' + QString::number(int(f.type));
+    static thread_local QHash<QString, std::shared_ptr<Statements>> plans;
+    std::shared_ptr<Statements>& kept = plans[signature];
+    if (!kept)
+        kept = std::make_shared<Statements>(plan(dialect));
+    m_statements = kept;
+    return *kept;
+}
+
+ca::Statements ca::plan(const SqlDialect& dialect) const
+{
+    const FieldList& now = fields();
+    Statements s;
     s.dialect = &dialect;
     s.table = table;
     s.keys = keyFields;

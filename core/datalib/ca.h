@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
 #include "core/datalib/ODBCConn.h"
@@ -80,6 +81,7 @@ private:
         bool original;
     };
     Statements& statements(const SqlDialect& dialect);
+    Statements plan(const SqlDialect& dialect) const;
     QString writeStatement(Statements& s, RowState state, WriteMode mode, quint64 changed) const;
     bool writeRow(ODBCConn& conn, Statements& s, int rowId, WriteMode mode);
     // Runs a write; the rows it changed, or -1 on failure (lastError says why).
@@ -88,6 +90,6 @@ private:
 
     QPointer<ODBCConn> m_conn;
     QHash<QString, Field> m_typeOverrides;
-    Statements m_statements;
+    std::shared_ptr<Statements> m_statements;
     QString m_lastError;
 };

@@ -22,6 +22,7 @@ private slots:
     void failedWriteLeavesNothing();
     void rollbackReturnsRowsToPending();
     void refreshRowReadsStoredValues();
+    void takenCellsBecomeTheStoredRow();
     void filterOrderAndDeletedRows();
     void textIsCutToItsWidth();
     void storedRowsLeaveOutPendingChanges();
@@ -235,6 +236,29 @@ void tst_Cursor::refreshRowReadsStoredValues()
     QVERIFY(!mine->refreshRow(1));
     QCOMPARE(mine->count(), 1);
     QVERIFY(!mine->hasChanges());
+}
+
+// A writer that knows what it stored hands the cells over: the row ends as a re-read would leave it, a
+// pending change of another field dropped with it.
+void tst_Cursor::takenCellsBecomeTheStoredRow()
+{
+    auto c = categories();
+    addCategory(*c, 1, QStringLiteral("纸张"));
+    addCategory(*c, 2, QStringLiteral("笔类"));
+    QVERIFY(c->write());
+    const int id = c->fieldIndex(QStringLiteral("GoodsTypeId")), name = c->fieldIndex(QStringLiteral("GoodsTypeName"));
+
+    c->takeStored(c->rowIdAt(0), {{name, QStringLiteral("文具")}});
+    QCOMPARE(c->text(QStringLiteral("GoodsTypeName"), 0), QStringLiteral("文具"));
+    QCOMPARE(c->integer(QStringLiteral("GoodsTypeId"), 0), 1);
+    QVERIFY(!c->hasChanges());
+    QCOMPARE(c->storedRow(QStringLiteral("GoodsTypeId"), 1)->at(name).toString(), QStringLiteral("文具"));
+
+    c->setText(QStringLiteral("GoodsTypeName"), QStringLiteral("未保存"), 1);
+    QVERIFY(c->hasChanges());
+    c->takeStored(c->rowIdAt(1), {{id, 2}});
+    QVERIFY(!c->hasChanges());
+    QCOMPARE(c->text(QStringLiteral("GoodsTypeName"), 1), QStringLiteral("笔类"));
 }
 
 void tst_Cursor::filterOrderAndDeletedRows()
