@@ -126,7 +126,7 @@ void AppState::removeLeftovers()
 {
     if (!ODBCConn || !ODBCConn->connected() || ODBCConn->isServer() || ODBCConn->databasePath().isEmpty())
         return;
-    WorkFolder::removeLeftovers(ODBCConn->databasePath(), {BackupDir, path(QStringLiteral("sysbak"))},
+    WorkFolder::removeLeftovers(ODBCConn->databasePath(), {backupFolder(), path(QStringLiteral("sysbak"))},
                                 !ODBCConn->othersOnFile());
 }
 

@@ -346,6 +346,9 @@ void tst_SheetTable::hostileWorkbooks_data()
 
 void tst_SheetTable::hostileWorkbooks()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer's own memory alone is past the ceiling");
+#endif
     QFETCH(QString, kind);
     QFETCH(QString, outcome);
     const QString path = m_dir.filePath(kind + QStringLiteral(".xlsx"));
