@@ -304,14 +304,20 @@ print('{}')
 )");
 
 // Reads the file in a program of its own whose data may not grow past `ceiling`, as the kernel keeps it;
-// what the program printed, or why it did not end normally.
+// what the program printed, or why it did not end normally. The address sanitizer's own memory alone is past
+// any such ceiling: built with it, the reader runs without one, so that the sanitizer still watches it read
+// the hostile files.
 QString readUnderCeiling(const QString& path, qint64 ceiling, qint64* ms)
 {
     QProcess child;
+#if !defined(__SANITIZE_ADDRESS__)
     child.setChildProcessModifier([ceiling] {
         const rlimit limit{rlim_t(ceiling), rlim_t(ceiling)};
         setrlimit(RLIMIT_DATA, &limit);
     });
+#else
+    Q_UNUSED(ceiling);
+#endif
     QElapsedTimer clock;
     clock.start();
     child.start(QStringLiteral(VEMORA_SHEET_CHILD), {path});
@@ -346,9 +352,6 @@ void tst_SheetTable::hostileWorkbooks_data()
 
 void tst_SheetTable::hostileWorkbooks()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("the address sanitizer's own memory alone is past the ceiling");
-#endif
     QFETCH(QString, kind);
     QFETCH(QString, outcome);
     const QString path = m_dir.filePath(kind + QStringLiteral(".xlsx"));
