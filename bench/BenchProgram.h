@@ -17,8 +17,11 @@ class BenchPresenter : public Msg::Presenter
 {
 public:
     QString filePath;
+    int answer = 0; // when set and offered, the answer instead of the default (a deletion's question is No)
     int message(const QString&, const QString&, Msg::Icon, int buttons, int defaultButton) override
     {
+        if (answer && (buttons & answer))
+            return answer;
         return defaultButton ? defaultButton : (buttons & Msg::Ok ? Msg::Ok : Msg::Yes);
     }
     std::optional<QString> input(const QString&, const QString&, const QString&) override

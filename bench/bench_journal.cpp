@@ -145,10 +145,12 @@ int main(int argc, char** argv)
     w->TotalGrid1->setFocus();
     w->journal()->setCurrent(0);
     Figures deleting;
+    presenter.answer = Msg::Yes;
     deleting.ms.append(timed([&] {
         w->Delete1Click();
         repaint();
     }));
+    presenter.answer = 0;
     report("deleting a 50-line document, journal and desktop following", deleting, 100);
     std::printf("  %d lines left today\n", w->journal()->rowCount());
     // The closed window's memory goes back to the system: within 30 MB of where it started.

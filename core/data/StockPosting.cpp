@@ -93,13 +93,13 @@ bool StockPosting::readGoods(QList<int> ids)
     m_goods = ownCursor(QStringLiteral("Goods"), connection(), {GoodsId, Storage, Cost});
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    const QString select = QStringLiteral("SELECT GoodsId, GoodsStorage, GoodsCost FROM Goods");
-    std::unique_ptr<Statement> whole;
-    Statement* q = nullptr;
     if (ids.isEmpty()) {
         m_goods->load({});
         return true;
     }
+    const QString select = QStringLiteral("SELECT GoodsId, GoodsStorage, GoodsCost FROM Goods");
+    std::unique_ptr<Statement> whole;
+    Statement* q = nullptr;
     if (ids.size() <= ReadByIds) {
         // Kept for the next posting: the list of ids is as long as the next power of two, the last id
         // repeated, so that a handful of statements serve every document.
