@@ -691,17 +691,11 @@ QList<std::pair<QString, QVariant>> transbase::namedValues() const
         const ca* partners = app().Cust.get();
         const ca* categories = app().CustType.get();
         if (chosen != 0 && partners && categories) {
-            const int custId = partners->fieldIndex(u"CustId"),
-                      custType = partners->fieldIndex(u"CustTypeId");
-            const int typeId = categories->fieldIndex(u"CustTypeId"),
-                      typeName = categories->fieldIndex(u"CustTypeName");
-            int type = 0;
-            for (const MemoryCursor::Values& row : partners->storedRows())
-                if (row.at(custId).toInt() == chosen)
-                    type = row.at(custType).toInt();
-            for (const MemoryCursor::Values& row : categories->storedRows())
-                if (type != 0 && row.at(typeId).toInt() == type)
-                    category = withoutBlanks(row.at(typeName).toString());
+            const auto partner = partners->storedRow(QStringLiteral("CustId"), chosen);
+            const int type = partner ? partner->at(partners->fieldIndex(u"CustTypeId")).toInt() : 0;
+            const auto kind = type != 0 ? categories->storedRow(QStringLiteral("CustTypeId"), type) : std::nullopt;
+            if (kind)
+                category = withoutBlanks(kind->at(categories->fieldIndex(u"CustTypeName")).toString());
         }
         values.append({m_kind.choiceName + QStringLiteral("部门"), category});
     }
