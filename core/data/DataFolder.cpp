@@ -23,7 +23,7 @@ bool holdsDeliveredParts(const QString& folder)
 QString defaultDataFolder(const QProcessEnvironment& environment)
 {
     QString base = environment.value(QStringLiteral("XDG_DATA_HOME"));
-    // The base directory specification: a relative path is to be ignored.
+    // A relative XDG_DATA_HOME is not valid and is ignored, as the desktops ignore it.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir(environment.value(QStringLiteral("HOME"), QDir::homePath())).filePath(QStringLiteral(".local/share"));
     return QDir(base).filePath(QStringLiteral("vemora"));

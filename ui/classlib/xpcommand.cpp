@@ -6,6 +6,15 @@
 
 xpcommand::xpcommand(QWidget* parent) : xpcommand(QStringLiteral("Command1"), QChar(), QString(), parent) {}
 
+xpcommand* xpcommand::dialogButton(QWidget* parent, const char* name, const QString& caption, QChar key)
+{
+    auto* c = new xpcommand(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setCaption(caption, key);
+    c->setMinimumWidth(80);
+    return c;
+}
+
 xpcommand::xpcommand(const QString& text, QChar key, const QString& picture, QWidget* parent)
     : QPushButton(parent)
 {

@@ -14,6 +14,9 @@ public:
     // The caption with the access key after it: setCaption("执行", 'O') shows 执行(O).
     void setCaption(const QString& text, QChar key = {});
     static QString captionWithKey(const QString& text, QChar key);
+    // A dialog's button without a picture: named for automation, captioned with its access key, 80 px wide at
+    // the least.
+    static xpcommand* dialogButton(QWidget* parent, const char* name, const QString& caption, QChar key);
 
 protected:
     // picture: a file of the program folder, or empty for none.

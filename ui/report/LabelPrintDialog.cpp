@@ -17,16 +17,6 @@ const QString LabelPrintDialog::TemplateFile = QStringLiteral("report/Label.txt"
 
 namespace {
 
-xpcommand* command(QWidget* parent, const char* name, const QString& caption, char key)
-{
-    auto* c = new xpcommand(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setCaption(caption, QLatin1Char(key));
-    c->setMinimumWidth(80);
-    c->setAutoDefault(false);
-    return c;
-}
-
 class NoRows : public report::ReportData
 {
 public:
@@ -47,8 +37,8 @@ int placesPerSheet(const report::ReportDefinition& definition)
 LabelPrintDialog::LabelPrintDialog(const TableSource& goods, QVector<int> listed, QVector<int> selected,
                                    QWidget* parent)
     : xpform(parent), Range(new xpoptiongroup(this)), Copies(new xpspinner(this)), FirstPlace(new xpspinner(this)),
-      Sheet(new QLabel(this)), Preview(command(this, "Preview", QStringLiteral("预览"), 'V')),
-      Exit(command(this, "Exit", QStringLiteral("退出"), 'X')), m_goods(&goods), m_listed(std::move(listed)),
+      Sheet(new QLabel(this)), Preview(xpcommand::dialogButton(this, "Preview", QStringLiteral("预览"), QLatin1Char('V'))),
+      Exit(xpcommand::dialogButton(this, "Exit", QStringLiteral("退出"), QLatin1Char('X'))), m_goods(&goods), m_listed(std::move(listed)),
       m_selected(std::move(selected))
 {
     setObjectName(QStringLiteral("labelprint"));

@@ -40,16 +40,6 @@ xpspinner* spinner(QWidget* parent, const char* name, int value, int minimum)
     return s;
 }
 
-xpcommand* command(QWidget* parent, const char* name, const QString& caption, char key)
-{
-    auto* c = new xpcommand(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setCaption(caption, QLatin1Char(key));
-    c->setMinimumWidth(80);
-    c->setAutoDefault(false);
-    return c;
-}
-
 xplabel* label(QWidget* parent, const QString& caption, QWidget* buddy)
 {
     auto* l = new xplabel(caption, parent);
@@ -66,10 +56,10 @@ print80::print80(xpgrid* grid, const QVariant& title, QWidget* parent)
       PrintPage(new xpcheckbox(QStringLiteral("打印页码"), this)),
       PrintSum(new xpcheckbox(QStringLiteral("打印汇总"), this)), Optiongroup2(new xpoptiongroup(this)),
       Text1(new xptextbox(this)), Spinner5(spinner(this, "Spinner5", 1, 1)),
-      Command1(command(this, "Command1", QStringLiteral("打印"), 'O')),
-      Command2(command(this, "Command2", QStringLiteral("设置"), 'S')),
-      Command3(command(this, "Command3", QStringLiteral("预览"), 'P')),
-      Command4(command(this, "Command4", QStringLiteral("退出"), 'X')), m_grid(grid)
+      Command1(xpcommand::dialogButton(this, "Command1", QStringLiteral("打印"), QLatin1Char('O'))),
+      Command2(xpcommand::dialogButton(this, "Command2", QStringLiteral("设置"), QLatin1Char('S'))),
+      Command3(xpcommand::dialogButton(this, "Command3", QStringLiteral("预览"), QLatin1Char('P'))),
+      Command4(xpcommand::dialogButton(this, "Command4", QStringLiteral("退出"), QLatin1Char('X'))), m_grid(grid)
 {
     setObjectName(QStringLiteral("print"));
     setWindowTitle(QStringLiteral("打印"));

@@ -376,9 +376,9 @@ void tst_BackupEngine::damagedArchiveSummarised()
 import random, sys, zipfile
 db = bytearray(zipfile.ZipFile(sys.argv[1]).read('Data.sdb'))
 size = int.from_bytes(db[16:18], 'big')
-random.seed(25)
+noise = random.Random(4)
 for page in range(1, len(db) // size):
-    db[page * size + size // 2:(page + 1) * size] = bytes(random.randrange(256) for _ in range(size // 2))
+    db[page * size + size // 2:(page + 1) * size] = bytes(noise.randrange(256) for _ in range(size // 2))
 with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('Data.sdb', bytes(db))
 )"),

@@ -46,10 +46,10 @@ inline bool writeTwoYears()
 
     constexpr int goodsCount = 30;
     QHash<int, qint64> stock;
-    quint32 seed = 20260615;
-    auto next = [&seed](int below) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 8) % quint32(below));
+    quint32 state = 20260615;
+    auto next = [&state](int below) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % quint32(below));
     };
     int transId = 0, listId = 0;
     const QDate first = Today.addMonths(-24).addDays(1);
