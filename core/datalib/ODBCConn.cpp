@@ -525,7 +525,8 @@ void ODBCConn::statementFailed(const StatementFailure& failure)
     // yet keeps its status good until the next; a read of what waits on the connection tells at once.
     pg_conn* handle = isServer() ? serverHandle() : nullptr;
     if (handle && !m_broken)
-        m_broken = PQstatus(handle) == CONNECTION_BAD || PQconsumeInput(handle) == 0;
+        m_broken = failure.kind == StatementFailure::Kind::ConnectionLost || PQstatus(handle) == CONNECTION_BAD ||
+                   PQconsumeInput(handle) == 0;
     if (m_broken)
         m_lastFailure.kind = StatementFailure::Kind::ConnectionLost;
     using Kind = StatementFailure::Kind;

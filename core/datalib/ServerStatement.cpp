@@ -113,7 +113,9 @@ StatementFailure ServerStatement::failureOf(pg_conn* handle, const pg_result* re
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     StatementFailure failure{Kind::Other, primary ? QString::fromUtf8(primary).trimmed() : firstLine(PQerrorMessage(handle))};
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
-    if (PQstatus(handle) != CONNECTION_OK || state.startsWith("08") || state.startsWith("57P"))
+    // An error without SQLSTATE is libpq's own, about the connection (the server closed it, a send failed):
+    // when the server's last words still wait unread on the socket, the status has not turned bad yet.
+    if (PQstatus(handle) != CONNECTION_OK || state.isEmpty() || state.startsWith("08") || state.startsWith("57P"))
         failure.kind = Kind::ConnectionLost;
     else if (state == "42501" || state.startsWith("28"))
         failure.kind = Kind::NoPrivilege;
