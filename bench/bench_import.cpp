@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     BenchTiming::Figures read, check, added, updated;
     read.ms << BenchTiming::timed([&] { sheet.read(path, &error); });
     noteMemory("read");
-    SheetImport import(SheetImport::Target::Goods, sheet);
+    SheetImport import(SheetImport::Target::Goods, sheet, app());
     SheetImport::Check checked;
     check.ms << BenchTiming::timed([&] { checked = import.check(); });
     noteMemory("checked");

@@ -329,7 +329,7 @@ int main(int argc, char** argv)
     std::vector<double> draws, bareDraws;
     for (int i = 0; i < Rounds; ++i) {
         {
-            UnitOfWork unit(app().ODBCConn.get());
+            UnitOfWork unit(app().ODBCConn.get(), app().Events);
             const Stopwatch t;
             for (int n = 0; n <= LinesPerDocument; ++n)
                 GetNextId(QStringLiteral("list"));

@@ -57,9 +57,12 @@ QString backupName(const QString& folder)
     return name;
 }
 
-Outcome clear(ODBCConn& conn, const QString& backupFolder, const QStringList& statements)
+Outcome clear(AppState& state, const QString& backupFolder, const QStringList& statements)
 {
     Outcome outcome;
+    if (!state.ODBCConn)
+        return outcome;
+    ODBCConn& conn = *state.ODBCConn;
     // A clearing begins with a backup of the data, which on a server only the server can make.
     if (conn.isServer()) {
         outcome.kind = Outcome::OnServer;
@@ -96,8 +99,8 @@ Outcome clear(ODBCConn& conn, const QString& backupFolder, const QStringList& st
     }
     // As many of these archives stay as of the automatic backups, and only once the new one was written.
     static const QRegularExpression earlier(QStringLiteral("^清理前\\d{14}(-\\d+)?\\.zip$"));
-    ArchivePruning::prune(backupFolder, earlier, app().BackupTimes, outcome.backup);
-    UnitOfWork unit(&conn);
+    ArchivePruning::prune(backupFolder, earlier, state.BackupTimes, outcome.backup);
+    UnitOfWork unit(&conn, state.Events);
     if (!unit.isOpen()) {
         outcome.reason = conn.lastError();
         return outcome;
@@ -127,14 +130,14 @@ Outcome clear(ODBCConn& conn, const QString& backupFolder, const QStringList& st
 
 } // namespace
 
-Outcome clearGroups(ODBCConn& conn, const QString& backupFolder, int groups)
+Outcome clearGroups(AppState& state, const QString& backupFolder, int groups)
 {
-    return clear(conn, backupFolder, groupStatements(groups));
+    return clear(state, backupFolder, groupStatements(groups));
 }
 
-Outcome clearZeroStock(ODBCConn& conn, const QString& backupFolder)
+Outcome clearZeroStock(AppState& state, const QString& backupFolder)
 {
-    return clear(conn, backupFolder, zeroStockStatements());
+    return clear(state, backupFolder, zeroStockStatements());
 }
 
 } // namespace DataClearing

@@ -2,12 +2,12 @@
 
 #include <QString>
 
-class ODBCConn;
+class AppState;
 
 // Deleting data in bulk: whole groups of tables (the demonstration data before real use), or the goods whose
 // stock is exactly zero with their movements. Before anything is deleted the whole database is backed up
 // into the folder `sysbak` of the program folder (of these archives as many stay as of the automatic backups,
-// `BackupTimes`); the deletions are one transaction. Operators, permissions,
+// the state's `BackupTimes`); the deletions are one transaction on the state's connection. Operators, permissions,
 // change types, settings and the counters always stay.
 namespace DataClearing {
 
@@ -32,9 +32,9 @@ struct Outcome
 
 // Clears the groups; a group takes the groups it needs with it, so that no line names a deleted goods and
 // no goods a deleted category.
-Outcome clearGroups(ODBCConn& conn, const QString& backupFolder, int groups);
+Outcome clearGroups(AppState& state, const QString& backupFolder, int groups);
 // Deletes the lines of goods whose stock is 0, then the documents left without any line, then those goods.
 // The lines of other goods and their documents stay as they are.
-Outcome clearZeroStock(ODBCConn& conn, const QString& backupFolder);
+Outcome clearZeroStock(AppState& state, const QString& backupFolder);
 
 } // namespace DataClearing

@@ -12,10 +12,11 @@ GuardedDeletion::GuardedDeletion(const QString& namingTable, const QString& keyF
 
 GuardedDeletion::Outcome GuardedDeletion::use(int key, ODBCConn* conn) const
 {
+    if (!conn)
+        return Outcome::Unchecked;
     for (int namer = 0; namer < m_namers.size(); ++namer) {
         ca found;
-        if (conn)
-            found.setConnection(conn);
+        found.setConnection(conn);
         // The table and field names are the program's own constants, plain names that need no quotes on any
         // database; the key goes as a parameter.
         found.selectCmd = QStringLiteral("SELECT 1 AS found FROM %1 WHERE %2 = :key LIMIT 1")
@@ -43,9 +44,10 @@ std::optional<GuardedDeletion::Outcome> GuardedDeletion::refusal(UnitOfWork& uni
     return found;
 }
 
-GuardedDeletion::Outcome GuardedDeletion::removeRow(ca* shared, int key, const QStringList& ownedTables) const
+GuardedDeletion::Outcome GuardedDeletion::removeRow(ca* shared, DataEvents& events, int key,
+                                                    const QStringList& ownedTables) const
 {
-    UnitOfWork unit(shared ? shared->connection() : nullptr);
+    UnitOfWork unit(shared ? shared->connection() : nullptr, events);
     if (!unit.isOpen())
         return Outcome::Failed;
     unit.enlist(*shared);
@@ -89,11 +91,11 @@ bool GuardedDeletion::removeOwned(UnitOfWork& unit, const QString& tableName, in
     return unit.write(owned);
 }
 
-GuardedDeletion::Outcome GuardedDeletion::writePending(ca& adapter, ca::WriteMode mode) const
+GuardedDeletion::Outcome GuardedDeletion::writePending(ca& adapter, DataEvents& events, ca::WriteMode mode) const
 {
     if (!adapter.hasChanges())
         return Outcome::Done;
-    UnitOfWork unit(adapter.connection());
+    UnitOfWork unit(adapter.connection(), events);
     if (!unit.isOpen())
         return Outcome::Failed;
     unit.enlist(adapter, UnitOfWork::Restore::KeepPending);

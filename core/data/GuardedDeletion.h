@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+class DataEvents;
 class UnitOfWork;
 
 // Deleting rows of a shared table that rows of another table name by their key (documents name a partner,
@@ -33,9 +34,9 @@ public:
     // The naming table holds the key under the same field name; the other namers are asked after it.
     GuardedDeletion(const QString& namingTable, const QString& keyField, const QList<Namer>& otherNamers = {});
 
-    // Whether the naming table names the key, on the connection (nullptr: the shared one), inside its open
-    // transaction if any: Done, Named or Unchecked.
-    Outcome use(int key, ODBCConn* conn = nullptr) const;
+    // Whether the naming table names the key, on the connection, inside its open transaction if any: Done,
+    // Named or Unchecked (also without a connection).
+    Outcome use(int key, ODBCConn* conn) const;
     // Which namer the last check that answered Named found: 0 for the naming table, then the other namers
     // from 1 in their order, so that the screen can say what holds the row.
     int namedBy() const { return m_namedBy; }
@@ -44,12 +45,13 @@ public:
     // check inside it, written with the update check. Unless Done the cursor keeps the row: on a failed write
     // its pending changes are discarded, so outside a save nothing else may be pending in it. The rows of the
     // owned tables that hold the key under the same field (an operator's permissions) go in the same
-    // transaction.
-    Outcome removeRow(ca* shared, int key, const QStringList& ownedTables = {}) const;
+    // transaction. The commit is announced on `events`.
+    Outcome removeRow(ca* shared, DataEvents& events, int key, const QStringList& ownedTables = {}) const;
 
     // Every pending change of the cursor in one transaction on its connection, after the check of every
-    // pending deletion inside it; Done when nothing is pending. Unless Done the changes stay pending.
-    Outcome writePending(ca& adapter, ca::WriteMode mode) const;
+    // pending deletion inside it; Done when nothing is pending. Unless Done the changes stay pending. The
+    // commit is announced on `events`.
+    Outcome writePending(ca& adapter, DataEvents& events, ca::WriteMode mode) const;
 
 private:
     // Inside the open unit: nothing when the key is free; otherwise the unit is rolled back, the lock given

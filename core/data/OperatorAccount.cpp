@@ -45,13 +45,13 @@ void narrowPermissions(ca& permit, int userId)
 
 } // namespace
 
-std::optional<OperatorAccount::Outcome> OperatorAccount::nameRefusal() const
+std::optional<OperatorAccount::Outcome> OperatorAccount::nameRefusal(AppState& state) const
 {
     if (reserved(name))
         return Outcome::ReservedName;
     if (Gbk::width(name) > Schema::field(QStringLiteral("UserName"))->width)
         return Outcome::NameTooLong;
-    const std::optional<bool> other = taken(name, userId, app().ODBCConn.get());
+    const std::optional<bool> other = taken(name, userId, state.ODBCConn.get());
     if (!other)
         return Outcome::Failed;
     if (*other)
@@ -59,9 +59,9 @@ std::optional<OperatorAccount::Outcome> OperatorAccount::nameRefusal() const
     return std::nullopt;
 }
 
-bool OperatorAccount::readPermissions(int userId)
+bool OperatorAccount::readPermissions(AppState& state, int userId)
 {
-    ca* permit = app().Permit.get();
+    ca* permit = state.Permit.get();
     if (!permit)
         return false;
     narrowPermissions(*permit, userId);
@@ -95,18 +95,18 @@ bool OperatorAccount::storePassword(AppState& state, int userId, const QString& 
     return written && unit.commit();
 }
 
-OperatorAccount::Outcome OperatorAccount::save()
+OperatorAccount::Outcome OperatorAccount::save(AppState& state)
 {
-    ca* users = app().SysUser.get();
-    ca* permit = app().Permit.get();
+    ca* users = state.SysUser.get();
+    ca* permit = state.Permit.get();
     if (!users || !permit)
         return Outcome::Failed;
-    if (std::optional<Outcome> refused = nameRefusal())
+    if (std::optional<Outcome> refused = nameRefusal(state))
         return *refused;
     // Hashed before the transaction: the hash takes a noticeable time, and the write lock is held by then.
     const std::optional<QString> storedPassword =
         password ? std::optional(hashPassword(*password)) : std::nullopt;
-    UnitOfWork unit(users->connection());
+    UnitOfWork unit(users->connection(), state.Events);
     unit.enlist(*users);
     unit.enlist(*permit);
     if (!unit.isOpen())

@@ -27,13 +27,14 @@ public:
     std::optional<QString> password; // the typed password, stored in its hash form; none keeps the stored one
     QList<int> modelIds;             // the permitted modules, in the order of the Model table
 
-    // The refusal of the name, if any: a reserved, too wide or taken name, or Failed when the look-up failed.
-    std::optional<Outcome> nameRefusal() const;
+    // The refusal of the name, if any: a reserved, too wide or taken name (looked up on the state's
+    // connection), or Failed when the look-up failed.
+    std::optional<Outcome> nameRefusal(AppState& state) const;
 
-    // The operator row and its permissions in one transaction on the shared connection, through the shared
-    // cursors SysUser and Permit. A new operator gets its id here. Unless Saved, the database and both
-    // cursors are as before.
-    Outcome save();
+    // The operator row and its permissions in one transaction on the state's connection, through its cursors
+    // SysUser and Permit, announced on its events. A new operator gets its id here. Unless Saved, the database
+    // and both cursors are as before.
+    Outcome save(AppState& state);
 
     // Stores the hash form of the operator's password over the row of the state's SysUser cursor, checked
     // against that row: as read (the login's upgrade of an older form, which must not overwrite a password
@@ -42,7 +43,7 @@ public:
     enum class StoredRow { AsRead, ReadFirst };
     static bool storePassword(AppState& state, int userId, const QString& password, StoredRow row);
 
-    // The operator's permissions read into the shared cursor Permit, whose query stays narrowed to the
+    // The operator's permissions read into the state's cursor Permit, whose query stays narrowed to the
     // operator; false when the read failed.
-    static bool readPermissions(int userId);
+    static bool readPermissions(AppState& state, int userId);
 };

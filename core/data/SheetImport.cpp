@@ -161,8 +161,6 @@ SheetImport::SheetImport(Target target, const SheetTable& sheet, AppState& state
         m_mapping = QList<int>(m_sheet.columnCount(), -1);
 }
 
-SheetImport::SheetImport(Target target, const SheetTable& sheet) : SheetImport(target, sheet, app()) {}
-
 QString SheetImport::caption(int row, int column) const
 {
     // An .xls file keeps a merged cell's text in its first cell only: a header cell merged down over two

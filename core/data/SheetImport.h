@@ -66,8 +66,8 @@ public:
         int added = 0, updated = 0, skipped = 0, rejected = 0, categories = 0, documents = 0;
     };
 
+    // Reads and writes on the state's connection and shared cursors; the commit is announced on its events.
     SheetImport(Target target, const SheetTable& sheet, AppState& state);
-    explicit SheetImport(Target target, const SheetTable& sheet);
 
     static QList<Field> fields(Target target);
     const QList<Field>& fields() const { return m_fields; }

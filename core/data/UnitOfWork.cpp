@@ -1,6 +1,5 @@
 #include "core/data/UnitOfWork.h"
 
-#include "core/data/AppState.h"
 #include "core/datalib/MemoryCursor.h"
 #include "core/datalib/ODBCConn.h"
 
@@ -14,8 +13,6 @@ QList<UnitOfWork*>& openUnits()
     return units;
 }
 } // namespace
-
-UnitOfWork::UnitOfWork(ODBCConn* conn) : UnitOfWork(conn, app().Events) {}
 
 UnitOfWork::UnitOfWork(ODBCConn* conn, DataEvents& events) : m_conn(conn), m_events(events)
 {

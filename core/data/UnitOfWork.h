@@ -31,7 +31,7 @@ public:
         KeepPending, // rows back to pending, as before the write, for the user to correct
     };
 
-    explicit UnitOfWork(ODBCConn* conn);
+    // What it announces after the commit goes to `events`, the data context's.
     UnitOfWork(ODBCConn* conn, DataEvents& events);
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork&) = delete;

@@ -129,7 +129,7 @@ int work(const QString& what, const QString& folder, const QString& archive)
         ok = BackupEngine::restoredata(conn, archive);
     else if (what == QLatin1String("clear")) {
         const DataClearing::Outcome outcome =
-            DataClearing::clearGroups(conn, app().path(QStringLiteral("sysbak")), DataClearing::Documents);
+            DataClearing::clearGroups(app(), app().path(QStringLiteral("sysbak")), DataClearing::Documents);
         ok = outcome.kind == DataClearing::Outcome::Cleared;
         why = outcome.reason;
     }

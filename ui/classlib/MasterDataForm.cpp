@@ -1,5 +1,6 @@
 #include "ui/classlib/MasterDataForm.h"
 
+#include "core/data/AppState.h"
 #include "core/data/FailureReason.h"
 #include "ui/classlib/deletable.h"
 #include "ui/classlib/excel.h"
@@ -96,7 +97,7 @@ GuardedDeletion::Outcome MasterDataForm::writeChecked()
     auto* adapter = qobject_cast<ca*>(RecordSource());
     if (!adapter)
         return GuardedDeletion::Outcome::Failed;
-    const GuardedDeletion::Outcome outcome = m_deletion.writePending(*adapter, ca::WriteMode::Forced);
+    const GuardedDeletion::Outcome outcome = m_deletion.writePending(*adapter, app().Events, ca::WriteMode::Forced);
     // A failed write is told by the caller, as a failed deletion or a failed save.
     deletable(outcome, refusal(), QString());
     return outcome;

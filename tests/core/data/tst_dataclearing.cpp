@@ -100,7 +100,7 @@ void tst_DataClearing::groups()
     QFETCH(QList<bool>, cleared);
     const QList<int> before = rows();
     const int costs = number(QStringLiteral("SELECT total(GoodsCost) FROM Goods"));
-    const auto outcome = DataClearing::clearGroups(conn(), backupFolder(), groups);
+    const auto outcome = DataClearing::clearGroups(app(), backupFolder(), groups);
     QCOMPARE(outcome.kind, DataClearing::Outcome::Cleared);
     const QList<int> after = rows();
     const auto expect = [&](int index, bool gone) { QCOMPARE(after.at(index), gone ? 0 : before.at(index)); };
@@ -156,7 +156,7 @@ void tst_DataClearing::zeroStock()
                                                     "l.GoodsId WHERE g.GoodsStorage <> 0"));
     const int orphanLines =
         number(QStringLiteral("SELECT count(*) FROM List WHERE GoodsId NOT IN (SELECT GoodsId FROM Goods)"));
-    QCOMPARE(DataClearing::clearZeroStock(conn(), backupFolder()).kind, DataClearing::Outcome::Cleared);
+    QCOMPARE(DataClearing::clearZeroStock(app(), backupFolder()).kind, DataClearing::Outcome::Cleared);
 
     const auto ids = [this](const QString& sql) {
         QList<int> found;
@@ -185,7 +185,7 @@ void tst_DataClearing::failingStep()
     for (int n = 1;; ++n) {
         QVERIFY(n < 60);
         FileStep::failFrom(n);
-        const auto outcome = DataClearing::clearGroups(conn(), backupFolder(), DataClearing::Partners);
+        const auto outcome = DataClearing::clearGroups(app(), backupFolder(), DataClearing::Partners);
         FileStep::failFrom(0);
         if (outcome.kind == DataClearing::Outcome::Cleared)
             break;
@@ -207,7 +207,7 @@ void tst_DataClearing::otherInstanceRefuses()
     const QList<int> before = rows();
     ODBCConn other(ODBCConn::connectionStringFor(m_folder->path()));
     QVERIFY(other.connected());
-    const auto outcome = DataClearing::clearZeroStock(conn(), backupFolder());
+    const auto outcome = DataClearing::clearZeroStock(app(), backupFolder());
     QCOMPARE(outcome.kind, DataClearing::Outcome::OtherInstances);
     QVERIFY(outcome.reason.contains(QStringLiteral("另一台电脑")));
     QCOMPARE(rows(), before);
@@ -221,8 +221,8 @@ void tst_DataClearing::refusedOnAServer()
         QSKIP("a server connection only");
     using G = DataClearing::Group;
     const QList<int> before = rows();
-    for (const auto& outcome : {DataClearing::clearGroups(conn(), backupFolder(), G::Documents | G::Goods | G::Partners),
-                                DataClearing::clearZeroStock(conn(), backupFolder())}) {
+    for (const auto& outcome : {DataClearing::clearGroups(app(), backupFolder(), G::Documents | G::Goods | G::Partners),
+                                DataClearing::clearZeroStock(app(), backupFolder())}) {
         QCOMPARE(outcome.kind, DataClearing::Outcome::OnServer);
         QVERIFY2(outcome.reason.contains(QStringLiteral("不在服务器上清理")) && outcome.reason.contains(QStringLiteral("pg_dump")),
                  qPrintable(outcome.reason));

@@ -101,7 +101,7 @@ bool tst_InterruptedWork::grow()
         return false;
     SilentPresenter silent;
     Msg::setPresenter(&silent);
-    UnitOfWork unit(app().ODBCConn.get());
+    UnitOfWork unit(app().ODBCConn.get(), app().Events);
     QRandomGenerator random(25);
     for (int n = 0; n < 3000; ++n) {
         StockPosting::Document d;

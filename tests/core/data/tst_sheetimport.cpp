@@ -139,7 +139,7 @@ void tst_SheetImport::faultyRows()
     QFETCH(QStringList, row);
     QFETCH(QString, reason);
     const SheetTable t = sheet(GoodsHeader, {{"钢笔", "支", "", "笔类"}, row});
-    SheetImport import(SheetImport::Target::Goods, t);
+    SheetImport import(SheetImport::Target::Goods, t, app());
     const SheetImport::Check check = import.check();
     QCOMPARE(check.rows, 2);
     QCOMPARE(check.problems.size(), 1);
@@ -203,7 +203,7 @@ void tst_SheetImport::numberTexts()
     SheetTable t;
     t.append(1, {QStringLiteral("品名规格"), QStringLiteral("货品类别"), field});
     t.append(2, {QStringLiteral("铅笔"), QStringLiteral("笔类"), cell});
-    SheetImport import(SheetImport::Target::Goods, t);
+    SheetImport import(SheetImport::Target::Goods, t, app());
     const SheetImport::Check check = import.check();
     QCOMPARE(check.problems.size(), reason.isEmpty() ? 0 : 1);
     if (!reason.isEmpty()) {
@@ -226,7 +226,7 @@ void tst_SheetImport::headerUnderATitleBlock()
         t.append(r, {QStringLiteral("某某单位办公用品清单，第%1行说明").arg(r)});
     t.append(12, {QStringLiteral("品名规格"), QStringLiteral("货品类别"), QStringLiteral("参考入库价")});
     t.append(13, {QStringLiteral("铅笔"), QStringLiteral("笔类"), QStringLiteral("1.5")});
-    SheetImport import(SheetImport::Target::Goods, t);
+    SheetImport import(SheetImport::Target::Goods, t, app());
     QCOMPARE(import.headerRow(), 11);
     const SheetImport::Check check = import.check();
     QCOMPARE(check.rows, 1);
@@ -238,7 +238,7 @@ void tst_SheetImport::rowsInErrorStopOrAreSkipped()
     const SheetTable t = sheet(GoodsHeader, {{"钢笔", "支", "G1", "笔类", "3", "2"},
                                              {"", "支", "G2", "新类"},
                                              {"铅笔", "支", "G3", "笔类", "1.5"}});
-    SheetImport import(SheetImport::Target::Goods, t);
+    SheetImport import(SheetImport::Target::Goods, t, app());
     // The faulty row's category is none to create.
     QCOMPARE(import.check().newCategories, QStringList{"笔类"});
     SheetImport::Summary s = import.write(SheetImport::Existing::Skip, false);
@@ -285,7 +285,7 @@ book.save(sys.argv[1])
     SheetTable t;
     QString error;
     QVERIFY2(t.read(path, &error), qPrintable(error));
-    SheetImport import(SheetImport::Target::Goods, t);
+    SheetImport import(SheetImport::Target::Goods, t, app());
     QCOMPARE(import.headerRow(), 1);
     const SheetImport::Check check = import.check();
     QCOMPARE(check.rows, 2);
@@ -365,7 +365,7 @@ else:
     SheetTable t;
     QString error;
     QVERIFY2(t.read(path, &error), qPrintable(error));
-    SheetImport import(SheetImport::Target::Goods, t);
+    SheetImport import(SheetImport::Target::Goods, t, app());
     QCOMPARE(import.headerRow(), 1);
     QCOMPARE(import.headerCaptions(), (QStringList{"品名规格", "参考入库价", "参考出库价", "货品类别"}));
     QStringList mapped;
@@ -391,12 +391,12 @@ void tst_SheetImport::storedItemNumbers()
     QFETCH(int, existing);
     QFETCH(QString, goods);
     const SheetTable first = sheet(GoodsHeader, {{"笔记本", "本", "N-1", "本册", "3", "7", "", "旧"}});
-    QCOMPARE(SheetImport(SheetImport::Target::Goods, first).write(SheetImport::Existing::Skip, false).added,
+    QCOMPARE(SheetImport(SheetImport::Target::Goods, first, app()).write(SheetImport::Existing::Skip, false).added,
              1);
 
     const SheetTable second = sheet(GoodsHeader, {{"笔记本 A5", "册", " N-1 ", "本册", "4", "100", "9"},
                                                   {"便签", "本", "N-2", "本册", "1", "5"}});
-    SheetImport import(SheetImport::Target::Goods, second);
+    SheetImport import(SheetImport::Target::Goods, second, app());
     QCOMPARE(import.check().existing, 1);
     const SheetImport::Summary s = import.write(SheetImport::Existing(existing), false);
     QCOMPARE(s.outcome, Outcome::Imported);
@@ -424,7 +424,7 @@ void tst_SheetImport::failedWriteLeavesNothing()
 {
     QFETCH(QString, trigger);
     QCOMPARE(SheetImport(SheetImport::Target::Goods,
-                         sheet(GoodsHeader, {{"旧货品", "个", "K1", "旧类", "1", "2"}}))
+                         sheet(GoodsHeader, {{"旧货品", "个", "K1", "旧类", "1", "2"}}), app())
                  .write(SheetImport::Existing::Skip, false)
                  .outcome,
              Outcome::Imported);
@@ -438,7 +438,7 @@ void tst_SheetImport::failedWriteLeavesNothing()
                               QStringLiteral("disk full")));
 
     const SheetTable t = sheet(GoodsHeader, rows);
-    SheetImport import(SheetImport::Target::Goods, t);
+    SheetImport import(SheetImport::Target::Goods, t, app());
     QCOMPARE(import.write(SheetImport::Existing::Update, false).outcome, Outcome::Failed);
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Goods")).toInt(), 1);
     QCOMPARE(stored(QStringLiteral("SELECT GoodsName FROM Goods")).toString(), QStringLiteral("旧货品"));
@@ -487,7 +487,7 @@ with open(sys.argv[1], 'w', newline='', encoding='gbk') as f:
     SheetTable t;
     QString error;
     QVERIFY2(t.read(path, &error), qPrintable(error));
-    SheetImport import(SheetImport::Target::Suppliers, t);
+    SheetImport import(SheetImport::Target::Suppliers, t, app());
     const SheetImport::Check check = import.check();
     QCOMPARE(check.problems.size(), 2);
     QCOMPARE(check.problems[0].row, 4);
@@ -530,7 +530,7 @@ book.close()
     SheetTable t;
     QString error;
     QVERIFY2(t.read(path, &error), qPrintable(error));
-    SheetImport import(SheetImport::Target::Goods, t);
+    SheetImport import(SheetImport::Target::Goods, t, app());
     QList<int> reported; // in percent
     const SheetImport::Summary s = import.write(SheetImport::Existing::Skip, false,
                                                 [&](int done, int total) { reported << done * 100 / total; });

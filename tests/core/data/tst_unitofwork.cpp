@@ -154,7 +154,7 @@ void tst_UnitOfWork::leavingWithoutCommit()
     const QString storedBefore = stored();
     const Picture typesPending = picture(types), sidesPending = picture(sides);
     {
-        UnitOfWork unit(app().ODBCConn.get());
+        UnitOfWork unit(app().ODBCConn.get(), app().Events);
         QVERIFY(unit.isOpen());
         unit.enlist(types, restore);
         unit.enlist(sides, restore);
@@ -201,13 +201,13 @@ void tst_UnitOfWork::nested()
     const int removed = types.integer(QStringLiteral("GoodsTypeId"), 1);
     bool committed = false;
     {
-        UnitOfWork outer(app().ODBCConn.get());
+        UnitOfWork outer(app().ODBCConn.get(), app().Events);
         outer.enlist(types);
         outer.announceMasterData(QStringLiteral("GoodsType"));
         change(types, sides);
         QVERIFY(outer.write(types));
         {
-            UnitOfWork inner(app().ODBCConn.get());
+            UnitOfWork inner(app().ODBCConn.get(), app().Events);
             QVERIFY(inner.isOpen());
             inner.enlist(sides);
             inner.announceMasterData(QStringLiteral("CustType"));
@@ -252,7 +252,7 @@ void tst_UnitOfWork::earlyRollbackAndUnopened()
     const Picture before = picture(types);
     const QString storedBefore = stored();
     {
-        UnitOfWork unit(app().ODBCConn.get());
+        UnitOfWork unit(app().ODBCConn.get(), app().Events);
         unit.enlist(types);
         change(types, *app().CustType);
         QVERIFY(types.write());
@@ -271,7 +271,7 @@ void tst_UnitOfWork::earlyRollbackAndUnopened()
     // A transaction no unit owns is not joined, and a unit that never opened still gives its cursors back.
     QVERIFY(app().ODBCConn->begintrans());
     {
-        UnitOfWork unit(app().ODBCConn.get());
+        UnitOfWork unit(app().ODBCConn.get(), app().Events);
         QVERIFY(!unit.isOpen());
         unit.enlist(types);
         types.setText(QStringLiteral("GoodsTypeName"), QStringLiteral("复印纸"), 0);
@@ -281,7 +281,7 @@ void tst_UnitOfWork::earlyRollbackAndUnopened()
     QVERIFY(app().ODBCConn->rollbacktrans());
     QCOMPARE(picture(types), before);
     {
-        UnitOfWork unit(nullptr);
+        UnitOfWork unit(nullptr, app().Events);
         QVERIFY(!unit.isOpen());
     }
     QCOMPARE(stored(), storedBefore);
@@ -311,7 +311,7 @@ void tst_UnitOfWork::recordedRows()
     QFETCH(QString, announced);
     QSignalSpy written(&app().Events, &DataEvents::changed);
     {
-        UnitOfWork unit(app().ODBCConn.get());
+        UnitOfWork unit(app().ODBCConn.get(), app().Events);
         for (const QString& step : steps) {
             const QStringList part = step.split(u':');
             const UnitOfWork::Written what = part[0] == u"added"     ? UnitOfWork::Written::Added

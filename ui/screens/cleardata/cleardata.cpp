@@ -124,8 +124,7 @@ void cleardata::follow()
 
 void cleardata::Over1Click()
 {
-    ODBCConn* conn = app().ODBCConn.get();
-    if (!conn)
+    if (!app().ODBCConn)
         return;
     const QString backupFolder = app().path(QStringLiteral("sysbak"));
     DataClearing::Outcome outcome;
@@ -143,9 +142,9 @@ void cleardata::Over1Click()
         }
         if (!Msg::confirm(QStringLiteral("你执行以下操作吗？\n\n") + captions.join(QLatin1Char('\n'))))
             return;
-        outcome = DataClearing::clearGroups(*conn, backupFolder, groups);
+        outcome = DataClearing::clearGroups(app(), backupFolder, groups);
     } else {
-        outcome = DataClearing::clearZeroStock(*conn, backupFolder);
+        outcome = DataClearing::clearZeroStock(app(), backupFolder);
     }
     switch (outcome.kind) {
     case DataClearing::Outcome::Cleared:

@@ -277,12 +277,12 @@ void cust::DeleteClick()
     const int id = currentCustId();
     if (id == 0)
         return;
-    if (!deletable(PartnerDeletion.use(id), InUse, Failure))
+    if (!deletable(PartnerDeletion.use(id, app().ODBCConn.get()), InUse, Failure))
         return;
     if (Msg::box(QStringLiteral("确定要删除此数据吗？"), QStringLiteral("提示"), Msg::Icon::Information,
                  Msg::Yes | Msg::No, Msg::No) != Msg::Yes)
         return;
-    if (!deletable(PartnerDeletion.removeRow(app().Cust.get(), id), InUse, Failure))
+    if (!deletable(PartnerDeletion.removeRow(app().Cust.get(), app().Events, id), InUse, Failure))
         return;
     const int row = m_list->find(QStringLiteral("CustId"), id);
     if (row >= 0)

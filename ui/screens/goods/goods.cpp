@@ -203,12 +203,12 @@ void goods::DeleteClick()
     const int id = currentGoodsId();
     if (id == 0)
         return;
-    if (!deletable(GoodsDeletion.use(id), InUse, Failure))
+    if (!deletable(GoodsDeletion.use(id, app().ODBCConn.get()), InUse, Failure))
         return;
     if (Msg::box(QStringLiteral("确定要删除此数据吗？"), QStringLiteral("提示"), Msg::Icon::Information,
                  Msg::Yes | Msg::No, Msg::No) != Msg::Yes)
         return;
-    if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), id), InUse, Failure))
+    if (!deletable(GoodsDeletion.removeRow(app().Goods.get(), app().Events, id), InUse, Failure))
         return;
     Xpgrid1->setFocus();
 }

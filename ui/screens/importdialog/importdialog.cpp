@@ -1,5 +1,6 @@
 #include "ui/screens/importdialog/importdialog.h"
 
+#include "core/data/AppState.h"
 #include "core/data/FailureReason.h"
 #include "core/proc/MessageLayer.h"
 #include "core/proc/ShowWait.h"
@@ -42,7 +43,7 @@ importdialog::importdialog(SheetImport::Target target, SheetTable sheet, const Q
       Totals(new QLabel(this)), Errors(new QTableWidget(this)), Progress(new QProgressBar(this)),
       Over(new xpcommand(this)), Cancel(new xpcommand(this)), SheetChoice(new xpcombobox(this)),
       m_target(target), m_path(path), m_sheet(std::move(sheet)),
-      m_import(std::make_unique<SheetImport>(target, m_sheet))
+      m_import(std::make_unique<SheetImport>(target, m_sheet, app()))
 {
     setObjectName(QStringLiteral("importdialog"));
     setWindowTitle(QStringLiteral("导入") + targetCaption(target));
@@ -175,7 +176,7 @@ void importdialog::chooseSheet(int index)
     }
     m_import.reset();
     m_sheet = std::move(chosen);
-    m_import = std::make_unique<SheetImport>(m_target, m_sheet);
+    m_import = std::make_unique<SheetImport>(m_target, m_sheet, app());
     fillPreview();
     recheck();
 }

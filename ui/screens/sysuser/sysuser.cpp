@@ -122,12 +122,12 @@ void sysuser::Delete1Click()
     const int id = currentUserId();
     if (id == 0)
         return;
-    if (!deletable(OperatorDeletion.use(id), InUse, QString()))
+    if (!deletable(OperatorDeletion.use(id, app().ODBCConn.get()), InUse, QString()))
         return;
     if (!Msg::confirm(QStringLiteral("你确定要删除此操作员吗？")))
         return;
     const GuardedDeletion::Outcome outcome =
-        OperatorDeletion.removeRow(app().SysUser.get(), id, OwnedByOperator);
+        OperatorDeletion.removeRow(app().SysUser.get(), app().Events, id, OwnedByOperator);
     if (outcome == GuardedDeletion::Outcome::Failed)
         DataErr();
     else if (!deletable(outcome, InUse, QString()))

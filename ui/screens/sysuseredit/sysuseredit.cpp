@@ -137,7 +137,7 @@ bool sysuseredit::Init()
         ChangePwd->setChecked(false);
         UserPwd1->setEnabled(false);
         UserPwd2->setEnabled(false);
-        if (!OperatorAccount::readPermissions(m_userId)) {
+        if (!OperatorAccount::readPermissions(app(), m_userId)) {
             DataErr();
             return false;
         }
@@ -213,13 +213,13 @@ void sysuseredit::Over1Click()
         }
         UserName->setFocus(Qt::OtherFocusReason);
     };
-    if (const std::optional<OperatorAccount::Outcome> outcome = account.nameRefusal()) {
+    if (const std::optional<OperatorAccount::Outcome> outcome = account.nameRefusal(app())) {
         refused(*outcome);
         return;
     }
     if (account.modelIds.isEmpty() && !Msg::ask(QStringLiteral("此操作员没有任何权限，继续吗？")))
         return;
-    const OperatorAccount::Outcome outcome = account.save();
+    const OperatorAccount::Outcome outcome = account.save(app());
     if (outcome != OperatorAccount::Outcome::Saved) {
         refused(outcome);
         return;
