@@ -7,8 +7,8 @@ class AppState;
 // Deleting data in bulk: whole groups of tables (the demonstration data before real use), or the goods whose
 // stock is exactly zero with their movements. Before anything is deleted the whole database is backed up
 // into the folder `sysbak` of the program folder (of these archives as many stay as of the automatic backups,
-// the state's `BackupTimes`); the deletions are one transaction on the state's connection. Operators, permissions,
-// change types, settings and the counters always stay.
+// the state's `BackupTimes`); the deletions are one transaction on the state's connection. Operators,
+// permissions, change types, settings and the counters always stay.
 namespace DataClearing {
 
 enum Group : int {

@@ -91,7 +91,8 @@ bool GuardedDeletion::removeOwned(UnitOfWork& unit, const QString& tableName, in
     return unit.write(owned);
 }
 
-GuardedDeletion::Outcome GuardedDeletion::writePending(ca& adapter, DataEvents& events, ca::WriteMode mode) const
+GuardedDeletion::Outcome GuardedDeletion::writePending(ca& adapter, DataEvents& events,
+                                                       ca::WriteMode mode) const
 {
     if (!adapter.hasChanges())
         return Outcome::Done;

@@ -32,8 +32,8 @@ public:
     std::optional<Outcome> nameRefusal(AppState& state) const;
 
     // The operator row and its permissions in one transaction on the state's connection, through its cursors
-    // SysUser and Permit, announced on its events. A new operator gets its id here. Unless Saved, the database
-    // and both cursors are as before.
+    // SysUser and Permit, announced on its events. A new operator gets its id here. Unless Saved, the
+    // database and both cursors are as before.
     Outcome save(AppState& state);
 
     // Stores the hash form of the operator's password over the row of the state's SysUser cursor, checked

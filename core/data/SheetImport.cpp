@@ -10,6 +10,7 @@
 #include "core/proc/TOPY.h"
 
 #include <QHash>
+#include <QPointer>
 
 namespace {
 
@@ -425,7 +426,20 @@ bool SheetImport::createCategories(const QList<Parsed>& rows, QHash<QString, int
     }
     summary.categories = int(names.size());
     unit.announceMasterData(categoryTable());
-    return types.write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced);
+    if (!unit.write(types, MemoryCursor::Scope::AllRows, ca::WriteMode::Forced))
+        return false;
+    // The shared categories take the new ones by key before the commit is announced, so that the lists
+    // following the change find them; what a window has pending in them stays.
+    if (ca* shared = goods ? m_state.GoodsType.get() : m_state.CustType.get()) {
+        QList<int> created;
+        for (int i = 0; i < names.size(); ++i)
+            created << first + i;
+        unit.afterCommit([shared = QPointer<ca>(shared), created] {
+            if (shared)
+                shared->readAdded(created);
+        });
+    }
+    return true;
 }
 
 SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
@@ -473,10 +487,6 @@ SheetImport::Summary SheetImport::write(Existing existing, bool skipErrors,
         summary = Summary{Summary::Outcome::Failed};
         return summary;
     }
-    // The shared categories take the new ones, unless a window holds changes of its own in them.
-    ca* shared = m_target == Target::Goods ? m_state.GoodsType.get() : m_state.CustType.get();
-    if (summary.categories > 0 && shared && !shared->hasChanges())
-        shared->fill();
     report(whole);
     summary.outcome = Summary::Outcome::Imported;
     return summary;
@@ -656,5 +666,5 @@ bool SheetImport::writePartners(const QList<Parsed>& rows, Existing existing, Su
         cust.setText(QStringLiteral("CustPinYin"), TOPY(name.trimmed()), row);
     }
     unit.announceMasterData(QStringLiteral("Cust"));
-    return cust.write(MemoryCursor::Scope::AllRows, ca::WriteMode::Forced);
+    return unit.write(cust, MemoryCursor::Scope::AllRows, ca::WriteMode::Forced);
 }

@@ -286,6 +286,46 @@ bool ca::refreshRowOnce(ODBCConn& connection, int row)
     return true;
 }
 
+bool ca::readAdded(const QList<int>& keys)
+{
+    if (keys.isEmpty())
+        return true;
+    ODBCConn* conn = connection();
+    if (!conn || !conn->connected() || table.isEmpty() || keyFields.size() != 1)
+        return fail(QStringLiteral("无法刷新记录。"));
+    Statement* st = conn->statement(statements(conn->dialect()).refresh);
+    if (!st)
+        return fail(conn->lastError());
+    const int keyField = fieldIndex(keyFields.first());
+    const int keepRowId = currentRowId();
+    bool read = true, added = false;
+    for (const int key : keys) {
+        if (storedRow(keyFields.first(), key))
+            continue;
+        const StatementReset done(st);
+        st->bind(1, fields().at(keyField).type, key);
+        const Statement::Step step = st->step();
+        if (step == Statement::Step::Failed) {
+            read = fail(conn->lastError());
+            break;
+        }
+        if (step == Statement::Step::Done)
+            continue;
+        Values v(fields().size());
+        for (int i = 0; i < v.size(); ++i)
+            v[i] = typedCell(*st, i, fields().at(i).type);
+        replaceRow(rowIdAt(append()), v);
+        added = true;
+    }
+    if (added) {
+        // An appended row stands last, whatever the filter and order say, and has become the current row.
+        rebuildView();
+        if (keepRowId >= 0)
+            setCurrent(rowOf(keepRowId));
+    }
+    return read;
+}
+
 QString ca::writeStatement(Statements& s, RowState state, WriteMode mode, quint64 changed) const
 {
     const quint64 key = changed | quint64(state == RowState::Inserted ? 1 : state == RowState::Modified ? 2 : 3) << 60 |

@@ -1,16 +1,16 @@
 #include "ui/classlib/MasterDataForm.h"
 
 #include "core/data/AppState.h"
+#include "core/data/DataErr.h"
 #include "core/data/FailureReason.h"
+#include "core/data/PendingEdits.h"
+#include "core/datalib/ca.h"
+#include "core/proc/MessageLayer.h"
 #include "ui/classlib/deletable.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/toExcel.h"
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
-#include "core/datalib/ca.h"
-#include "core/data/DataErr.h"
-#include "core/proc/MessageLayer.h"
-#include "core/data/PendingEdits.h"
 
 MasterDataForm::MasterDataForm(const Naming& naming, QWidget* parent)
     : editform(parent), m_naming(naming),
@@ -97,7 +97,8 @@ GuardedDeletion::Outcome MasterDataForm::writeChecked()
     auto* adapter = qobject_cast<ca*>(RecordSource());
     if (!adapter)
         return GuardedDeletion::Outcome::Failed;
-    const GuardedDeletion::Outcome outcome = m_deletion.writePending(*adapter, app().Events, ca::WriteMode::Forced);
+    const GuardedDeletion::Outcome outcome =
+        m_deletion.writePending(*adapter, app().Events, ca::WriteMode::Forced);
     // A failed write is told by the caller, as a failed deletion or a failed save.
     deletable(outcome, refusal(), QString());
     return outcome;

@@ -221,8 +221,9 @@ void tst_DataClearing::refusedOnAServer()
         QSKIP("a server connection only");
     using G = DataClearing::Group;
     const QList<int> before = rows();
-    for (const auto& outcome : {DataClearing::clearGroups(app(), backupFolder(), G::Documents | G::Goods | G::Partners),
-                                DataClearing::clearZeroStock(app(), backupFolder())}) {
+    for (const auto& outcome :
+         {DataClearing::clearGroups(app(), backupFolder(), G::Documents | G::Goods | G::Partners),
+          DataClearing::clearZeroStock(app(), backupFolder())}) {
         QCOMPARE(outcome.kind, DataClearing::Outcome::OnServer);
         QVERIFY2(outcome.reason.contains(QStringLiteral("不在服务器上清理")) && outcome.reason.contains(QStringLiteral("pg_dump")),
                  qPrintable(outcome.reason));

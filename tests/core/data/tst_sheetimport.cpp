@@ -1,4 +1,5 @@
 #include "core/data/AppState.h"
+#include "core/data/DataEvents.h"
 #include "core/data/SheetImport.h"
 #include "core/proc/Clock.h"
 #include "support/RefusedWrite.h"
@@ -36,6 +37,8 @@ private slots:
     void failedWriteLeavesNothing_data();
     void failedWriteLeavesNothing();
     void partnersOfTheirDirection();
+    void goodsImportAnnouncesItsRows();
+    void partnerImportAnnouncesItsRows();
     void twentyThousandRows();
 
 private:
@@ -78,6 +81,49 @@ SheetTable sheet(const QStringList& header, const QList<QStringList>& rows)
 Currency money(const char* text)
 {
     return *Currency::parse(QString::fromLatin1(text));
+}
+
+// What the commits announce, table by table, and whether the shared cursor of a category table already held
+// every category announced as added when its change arrived (the lists that follow read it there).
+struct Announced
+{
+    QList<DataChange> changes;
+    QStringList categoriesMissing;
+
+    Announced()
+    {
+        QObject::connect(&app().Events, &DataEvents::changed, &receiver, [this](const DataChange& change) {
+            changes << change;
+            ca* shared = app().adapter(change.table);
+            if (change.table.endsWith(QLatin1String("Type")) && shared)
+                for (const int id : change.added)
+                    if (!shared->storedRow(change.table + QStringLiteral("Id"), id))
+                        categoriesMissing << change.table + QString::number(id);
+        });
+    }
+    QStringList tables() const
+    {
+        QStringList names;
+        for (const DataChange& c : changes)
+            names << c.table;
+        return names;
+    }
+    DataChange of(const QString& table) const
+    {
+        for (const DataChange& c : changes)
+            if (c.table == table)
+                return c;
+        return {};
+    }
+    QObject receiver;
+};
+
+QList<int> ids(const QString& sql)
+{
+    QList<int> found;
+    for (const QString& id : StoredRows::column(sql))
+        found << id.toInt();
+    return found;
 }
 
 } // namespace
@@ -391,8 +437,9 @@ void tst_SheetImport::storedItemNumbers()
     QFETCH(int, existing);
     QFETCH(QString, goods);
     const SheetTable first = sheet(GoodsHeader, {{"笔记本", "本", "N-1", "本册", "3", "7", "", "旧"}});
-    QCOMPARE(SheetImport(SheetImport::Target::Goods, first, app()).write(SheetImport::Existing::Skip, false).added,
-             1);
+    QCOMPARE(
+        SheetImport(SheetImport::Target::Goods, first, app()).write(SheetImport::Existing::Skip, false).added,
+        1);
 
     const SheetTable second = sheet(GoodsHeader, {{"笔记本 A5", "册", " N-1 ", "本册", "4", "100", "9"},
                                                   {"便签", "本", "N-2", "本册", "1", "5"}});
@@ -509,6 +556,79 @@ with open(sys.argv[1], 'w', newline='', encoding='gbk') as f:
             .toString(),
         QStringLiteral("晨光文具|CGWJ|王芳|200001|www.mg-pen.com|中国银行, 上海分行|-2"));
     QCOMPARE(stored(QStringLiteral("SELECT CustContName FROM Cust WHERE CustId = 1")).toString(), QString());
+}
+
+// An import announces every row it wrote by its key, with the fields it changed, once the shared cursors hold
+// them: the categories it created, the goods added and updated and their initial-stock documents.
+void tst_SheetImport::goodsImportAnnouncesItsRows()
+{
+    QCOMPARE(SheetImport(SheetImport::Target::Goods, sheet(GoodsHeader, {{"旧笔", "支", "K1", "文具", "1"}}),
+                         app())
+                 .write(SheetImport::Existing::Skip, false)
+                 .added,
+             1);
+    // The categories window has typed a change and not saved it: it stays pending beside the new category.
+    ca& types = *app().GoodsType;
+    types.setText(QStringLiteral("GoodsTypeMemo"), QStringLiteral("未存"), 0);
+
+    Announced announced;
+    const SheetTable t = sheet(GoodsHeader, {{"钢笔", "支", "K1", "文具", "3"},
+                                             {"铅笔", "支", "K2", "笔类", "1", "5"},
+                                             {"橡皮", "块", "K3", "笔类", "0.5"}});
+    SheetImport import(SheetImport::Target::Goods, t, app());
+    QCOMPARE(import.write(SheetImport::Existing::Update, false).outcome, Outcome::Imported);
+
+    QCOMPARE(announced.tables(), (QStringList{"GoodsType", "Goods", "Trans", "List"}));
+    const QList<int> created =
+        ids(QStringLiteral("SELECT GoodsTypeId FROM GoodsType WHERE GoodsTypeName = '笔类'"));
+    QCOMPARE(announced.of(QStringLiteral("GoodsType")), (DataChange{"GoodsType", created, {}, {}, {}}));
+    const DataChange goods = announced.of(QStringLiteral("Goods"));
+    QCOMPARE(goods.added,
+             ids(QStringLiteral("SELECT GoodsId FROM Goods WHERE GoodsKey IN ('K2', 'K3') ORDER BY "
+                                "GoodsId")));
+    QCOMPARE(goods.changed, ids(QStringLiteral("SELECT GoodsId FROM Goods WHERE GoodsKey = 'K1'")));
+    QVERIFY(goods.removed.isEmpty());
+    QStringList fields = goods.fields;
+    fields.sort();
+    QCOMPARE(fields, (QStringList{"GoodsInPrice", "GoodsName", "GoodsPinYin"}));
+    QCOMPARE(announced.of(QStringLiteral("Trans")).added, ids(QStringLiteral("SELECT TransId FROM Trans")));
+    QCOMPARE(announced.of(QStringLiteral("List")).added, ids(QStringLiteral("SELECT ListId FROM List")));
+    QCOMPARE(announced.categoriesMissing, QStringList());
+    QVERIFY(types.hasChanges());
+    QCOMPARE(types.storedRows().size(), 2);
+    types.discard();
+}
+
+// The same for partners; the shared categories keep the filter a categories window set on them.
+void tst_SheetImport::partnerImportAnnouncesItsRows()
+{
+    const QStringList header = {"类别", "名称", "联系人"};
+    QCOMPARE(SheetImport(SheetImport::Target::Recipients, sheet(header, {{"部门", "办公室"}}), app())
+                 .write(SheetImport::Existing::Skip, false)
+                 .added,
+             1);
+    ca& types = *app().CustType;
+    types.setFilter(types.numberIs(types.fieldIndex(u"CustType"), AppState::_CustIn));
+
+    Announced announced;
+    const SheetTable t = sheet(header, {{"部门", "办公室", "王芳"}, {"后勤", "仓库"}});
+    SheetImport import(SheetImport::Target::Recipients, t, app());
+    QCOMPARE(import.write(SheetImport::Existing::Update, false).outcome, Outcome::Imported);
+
+    QCOMPARE(announced.tables(), (QStringList{"CustType", "Cust"}));
+    const QList<int> created =
+        ids(QStringLiteral("SELECT CustTypeId FROM CustType WHERE CustTypeName = '后勤'"));
+    QCOMPARE(announced.of(QStringLiteral("CustType")), (DataChange{"CustType", created, {}, {}, {}}));
+    QCOMPARE(announced.of(QStringLiteral("Cust")),
+             (DataChange{"Cust",
+                         ids(QStringLiteral("SELECT CustId FROM Cust WHERE CustName = '仓库'")),
+                         ids(QStringLiteral("SELECT CustId FROM Cust WHERE CustName = '办公室'")),
+                         {},
+                         {"CustContName"}}));
+    QCOMPARE(announced.categoriesMissing, QStringList());
+    QCOMPARE(types.count(), 0);
+    types.clearFilter();
+    QCOMPARE(types.count(), 2);
 }
 
 void tst_SheetImport::twentyThousandRows()

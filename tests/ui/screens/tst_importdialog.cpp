@@ -6,9 +6,11 @@
 #include "ui/classlib/MainWindow.h"
 #include "ui/classlib/excel.h"
 #include "ui/classlib/import_.h"
+#include "ui/classlib/tree.h"
 #include "ui/classlib/xpcheckbox.h"
 #include "ui/classlib/xpcombobox.h"
 #include "ui/classlib/xpcommand.h"
+#include "ui/classlib/xplist.h"
 #include "ui/screens/cust/cust.h"
 #include "ui/screens/goods/goods.h"
 #include "ui/screens/importdialog/importdialog.h"
@@ -24,6 +26,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 // The 导入 of the list screens and its dialog: the file's columns matched by caption and changed by the
 // operator, the rows in error listed, skipped only when chosen, and the goods of our own export given back.
@@ -252,6 +255,7 @@ print('{}')
     QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！\n新增 2 条")),
              qPrintable(messages.lastText()));
     QCOMPARE(list->list()->count(), 2); // the list refreshed
+    QCOMPARE(list->Xplist1->count(), 1); // with the new category
     QCOMPARE(
         ListScreenSupport::stored(QStringLiteral(
             "SELECT CustName || '|' || CustPhone || '|' || CustPinYin || '|' || t.CustTypeName || '|' || "
@@ -312,6 +316,10 @@ print('{}')
              qPrintable(messages.texts().join('\n')));
     QCOMPARE(ListScreenSupport::stored(QStringLiteral("SELECT GoodsName || ':' || GoodsInPrice FROM Goods")),
              QStringList{"订书钉:35000"});
+    QCOMPARE(list->list()->count(), 1);
+    QCOMPARE(list->Tree1->treelist->findItems(QStringLiteral("文具"), Qt::MatchRecursive | Qt::MatchContains)
+                 .size(),
+             1);
     list->close();
 }
 

@@ -126,7 +126,7 @@ cust::cust(int direction, QWidget* parent)
         if (importdialog::run(m_direction == AppState::_CustIn ? SheetImport::Target::Suppliers
                                                                : SheetImport::Target::Recipients,
                               this))
-            RefClick();
+            rebuild();
     });
     // A click, also on the category already selected after the quick filter replaced it, and a move with the
     // keys; the first item made current when the list takes the focus selects nothing and filters nothing.

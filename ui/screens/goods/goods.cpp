@@ -98,7 +98,7 @@ goods::goods(QWidget* parent)
     buttonLayout->insertWidget(buttonLayout->indexOf(Excel) + 1, Import);
     connect(Import, &QPushButton::clicked, this, [this] {
         if (importdialog::run(SheetImport::Target::Goods, this))
-            RefClick();
+            Tree1->refreshtree();
     });
     // What the editors, postings and deletions commit reaches the list row by row.
     connect(&app().Events, &DataEvents::changed, this, [this](const DataChange& change) {
