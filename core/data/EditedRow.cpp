@@ -24,7 +24,7 @@ bool EditedRow::read(ca* cursor, int key) const
 bool EditedRow::start(ca& cursor, int key) const
 {
     if (key == 0) {
-        const int id = GetNextId(m_counter);
+        const int id = GetNextId(m_counter, cursor.connection());
         if (id == 0)
             return false;
         cursor.append();
