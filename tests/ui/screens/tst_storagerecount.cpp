@@ -159,8 +159,10 @@ QStringList shownKeys(const storagerecount* w)
     return column(w, QStringLiteral("编号"));
 }
 
+// The totals row as the next paint shows it: a change of rows is summed once the event loop runs.
 QStringList totals(const storagerecount* w)
 {
+    QCoreApplication::processEvents();
     QStringList texts;
     for (int col : {0, 3, CountedColumn, DifferenceColumn})
         texts << w->TotalGrid1->totalText(col);

@@ -166,11 +166,6 @@ storagerecount::storagerecount(QWidget* parent)
     new QuickFilterBox(cFilter, TotalGrid1,
                        {Name, QStringLiteral("GoodsPinYin"), Key, QStringLiteral("GoodsCode")});
 
-    // Typed counts, computed differences and the book stock of a single count show in the totals at once.
-    connect(m_list, &MemoryCursor::rowChanged, this, [this] {
-        if (!m_bulk)
-            TotalGrid1->recount();
-    });
     connect(Ref, &QPushButton::clicked, this, &storagerecount::RefClick);
     connect(Add1, &QPushButton::clicked, this, &storagerecount::Add1Click);
     connect(Edit1, &QPushButton::clicked, this, &storagerecount::Edit1Click);
@@ -285,16 +280,13 @@ void storagerecount::Over1Click()
     const int book = m_list->fieldIndex(Book);
     const int counted = m_list->fieldIndex(Counted);
     const int difference = m_list->fieldIndex(Difference);
-    m_bulk = true;
     for (int row = 0; row < m_list->count(); ++row) {
         const Currency d = Currency::fromTicks(m_list->value(row, counted).toLongLong()) -
                            Currency::fromTicks(m_list->value(row, book).toLongLong());
         m_list->setValue(row, difference, qlonglong(d.ticks()));
     }
-    m_bulk = false;
     TotalGrid1->view()->setCurrent(0);
     TotalGrid1->viewport()->update();
-    TotalGrid1->recount();
 }
 
 void storagerecount::Save1Click()
