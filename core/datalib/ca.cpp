@@ -317,12 +317,9 @@ bool ca::readAdded(const QList<int>& keys)
         replaceRow(rowIdAt(append()), v);
         added = true;
     }
-    if (added) {
-        // An appended row stands last, whatever the filter and order say, and has become the current row.
-        rebuildView();
-        if (keepRowId >= 0)
-            setCurrent(rowOf(keepRowId));
-    }
+    // Appending made the new row current.
+    if (added && keepRowId >= 0)
+        setCurrent(rowOf(keepRowId));
     return read;
 }
 

@@ -45,8 +45,8 @@ public:
     // Re-reads the current row from the table by its key; a row deleted meanwhile leaves the cursor.
     bool refreshRow(int row = -1);
     // Reads the stored rows of these keys (of a one-field key), written past the cursor, into it as rows
-    // read: those it holds already and keys not stored are left alone; filter, order and current row stay.
-    // False when a read failed (the rows read before stay).
+    // read, after the others: those it holds already and keys not stored are left alone, and the current row
+    // stays. False when a read failed (the rows read before stay).
     bool readAdded(const QList<int>& keys);
     // Writes the pending inserts, updates and deletes. Forced writes go by key whatever the stored row holds;
     // checked writes of changed rows succeed only if the stored row still has the values read for every field

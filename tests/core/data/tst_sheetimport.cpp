@@ -599,7 +599,7 @@ void tst_SheetImport::goodsImportAnnouncesItsRows()
     types.discard();
 }
 
-// The same for partners; the shared categories keep the filter a categories window set on them.
+// The same for partners; the current row of the shared categories stays where a window put it.
 void tst_SheetImport::partnerImportAnnouncesItsRows()
 {
     const QStringList header = {"类别", "名称", "联系人"};
@@ -608,7 +608,7 @@ void tst_SheetImport::partnerImportAnnouncesItsRows()
                  .added,
              1);
     ca& types = *app().CustType;
-    types.setFilter(types.numberIs(types.fieldIndex(u"CustType"), AppState::_CustIn));
+    QVERIFY(types.locate(QStringLiteral("CustTypeName"), QStringLiteral("部门")));
 
     Announced announced;
     const SheetTable t = sheet(header, {{"部门", "办公室", "王芳"}, {"后勤", "仓库"}});
@@ -626,9 +626,8 @@ void tst_SheetImport::partnerImportAnnouncesItsRows()
                          {},
                          {"CustContName"}}));
     QCOMPARE(announced.categoriesMissing, QStringList());
-    QCOMPARE(types.count(), 0);
-    types.clearFilter();
     QCOMPARE(types.count(), 2);
+    QCOMPARE(types.text(QStringLiteral("CustTypeName")).trimmed(), QStringLiteral("部门"));
 }
 
 void tst_SheetImport::twentyThousandRows()
