@@ -441,16 +441,23 @@ bool ODBCConn::begintrans()
         statementFailed({StatementFailure::Kind::NoPrivilege, readOnlyReason()});
         return false;
     }
-    // Nothing is written yet: a begin that finds the connection lost may begin again on the new one.
-    if (!run(m_dialect->beginWrite()) && !(recoverOutsideTransaction() && run(m_dialect->beginWrite())))
+    // Nothing is written before the write lock is held: a begin that finds the connection lost, at the BEGIN or
+    // at the lock, begins once more on the restored connection.
+    return beginLocked() || (recoverOutsideTransaction() && beginLocked());
+}
+
+// The transaction is open from its BEGIN on: a connection found lost while the lock is asked for is then not
+// restored under it, which would ask for the lock outside any transaction on the new connection. A lock not
+// had ends the transaction again, its cause kept.
+bool ODBCConn::beginLocked()
+{
+    if (!run(m_dialect->beginWrite()))
         return false;
+    m_inTransaction = true;
     if (isServer() && !takeServerWriteLock()) {
-        const QString cause = m_lastError;
-        run(QStringLiteral("ROLLBACK"));
-        m_lastError = cause;
+        rollbacktrans();
         return false;
     }
-    m_inTransaction = true;
     return true;
 }
 

@@ -136,6 +136,7 @@ private:
     bool writable();
     bool open();
     bool openServer();
+    bool beginLocked();
     bool takeServerWriteLock();
     bool findReadOnly(QString* error);
     bool reconnectWithin(int milliseconds);

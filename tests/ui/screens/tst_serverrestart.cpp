@@ -23,11 +23,16 @@ private slots:
     void cleanup();
     void postingInstanceGoesOn();
     void openWindowSavesAfterRestart();
+    void writeCutOffMidwaySaysSaveAgain_data();
     void writeCutOffMidwaySaysSaveAgain();
+    void cutAtTheWriteLockBeginsAgain();
     void serverStayingAwayIsNamed();
 
 private:
     transin* openEntry();
+    // cut(): ends the server session that runs it the first time, as a restart does (a sequence, outside the
+    // transaction, counts the calls).
+    static bool makeCut();
     // The stored documents and lines, as counts.
     static QString storedDocuments();
 
@@ -72,6 +77,15 @@ transin* tst_serverrestart::openEntry()
     w->Choice->setFocus();
     QTest::keyClick(w->Choice, Qt::Key_Down);
     return w->lines()->count() == 1 && !w->Choice->currentText().isEmpty() ? w : nullptr;
+}
+
+bool tst_serverrestart::makeCut()
+{
+    QSqlQuery q(app().ODBCConn->db());
+    return q.exec(QStringLiteral("CREATE SEQUENCE cut_once")) &&
+           q.exec(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF nextval('cut_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                                 "RETURN NEW; END $$"));
 }
 
 QString tst_serverrestart::storedDocuments()
@@ -128,19 +142,24 @@ void tst_serverrestart::openWindowSavesAfterRestart()
     QCOMPARE(messages.texts(), QStringList());
 }
 
+void tst_serverrestart::writeCutOffMidwaySaysSaveAgain_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("a line") << QStringLiteral("CREATE TRIGGER cut BEFORE INSERT ON List FOR EACH ROW EXECUTE FUNCTION cut()");
+    // A deferred trigger runs in the COMMIT: the server ends the session before the transaction is committed.
+    QTest::newRow("the commit") << QStringLiteral("CREATE CONSTRAINT TRIGGER cut AFTER INSERT ON Trans "
+                                                  "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION cut()");
+}
+
 // The connection cut while a document is written (the server ends the session, as a restart does): the server
 // rolls the transaction back whole, the document stays on the screen with the message, and saving again works.
 void tst_serverrestart::writeCutOffMidwaySaysSaveAgain()
 {
-    QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(QStringLiteral("CREATE SEQUENCE cut_once")));
-    // A sequence is outside the transaction: the second posting's lines are written as usual.
-    QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                  "IF nextval('cut_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
-                                  "RETURN NEW; END $$")));
-    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER cut BEFORE INSERT ON List FOR EACH ROW EXECUTE FUNCTION cut()")));
+    QFETCH(QString, trigger);
     QPointer<transin> w = openEntry();
     QVERIFY(w);
+    QVERIFY(makeCut());
+    QVERIFY(QSqlQuery(app().ODBCConn->db()).exec(trigger));
     const QString before = storedDocuments();
     const QStringList shown = lines(w);
     const QString number = w->TransCode->text();
@@ -157,6 +176,29 @@ void tst_serverrestart::writeCutOffMidwaySaysSaveAgain()
     accessKey(Qt::Key_S);
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
     QVERIFY(storedDocuments() != before);
+}
+
+// The connection cut while a save asks for the writers' lock, after its BEGIN: nothing is written yet, so the
+// save begins again on the restored connection and goes through at once.
+void tst_serverrestart::cutAtTheWriteLockBeginsAgain()
+{
+    QPointer<transin> w = openEntry();
+    QVERIFY(w);
+    QVERIFY(makeCut());
+    // The lock function of the session's own schema, found first on this session only: the restored one asks
+    // the server's.
+    QSqlQuery q(app().ODBCConn->db());
+    QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION pg_try_advisory_xact_lock(bigint) RETURNS boolean LANGUAGE plpgsql "
+                                  "AS $$ BEGIN IF nextval('cut_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
+                                  "END IF; RETURN pg_catalog.pg_try_advisory_xact_lock($1); END $$")));
+    QVERIFY(q.exec(QStringLiteral("SET search_path = public, pg_catalog")));
+    const QString before = storedDocuments();
+    ScriptedPresenter messages;
+    accessKey(Qt::Key_S);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    QVERIFY(messages.waits.contains(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候...")));
+    QVERIFY(storedDocuments() != before);
+    QVERIFY(stockEqualsLines());
 }
 
 // A server that does not come back within the reconnect limit: the message names it, the reason and what to do;
