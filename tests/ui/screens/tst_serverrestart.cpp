@@ -13,8 +13,8 @@ using namespace DocumentFixture;
 
 // A server stopped and started (or a connection cut) under a working office: a posting instance and an open
 // entry window go on without a restart of the program, a write cut off midway leaves nothing and says to save
-// again, and a server that stays away is named with what to do. Each case runs on a cluster of its own, which
-// it stops and starts.
+// again, a save cut off before it wrote begins again by itself, and a server that stays away is named with what
+// to do. Each case runs on a cluster of its own, which it stops and starts.
 class tst_serverrestart : public QObject
 {
     Q_OBJECT
@@ -30,8 +30,8 @@ private slots:
 
 private:
     transin* openEntry();
-    // cut(): ends the server session that runs it the first time, as a restart does (a sequence, outside the
-    // transaction, counts the calls).
+    // cut_once(): ends the server session that calls it the first time, as a restart does (a sequence, outside
+    // the transaction, counts the calls); cut() is the trigger that calls it.
     static bool makeCut();
     // The stored documents and lines, as counts.
     static QString storedDocuments();
@@ -82,10 +82,12 @@ transin* tst_serverrestart::openEntry()
 bool tst_serverrestart::makeCut()
 {
     QSqlQuery q(app().ODBCConn->db());
-    return q.exec(QStringLiteral("CREATE SEQUENCE cut_once")) &&
+    return q.exec(QStringLiteral("CREATE SEQUENCE cut_calls")) &&
+           q.exec(QStringLiteral("CREATE FUNCTION cut_once() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF nextval('cut_calls') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                                 "END $$")) &&
            q.exec(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                 "IF nextval('cut_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
-                                 "RETURN NEW; END $$"));
+                                 "PERFORM cut_once(); RETURN NEW; END $$"));
 }
 
 QString tst_serverrestart::storedDocuments()
@@ -189,8 +191,7 @@ void tst_serverrestart::cutAtTheWriteLockBeginsAgain()
     // the server's.
     QSqlQuery q(app().ODBCConn->db());
     QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION pg_try_advisory_xact_lock(bigint) RETURNS boolean LANGUAGE plpgsql "
-                                  "AS $$ BEGIN IF nextval('cut_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
-                                  "END IF; RETURN pg_catalog.pg_try_advisory_xact_lock($1); END $$")));
+                                  "AS $$ BEGIN PERFORM cut_once(); RETURN pg_catalog.pg_try_advisory_xact_lock($1); END $$")));
     QVERIFY(q.exec(QStringLiteral("SET search_path = public, pg_catalog")));
     const QString before = storedDocuments();
     ScriptedPresenter messages;
