@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 #include "support/PostingProcess.h"
+#include "support/ServerRelay.h"
 #include "support/StockInvariants.h"
 #include "support/TestCluster.h"
 #include "support/TestServer.h"
@@ -26,6 +27,7 @@ private slots:
     void writeCutOffMidwaySaysSaveAgain_data();
     void writeCutOffMidwaySaysSaveAgain();
     void cutAtTheWriteLockBeginsAgain();
+    void commitWhoseAnswerWasLostCountsAsSaved();
     void serverStayingAwayIsNamed();
 
 private:
@@ -37,6 +39,7 @@ private:
     static QString storedDocuments();
 
     std::unique_ptr<TestCluster> m_cluster;
+    std::unique_ptr<ServerRelay> m_relay;
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<GoodsFixture::ShownDesktop> m_desktop;
     QString m_key; // the item number of a goods of the demonstration data
@@ -65,6 +68,7 @@ void tst_serverrestart::cleanup()
             delete w;
     m_desktop.reset();
     m_folder.reset();
+    m_relay.reset();
     m_cluster.reset();
 }
 
@@ -199,6 +203,29 @@ void tst_serverrestart::cutAtTheWriteLockBeginsAgain()
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
     QVERIFY(messages.waits.contains(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候...")));
     QVERIFY(storedDocuments() != before);
+    QVERIFY(stockEqualsLines());
+}
+
+// The server carries out a save's COMMIT and the connection goes before its answer arrives: the restored
+// connection asks how the transaction ended, and the save counts as done, neither refused nor stored twice.
+void tst_serverrestart::commitWhoseAnswerWasLostCountsAsSaved()
+{
+    m_relay = std::make_unique<ServerRelay>(*m_folder->server());
+    QVERIFY(m_relay->listening());
+    QVERIFY(m_relay->server().write(m_folder->path()));
+    m_desktop.reset();
+    QVERIFY(m_folder->open());
+    m_desktop = std::make_unique<GoodsFixture::ShownDesktop>();
+    QPointer<transin> w = openEntry();
+    QVERIFY(w);
+    const int documents = storedCount(QStringLiteral("Trans"));
+    ScriptedPresenter messages;
+    m_relay->cutAnswerToNextCommit();
+    accessKey(Qt::Key_S);
+    QVERIFY(m_relay->answerCut());
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    QVERIFY(messages.waits.contains(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候...")));
+    QCOMPARE(storedCount(QStringLiteral("Trans")), documents + 1);
     QVERIFY(stockEqualsLines());
 }
 
