@@ -1,5 +1,6 @@
 #include "ui/classlib/tree.h"
 
+#include "core/datalib/RowView.h"
 #include "core/datalib/TableSource.h"
 #include "core/data/AppState.h"
 #include "core/proc/Gbk.h"
@@ -91,7 +92,7 @@ int tree::idOf(const QString& key)
     return key.mid(1).toInt();
 }
 
-void tree::filterByCategory(TableSource& list, const QString& key)
+void tree::filterByCategory(RowView& list, const QString& key)
 {
     const int typeId = idOf(key);
     if (typeId == 0) {

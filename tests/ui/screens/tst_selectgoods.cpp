@@ -14,14 +14,16 @@ namespace {
 QStringList names(const selectgoods& d)
 {
     QStringList all;
-    for (int row = 0; row < d.goods()->count(); ++row)
-        all << d.goods()->text(QStringLiteral("GoodsName"), row);
+    const RowView& shown = *d.Xpgrid1->view();
+    for (int row = 0; row < shown.count(); ++row)
+        all << shown.text(QStringLiteral("GoodsName"), row);
     return all;
 }
 
 QString currentName(const selectgoods& d)
 {
-    return d.goods()->current() < 0 ? QString() : d.goods()->text(QStringLiteral("GoodsName"));
+    const RowView& shown = *d.Xpgrid1->view();
+    return shown.current() < 0 ? QString() : shown.text(QStringLiteral("GoodsName"));
 }
 
 void clickNode(selectgoods& d, const QString& text)

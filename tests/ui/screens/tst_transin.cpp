@@ -138,8 +138,8 @@ void tst_transin::lookUp()
     if (shown == QStringLiteral("?"))
         CustFixture::onModal<selectgoods>([&offered](selectgoods* d) {
             QCOMPARE(d->cFilter->text(), QStringLiteral("Z"));
-            for (int row = 0; row < d->goods()->count(); ++row)
-                offered << d->goods()->text(QStringLiteral("GoodsName"), row);
+            for (int row = 0; row < d->Xpgrid1->view()->count(); ++row)
+                offered << d->Xpgrid1->view()->text(QStringLiteral("GoodsName"), row);
             QTest::keyClick(d->cFilter, Qt::Key_Escape);
         });
     type(box, typed);

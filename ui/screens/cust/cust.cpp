@@ -199,9 +199,7 @@ void cust::rebuild()
             partnerRows.append(std::move(copy));
         }
     }
-    // Emptied first, so that dropping the filter does not run it over the old rows.
-    m_list->load({});
-    m_list->clearFilter();
+    Xpgrid1->view()->clearFilter();
     m_list->load(std::move(partnerRows));
     m_types->load(std::move(typeRows));
 
@@ -231,9 +229,9 @@ void cust::ListClick()
     if (m_listing || selected.isEmpty())
         return;
     const int typeId = selected.first()->data(Qt::UserRole).toInt();
-    const int field = m_list->fieldIndex(u"CustTypeId");
-    m_list->setFilter(m_list->numberIs(field, typeId));
-    m_list->setCurrent(0);
+    RowView* shown = Xpgrid1->view();
+    shown->setFilter(shown->numberIs(shown->fieldIndex(u"CustTypeId"), typeId));
+    shown->setCurrent(0);
     Xpgrid1->viewport()->update();
 }
 

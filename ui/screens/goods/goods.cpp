@@ -120,18 +120,20 @@ goods::goods(QWidget* parent)
 
 void goods::LabelClick()
 {
+    // The goods as the grid shows them: its filter and order.
+    const RowView& shown = *Xpgrid1->view();
     QVector<int> listed;
-    listed.reserve(m_list->count());
-    for (int row = 0; row < m_list->count(); ++row)
-        listed << m_list->rowIdAt(row);
+    listed.reserve(shown.count());
+    for (int row = 0; row < shown.count(); ++row)
+        listed << shown.rowIdAt(row);
     QList<int> rows;
     for (const QModelIndex& index : Xpgrid1->selectionModel()->selectedRows())
-        if (index.row() < m_list->count())
+        if (index.row() < shown.count())
             rows << index.row();
     std::sort(rows.begin(), rows.end());
     QVector<int> selected;
     for (int row : rows)
-        selected << m_list->rowIdAt(row);
+        selected << shown.rowIdAt(row);
     LabelPrintDialog::open(*m_list, listed, selected, this);
 }
 
@@ -156,13 +158,13 @@ int goods::currentGoodsId() const
 bool goods::rebuild()
 {
     // Every goods is shown again, whatever filter was in force.
-    m_list->clearFilter();
+    Xpgrid1->view()->clearFilter();
     return app().ODBCConn && GoodsList::fill(*m_list, *app().ODBCConn);
 }
 
 void goods::showAll()
 {
-    m_list->clearFilter();
+    Xpgrid1->view()->clearFilter();
     Tree1->refreshtree();
 }
 
@@ -220,5 +222,5 @@ void goods::ExcelClick()
 
 void goods::TreeClick(const QString& key)
 {
-    tree::filterByCategory(*m_list, key);
+    tree::filterByCategory(*Xpgrid1->view(), key);
 }

@@ -115,8 +115,8 @@ void selectcust::build(int custType)
 
 void selectcust::CategoryClick(int custTypeId)
 {
-    const int field = m_partners->fieldIndex(u"CustTypeId");
-    m_partners->setFilter(m_partners->numberIs(field, custTypeId));
-    m_partners->setCurrent(0);
+    RowView* shown = Xpgrid1->view();
+    shown->setFilter(shown->numberIs(shown->fieldIndex(u"CustTypeId"), custTypeId));
+    shown->setCurrent(0);
     Xpgrid1->viewport()->update();
 }

@@ -54,13 +54,6 @@ selectgoods::selectgoods(QWidget* parent)
 
 void selectgoods::TreeClick(const QString& key)
 {
-    const int typeId = tree::idOf(key);
-    if (typeId == 0) {
-        m_goods->clearFilter();
-    } else {
-        const int field = m_goods->fieldIndex(u"GoodsTypeId");
-        m_goods->setFilter(m_goods->numberIs(field, typeId));
-    }
-    m_goods->setCurrent(0);
+    tree::filterByCategory(*Xpgrid1->view(), key);
     Xpgrid1->viewport()->update();
 }
