@@ -72,7 +72,7 @@ int main(int argc, char** argv)
                keystroke, 20);
         // The matching alone, in a view of the list's rows that no grid follows.
         RowView list;
-        list.setSource(w->list());
+        list.setSource(w->Xpgrid1->RecordSource());
         Figures matching;
         for (int run = 0; run < 3; ++run)
             for (const QString& text : typing)
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     Figures exporting;
     for (int run = 0; run < 3; ++run)
         exporting.ms.append(timed([&] { w->Excel->click(); }));
-    std::printf("exported %d rows, %.1f MB\n", w->list()->count(),
+    std::printf("exported %d rows, %.1f MB\n", w->Xpgrid1->view()->count(),
                 double(QFile(presenter.filePath).size()) / (1024.0 * 1024.0));
     report("export of every goods through 导出", exporting, 3000);
     delete w;

@@ -300,12 +300,12 @@ int MemoryCursor::find(const std::function<bool(int rowId)>& test, int from) con
     return -1;
 }
 
-QVector<MemoryCursor::Values> MemoryCursor::storedRows() const
+QVector<int> MemoryCursor::storedRowIds() const
 {
-    QVector<Values> stored;
+    QVector<int> stored;
     for (int rowId = 0; rowId < m_cells.rowCount(); ++rowId)
         if (isStored(rowId))
-            stored.append(originalValues(rowId));
+            stored.append(rowId);
     return stored;
 }
 

@@ -96,9 +96,10 @@ public:
     using TableSource::find;
     int find(const std::function<bool(int rowId)>& test, int from = 0) const;
 
-    // The rows as last read or written, in row-id order, whatever the filter and the pending changes: what
-    // other windows may offer and name, since a change that one window has not saved is none of theirs.
-    QVector<Values> storedRows() const;
+    // The rows as last read or written, in row-id order, whatever the pending changes: what other windows may
+    // offer and name, since a change that one window has not saved is none of theirs. Their fields as stored
+    // are read with originalAt.
+    QVector<int> storedRowIds() const;
     // The stored row whose field equals value (storage form); empty when there is none.
     std::optional<Values> storedRow(const QString& field, const QVariant& value) const;
 

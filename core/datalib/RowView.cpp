@@ -13,6 +13,7 @@ void RowView::setSource(TableSource* source, CurrentRow current)
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
+    m_scope = nullptr;
     m_filter = nullptr;
     m_orderField = -1;
     m_sortOrder = Qt::AscendingOrder;
@@ -64,6 +65,12 @@ TableSource::RowFilter RowView::textFilter(int field, TextTest test) const
     return m_source ? m_source->textFilter(field, std::move(test)) : TableSource::textFilter(field, std::move(test));
 }
 
+void RowView::setScope(RowFilter scope)
+{
+    m_scope = std::move(scope);
+    rebuild(KeepCurrent);
+}
+
 void RowView::setFilter(RowFilter filter)
 {
     m_filter = std::move(filter);
@@ -82,8 +89,10 @@ std::vector<char> RowView::passing() const
     const int n = m_source->count();
     std::vector<char> passes(static_cast<size_t>(n));
     auto pass = [this, &passes](int from, int to) {
-        for (int row = from; row < to; ++row)
-            passes[size_t(row)] = m_filter(m_source->rowIdAt(row)) ? 1 : 0;
+        for (int row = from; row < to; ++row) {
+            const int rowId = m_source->rowIdAt(row);
+            passes[size_t(row)] = (!m_scope || m_scope(rowId)) && (!m_filter || m_filter(rowId)) ? 1 : 0;
+        }
     };
     // A long list whose source allows it is asked in parts at once: a quick-filter keystroke over a few
     // hundred thousand rows then takes a fraction of the time. Filters only read the rows.
@@ -113,7 +122,7 @@ void RowView::rebuild(Keep keep)
         setFieldList(m_source->fields());
         const int n = m_source->count();
         rows.reserve(n);
-        if (m_filter) {
+        if (m_scope || m_filter) {
             const std::vector<char> passes = passing();
             for (int row = 0; row < n; ++row)
                 if (passes[size_t(row)])
@@ -135,8 +144,8 @@ void RowView::rebuild(Keep keep)
         // After a refill the row the source holds current (its row ids may be new ones); after a new filter
         // or order the row current before; else the first.
         const int sourceRowId = m_source->current() >= 0 ? m_source->rowIdAt(m_source->current()) : -1;
-        current = keep == KeepCurrent ? rowOf(keepRowId) : -1;
-        if (current < 0)
+        current = keep == KeepCurrent || m_drives == CurrentRow::Leaves ? rowOf(keepRowId) : -1;
+        if (current < 0 && m_drives == CurrentRow::Drives)
             current = rowOf(sourceRowId);
         current = std::max(current, 0);
     }
@@ -171,7 +180,7 @@ void RowView::setCurrentRow(int row)
 
 void RowView::followSourceRow(int sourceRow)
 {
-    if (m_telling || sourceRow < 0 || sourceRow >= m_source->count())
+    if (m_telling || m_drives != CurrentRow::Drives || sourceRow < 0 || sourceRow >= m_source->count())
         return;
     const int row = rowOf(m_source->rowIdAt(sourceRow));
     if (row >= 0 && row != m_current) {

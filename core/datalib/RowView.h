@@ -14,10 +14,12 @@
 // stands, appended rows join the end (whatever the filter, so that a row just added is seen), a removed row
 // leaves, and a refill is filtered and ordered again, the current row kept where it still shows.
 //
-// The source's current row follows the view's (CurrentRow::Drives), so that the window that owns the rows
-// reads the row its grid shows as current; a view over rows that other windows share leaves the source's
-// current row alone (CurrentRow::Leaves) and is asked for its own. Either way the view moves to a row that
-// the source makes current, when the view shows it.
+// The source's current row follows the view's and the view's the source's (CurrentRow::Drives), so that the
+// window that owns the rows reads and sets the row its grid shows as current (no row, when the view shows
+// none); a view over rows that other windows share keeps a current row of its own (CurrentRow::Leaves).
+//
+// A scope limits the rows the view may show at all (a pick dialog's direction); the filter, which the quick
+// filter and the category lists replace, narrows them further.
 class RowView : public TableSource
 {
     Q_OBJECT
@@ -26,7 +28,8 @@ public:
 
     explicit RowView(QObject* parent = nullptr);
 
-    // Shows the rows of source (none for nullptr); another source than before starts without filter and order.
+    // Shows the rows of source (none for nullptr); another source than before starts without scope, filter
+    // and order.
     void setSource(TableSource* source, CurrentRow current = CurrentRow::Drives);
     TableSource* source() const { return m_source; }
     TableSource* storage() override { return m_source ? m_source->storage() : this; }
@@ -44,6 +47,7 @@ public:
     QVector<int> sorted(QVector<int> rowIds, int field, Qt::SortOrder order) const override;
     RowFilter textFilter(int field, TextTest test) const override;
 
+    void setScope(RowFilter scope);
     void setFilter(RowFilter filter);
     void clearFilter() { setFilter(nullptr); }
     bool hasFilter() const { return bool(m_filter); }
@@ -68,6 +72,7 @@ private:
     CurrentRow m_drives = CurrentRow::Drives;
     QVector<int> m_rows; // source row ids, in the view's order
     int m_current = -1;
+    RowFilter m_scope;
     RowFilter m_filter;
     int m_orderField = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

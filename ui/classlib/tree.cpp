@@ -119,10 +119,11 @@ void tree::build(bool full)
     if (const ca* types = app().GoodsType.get()) {
         const int name = types->fieldIndex(u"GoodsTypeName"),
                   parent = types->fieldIndex(u"GoodsTypeParentId"), id = types->fieldIndex(u"GoodsTypeId");
-        const QVector<MemoryCursor::Values> rows = types->storedRows();
+        const QVector<int> rows = types->storedRowIds();
         work.reserve(rows.size());
-        for (const MemoryCursor::Values& row : rows)
-            work.push_back({row.at(name).toString(), row.at(parent).toInt(), row.at(id).toInt()});
+        for (int row : rows)
+            work.push_back({types->originalAt(row, name).toString(), types->originalAt(row, parent).toInt(),
+                            types->originalAt(row, id).toInt()});
     }
     std::stable_sort(work.begin(), work.end(),
                      [](const Entry& a, const Entry& b) { return Gbk::compare(a.name, b.name) < 0; });

@@ -340,8 +340,8 @@ void tst_Cursor::storedRowsLeaveOutPendingChanges()
     addCategory(*c, 4, QStringLiteral("未保存"));
     const int name = c->fieldIndex(u"GoodsTypeName");
     QStringList names;
-    for (const MemoryCursor::Values& row : c->storedRows())
-        names << row.at(name).toString();
+    for (int rowId : c->storedRowIds())
+        names << c->originalAt(rowId, name).toString();
     QCOMPARE(names, (QStringList{QStringLiteral("纸张"), QStringLiteral("笔类"), QStringLiteral("夹子")}));
     QVERIFY(!c->storedRow(QStringLiteral("GoodsTypeId"), 4));
     QCOMPARE(c->storedRow(QStringLiteral("GoodsTypeId"), 1)->at(name).toString(), QStringLiteral("纸张"));

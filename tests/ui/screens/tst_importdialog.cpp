@@ -160,7 +160,7 @@ void tst_importdialog::ownExportGivesBackTheGoods()
     QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！")),
              qPrintable(messages.texts().join('\n')));
     QCOMPARE(storedGoods(), exported);
-    QCOMPARE(list->list()->count(), exported.size()); // the list refreshed
+    QCOMPARE(list->Xpgrid1->view()->count(), exported.size()); // the list refreshed
     QCOMPARE(brokenFolderInvariants(m_folder->path()), QStringList());
     list->close();
 }
@@ -254,7 +254,7 @@ print('{}')
     list->Import->click();
     QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！\n新增 2 条")),
              qPrintable(messages.lastText()));
-    QCOMPARE(list->list()->count(), 2); // the list refreshed
+    QCOMPARE(list->Xpgrid1->view()->count(), 2); // the list refreshed
     QCOMPARE(list->Xplist1->count(), 1); // with the new category
     QCOMPARE(
         ListScreenSupport::stored(QStringLiteral(
@@ -316,7 +316,7 @@ print('{}')
              qPrintable(messages.texts().join('\n')));
     QCOMPARE(ListScreenSupport::stored(QStringLiteral("SELECT GoodsName || ':' || GoodsInPrice FROM Goods")),
              QStringList{"订书钉:35000"});
-    QCOMPARE(list->list()->count(), 1);
+    QCOMPARE(list->Xpgrid1->view()->count(), 1);
     QCOMPARE(list->Tree1->treelist->findItems(QStringLiteral("文具"), Qt::MatchRecursive | Qt::MatchContains)
                  .size(),
              1);

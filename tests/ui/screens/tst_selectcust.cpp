@@ -116,9 +116,9 @@ void tst_selectcust::oneDirection()
     QCOMPARE(names(*d), partners);
     // The 办公室 of the other direction never shows.
     const int office = custType == AppState::_CustOut ? m_office->recipient : m_office->namesake;
-    QCOMPARE(d->partners()->integer(QStringLiteral("CustId"), partners.indexOf(QStringLiteral("办公室"))),
+    QCOMPARE(d->Xpgrid1->view()->integer(QStringLiteral("CustId"), partners.indexOf(QStringLiteral("办公室"))),
              office);
-    QCOMPARE(d->partners()->find(QStringLiteral("CustId"),
+    QCOMPARE(d->Xpgrid1->view()->find(QStringLiteral("CustId"),
                                  custType == AppState::_CustOut ? m_office->namesake : m_office->recipient),
              -1);
 }

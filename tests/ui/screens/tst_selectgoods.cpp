@@ -212,7 +212,7 @@ void tst_selectgoods::followsTheSharedCursor()
     QVERIFY(d);
     QCOMPARE(names(*d), (QStringList{QStringLiteral("订书机"), QStringLiteral("回形针"),
                                      QStringLiteral("复印纸"), QStringLiteral("剪刀")}));
-    QCOMPARE(d->goods()->integer(QStringLiteral("GoodsId"), 3), added);
+    QCOMPARE(d->Xpgrid1->view()->integer(QStringLiteral("GoodsId"), 3), added);
 }
 
 void tst_selectgoods::screenshot()

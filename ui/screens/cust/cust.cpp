@@ -177,11 +177,11 @@ void cust::rebuild()
         const int name = shared->fieldIndex(u"CustTypeName"), id = shared->fieldIndex(u"CustTypeId"),
                   side = shared->fieldIndex(u"CustType");
         // Stored categories only, whatever the categories window has typed and not saved.
-        for (const MemoryCursor::Values& row : shared->storedRows()) {
-            if (row.at(side).toInt() != m_direction)
+        for (int row : shared->storedRowIds()) {
+            if (shared->originalAt(row, side).toInt() != m_direction)
                 continue;
-            typeRows.append({row.at(name), row.at(id)});
-            typeIds.insert(row.at(id).toInt());
+            typeRows.append({shared->originalAt(row, name), shared->originalAt(row, id)});
+            typeIds.insert(shared->originalAt(row, id).toInt());
         }
     }
     QVector<MemoryCursor::Values> partnerRows;
