@@ -595,7 +595,7 @@ void tst_SheetImport::goodsImportAnnouncesItsRows()
     QCOMPARE(announced.of(QStringLiteral("List")).added, ids(QStringLiteral("SELECT ListId FROM List")));
     QCOMPARE(announced.categoriesMissing, QStringList());
     QVERIFY(types.hasChanges());
-    QCOMPARE(types.storedRows().size(), 2);
+    QCOMPARE(types.storedRowIds().size(), 2);
     types.discard();
 }
 
