@@ -82,6 +82,10 @@ void tst_Statement::valuesRoundTrip()
         QCOMPARE(QByteArray::number(st->int64(0)), text);
     else if (cell == int(Statement::Cell::Text))
         QCOMPARE(st->text(0).toByteArray(), text);
+    else { // a NULL reads as 0 and as an empty text, which the fills rely on
+        QCOMPARE(st->int64(0), 0);
+        QVERIFY(st->text(0).isEmpty());
+    }
     QCOMPARE(st->step(), Statement::Step::Done);
 }
 
