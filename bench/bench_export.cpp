@@ -113,9 +113,7 @@ int main(int argc, char** argv)
 
     run("natural order");
     grid->headerclick(1);
-    run("sorted by 品名规格 (the cursor's order)");
-    cursor->clearOrder();
-    run("sort mark kept, cursor order dropped (re-sorted)");
+    run("sorted by 品名规格 (the grid's view)");
     grid->clearSort();
     box->setText(QStringLiteral("办公"));
     run("quick filter 办公");

@@ -70,17 +70,15 @@ int main(int argc, char** argv)
         report(app().exactMatch() ? "quick-filter keystroke, exact, redrawn"
                                   : "quick-filter keystroke, fuzzy, redrawn",
                keystroke, 20);
-        // The matching alone, on the list's cursor with no view following it.
-        TableSource& list = *w->list();
-        w->Xpgrid1->setRecordSource(nullptr);
+        // The matching alone, in a view of the list's rows that no grid follows.
+        RowView list;
+        list.setSource(w->Xpgrid1->RecordSource());
         Figures matching;
         for (int run = 0; run < 3; ++run)
             for (const QString& text : typing)
                 matching.ms.append(timed(
                     [&] { list.setFilter(QuickFilter::build(list, text, Fields, app().exactMatch())); }));
-        list.clearFilter();
-        w->Xpgrid1->setRecordSource(&list);
-        report("  of which the cursor's filtering", matching, 20);
+        report("  of which the view's filtering", matching, 20);
     }
 
     QTemporaryDir out;
@@ -88,7 +86,7 @@ int main(int argc, char** argv)
     Figures exporting;
     for (int run = 0; run < 3; ++run)
         exporting.ms.append(timed([&] { w->Excel->click(); }));
-    std::printf("exported %d rows, %.1f MB\n", w->list()->count(),
+    std::printf("exported %d rows, %.1f MB\n", w->Xpgrid1->view()->count(),
                 double(QFile(presenter.filePath).size()) / (1024.0 * 1024.0));
     report("export of every goods through 导出", exporting, 3000);
     delete w;

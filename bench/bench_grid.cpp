@@ -141,19 +141,17 @@ int main(int argc, char** argv)
                 grid->repaint();
             }));
         }
-        // The matching alone, on a cursor no view follows.
-        MemoryCursor& plain = *cursor;
-        grid->setRecordSource(nullptr);
+        // The matching alone, in a view that no grid follows.
+        RowView plain;
+        plain.setSource(cursor.get());
         for (int run = 0; run < 3; ++run)
             for (const QString& text : typing)
                 filterOnly.ms.append(
                     timed([&] { plain.setFilter(QuickFilter::build(plain, text, fields, exact)); }));
-        plain.clearFilter();
-        grid->setRecordSource(&plain);
         report(exact ? "quick-filter keystroke, five fields, exact, redrawn"
                      : "quick-filter keystroke, five fields, fuzzy, redrawn",
                keystroke, 20);
-        report("  of which the cursor's filtering", filterOnly, 20);
+        report("  of which the view's filtering", filterOnly, 20);
     }
 
     // A keystroke while the list is sorted by name: the view is ordered again after filtering.

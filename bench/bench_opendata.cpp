@@ -3,6 +3,7 @@
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "core/datalib/QuickFilter.h"
+#include "core/datalib/RowView.h"
 #include "core/data/AppState.h"
 
 #include <QCoreApplication>
@@ -56,19 +57,20 @@ int main(int argc, char** argv)
 
     const QList<QuickFilter::Source> fields = {QStringLiteral("GoodsName"), QStringLiteral("GoodsKey"), QStringLiteral("GoodsCode"),
                                 QStringLiteral("GoodsPinYin"), QStringLiteral("GoodsUnits")};
+    RowView goods;
+    goods.setSource(app().Goods.get(), RowView::CurrentRow::Leaves);
     for (const char* typed : {"A", "笔", "ZZZ-none", "A0123"}) {
         std::vector<double> runs;
         int shown = 0;
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer t;
             t.start();
-            app().Goods->setFilter(QuickFilter::build(*app().Goods, QString::fromUtf8(typed), fields, false));
-            shown = app().Goods->count();
+            goods.setFilter(QuickFilter::build(goods, QString::fromUtf8(typed), fields, false));
+            shown = goods.count();
             runs.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("quick filter \"%s\" over five fields: median %.2f ms (%d rows pass)\n", typed, median(runs), shown);
     }
-    app().Goods->clearFilter();
     app().close();
     return 0;
 }

@@ -114,6 +114,11 @@ void CursorModel::resolveFields()
     m_headers.resize(m_columns.size());
 }
 
+MemoryCursor* CursorModel::editedRows() const
+{
+    return m_cursor ? qobject_cast<MemoryCursor*>(m_cursor->storage()) : nullptr;
+}
+
 int CursorModel::fieldIndex(int column) const
 {
     return column >= 0 && column < m_fieldIndexes.size() ? m_fieldIndexes.at(column) : -1;
@@ -216,7 +221,7 @@ bool CursorModel::setData(const QModelIndex& index, const QVariant& value, int r
     const int field = fieldIndex(index.column());
     if (role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable)) {
         const bool ticked = value.toInt() == Qt::Checked;
-        static_cast<MemoryCursor*>(m_cursor.data())->setValue(index.row(), field, ticked ? 1 : 0);
+        editedRows()->setValueAt(m_cursor->rowIdAt(index.row()), field, ticked ? 1 : 0);
         return true;
     }
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
@@ -251,7 +256,7 @@ bool CursorModel::setData(const QModelIndex& index, const QVariant& value, int r
         break;
     }
     }
-    static_cast<MemoryCursor*>(m_cursor.data())->setValue(index.row(), field, stored);
+    editedRows()->setValueAt(m_cursor->rowIdAt(index.row()), field, stored);
     return true;
 }
 
@@ -260,7 +265,7 @@ Qt::ItemFlags CursorModel::flags(const QModelIndex& index) const
     if (!index.isValid() || index.row() >= m_rowCount)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable && qobject_cast<MemoryCursor*>(m_cursor.data()) && fieldIndex(index.column()) >= 0 &&
+    if (m_editable && editedRows() && fieldIndex(index.column()) >= 0 &&
         !m_columns.at(index.column()).function)
         f |= m_columns.at(index.column()).checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;

@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <functional>
 
-// The table model of a cursor or result set: rows are its view (filter and order applied, deleted rows
-// gone), columns its fields, or the columns a grid maps onto its fields. Only an editing cursor's cells can
-// be edited. It follows the cursor's signals, so a
+class MemoryCursor;
+
+// The table model of a cursor, result set or a grid's view of one: rows are its view (filter and order
+// applied, deleted rows gone), columns its fields, or the columns a grid maps onto its fields. Only the
+// cells of an editing cursor (or of a view over one) can be edited. It follows the cursor's signals, so a
 // changed, appended or removed row updates only that row; a refill, filter or order resets the model.
 //
 // Roles: DisplayRole the shown text (numbers through the
@@ -44,8 +46,6 @@ public:
     int fieldIndex(int column) const; // -1 when the cursor has no such field
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable);
-    // Empty, disabled rows after the cursor's: a grid keeps one under its totals row, so that the totals
-    // never hide the last record.
 
     // A cell's value: a Currency, int, QDate or QString by the field's type, or the computed value.
     QVariant value(int row, int column) const;
@@ -64,6 +64,7 @@ public:
                        int role = Qt::EditRole) override;
 
 private:
+    MemoryCursor* editedRows() const; // the editing cursor that holds the rows; none for a result set
     void resolveFields();
     void beginReset();
     void endReset();

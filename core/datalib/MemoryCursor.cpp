@@ -7,7 +7,6 @@
 #include "core/proc/ProgramError.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 namespace {
@@ -36,10 +35,6 @@ const QList<MemoryCursor*>& MemoryCursor::instances()
 
 void MemoryCursor::setFields(const FieldList& fields)
 {
-    // A refill with the same fields keeps its order.
-    if (m_orderField >= 0 &&
-        (m_orderField >= fields.size() || fields[m_orderField].name != this->fields()[m_orderField].name))
-        m_orderField = -1;
     // The columns are laid out again when the types change; a refill then loads the rows.
     bool sameLayout = fields.size() == this->fields().size();
     for (qsizetype f = 0; sameLayout && f < fields.size(); ++f)
@@ -54,7 +49,6 @@ void MemoryCursor::setFields(const FieldList& fields)
         m_positionsValid = false;
         m_current = -1;
     }
-    m_orderValid = false;
 }
 
 KeyIndex& MemoryCursor::keyIndex()
@@ -129,19 +123,7 @@ void MemoryCursor::commitLoad()
     m_originals.clear();
     m_pending.clear();
     m_current = -1;
-    m_orderValid = false;
     rebuildView();
-}
-
-const QVector<int>& MemoryCursor::orderedRowIds()
-{
-    if (m_orderValid)
-        return m_ordered;
-    m_ordered.resize(m_cells.rowCount());
-    std::iota(m_ordered.begin(), m_ordered.end(), 0);
-    m_ordered = sorted(std::move(m_ordered), m_orderField, m_sortOrder);
-    m_orderValid = true;
-    return m_ordered;
 }
 
 void MemoryCursor::setRowState(int rowId, RowState state)
@@ -169,16 +151,11 @@ void MemoryCursor::rebuildView()
     const int keepRowId = currentRowId();
     QVector<int> view;
     view.reserve(m_cells.rowCount());
-    // Rows are tested in storage order, which keeps the filter's reads sequential in memory; filtering keeps
-    // the relative order, so a new filter over an unchanged order needs no new sort.
-    QVector<bool> passes(m_cells.rowCount());
     for (int id = 0; id < m_cells.rowCount(); ++id) {
         const RowState s = m_states[size_t(id)];
-        passes[id] = s != RowState::Deleted && s != RowState::Gone && (!m_filter || m_filter(id));
-    }
-    for (int id : orderedRowIds())
-        if (passes[id])
+        if (s != RowState::Deleted && s != RowState::Gone)
             view.append(id);
+    }
     emit aboutToReset();
     m_view = std::move(view);
     m_positionsValid = false;
@@ -193,7 +170,7 @@ void MemoryCursor::rebuildView()
 
 bool MemoryCursor::setCurrent(int row)
 {
-    if (row < 0 || row >= m_view.size())
+    if (row < -1 || row >= m_view.size())
         return false;
     if (row != m_current) {
         m_current = row;
@@ -245,7 +222,14 @@ void MemoryCursor::setValue(int row, int field, const QVariant& value)
 {
     if (row < 0 || row >= m_view.size())
         throw ProgramError(ProgramError::RowOutOfRange, QStringLiteral("记录号超出范围。"));
-    const int rowId = m_view[row];
+    setValueAt(m_view[row], field, value);
+}
+
+void MemoryCursor::setValueAt(int rowId, int field, const QVariant& value)
+{
+    const int row = rowOf(rowId);
+    if (row < 0)
+        throw ProgramError(ProgramError::RowOutOfRange, QStringLiteral("记录号超出范围。"));
     const QVariant v = normalized(field, value);
     if (m_cells.value(rowId, field) == v)
         return;
@@ -254,8 +238,6 @@ void MemoryCursor::setValue(int row, int field, const QVariant& value)
         setRowState(rowId, RowState::Modified);
     }
     m_cells.set(rowId, field, v);
-    if (field == m_orderField)
-        m_orderValid = false;
     emit rowChanged(row);
 }
 
@@ -278,7 +260,6 @@ int MemoryCursor::append()
     const int rowId = m_cells.append(values);
     m_states.push_back(RowState::Clean);
     setRowState(rowId, RowState::Inserted);
-    m_orderValid = false;
     const int row = int(m_view.size());
     m_view.append(rowId);
     m_positionsValid = false;
@@ -319,26 +300,12 @@ int MemoryCursor::find(const std::function<bool(int rowId)>& test, int from) con
     return -1;
 }
 
-void MemoryCursor::setFilter(RowFilter filter)
+QVector<int> MemoryCursor::storedRowIds() const
 {
-    m_filter = std::move(filter);
-    rebuildView();
-}
-
-void MemoryCursor::setOrder(int field, Qt::SortOrder order)
-{
-    m_orderField = field;
-    m_sortOrder = order;
-    m_orderValid = false;
-    rebuildView();
-}
-
-QVector<MemoryCursor::Values> MemoryCursor::storedRows() const
-{
-    QVector<Values> stored;
+    QVector<int> stored;
     for (int rowId = 0; rowId < m_cells.rowCount(); ++rowId)
         if (isStored(rowId))
-            stored.append(originalValues(rowId));
+            stored.append(rowId);
     return stored;
 }
 
@@ -401,7 +368,6 @@ void MemoryCursor::discard(Scope scope)
         return;
     for (int id : ids)
         discardRow(id);
-    m_orderValid = false;
     rebuildView();
 }
 
@@ -420,7 +386,6 @@ void MemoryCursor::replaceRow(int rowId, const Values& values)
     m_cells.setRow(rowId, values);
     m_originals.remove(rowId);
     setRowState(rowId, RowState::Clean);
-    m_orderValid = false;
     const int row = rowOf(rowId);
     if (row >= 0)
         emit rowChanged(row);
@@ -436,11 +401,8 @@ void MemoryCursor::takeStored(int rowId, const QList<std::pair<int, QVariant>>& 
         return;
     }
     // A clean row has nothing pending to drop: only the cells written change.
-    for (const auto& [field, value] : cells) {
+    for (const auto& [field, value] : cells)
         m_cells.set(rowId, field, normalized(field, value));
-        if (field == m_orderField)
-            m_orderValid = false;
-    }
     if (const int row = rowOf(rowId); row >= 0)
         emit rowChanged(row);
 }
@@ -457,7 +419,6 @@ void MemoryCursor::restoreRow(int rowId, const Row& row)
     else
         m_originals.insert(rowId, row.original);
     setRowState(rowId, row.state);
-    m_orderValid = false;
     if (wasVisible != visible) {
         rebuildView();
         return;

@@ -17,11 +17,11 @@
 class KeyIndex;
 class TextIndex;
 
-// An in-memory table with a current row, a row filter, an order and buffered changes.
+// An in-memory table with a current row and buffered changes.
 //
-// Rows have two numbers: a row id, fixed while the rows stay loaded, and a position in the view (the rows
-// that pass the filter, in the current order, without deleted ones). Everything a screen sees works on
-// view positions; a deleted row is gone from the view, counts, scans and look-ups at once.
+// Rows have two numbers: a row id, fixed while the rows stay loaded, and a position in the view (the rows in
+// the order they were loaded or added, without deleted ones; a grid filters and orders them in a view of its
+// own, RowView). A deleted row is gone from the view, counts, scans and look-ups at once.
 //
 // Values are read and set in their storage form: Integer as int, Currency as qint64 ticks, Text as QString,
 // Date as QDate; they are held by column (CursorColumns). The typed accessors convert; text set into a field
@@ -42,7 +42,7 @@ public:
     void setFields(const FieldList& fields);
     static QVariant defaultValue(FieldType type) { return emptyValue(type); }
 
-    // Replaces every row with clean ones; filter and order stay and the first row becomes current.
+    // Replaces every row with clean ones; the first row becomes current.
     void load(QVector<Values> rows);
     // The same, a row at a time, so that a large table is never held twice while it is read: the rows stay
     // as they were until commitLoad(), and abandonLoad() keeps them.
@@ -67,6 +67,7 @@ public:
     // Storage-form access by view position and field number.
     using TableSource::value;
     void setValue(int row, int field, const QVariant& value);
+    void setValueAt(int rowId, int field, const QVariant& value);
     QVariant valueAt(int rowId, int field) const override;
     qint64 numberAt(int rowId, int field) const override;
     QStringView textAt(int rowId, int field) const override;
@@ -95,15 +96,10 @@ public:
     using TableSource::find;
     int find(const std::function<bool(int rowId)>& test, int from = 0) const;
 
-    void setFilter(RowFilter filter) override;
-    bool hasFilter() const override { return bool(m_filter); }
-    void setOrder(int field, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int orderField() const override { return m_orderField; }
-    Qt::SortOrder sortOrder() const override { return m_sortOrder; }
-
-    // The rows as last read or written, in row-id order, whatever the filter and the pending changes: what
-    // other windows may offer and name, since a change that one window has not saved is none of theirs.
-    QVector<Values> storedRows() const;
+    // The rows as last read or written, in row-id order, whatever the pending changes: what other windows may
+    // offer and name, since a change that one window has not saved is none of theirs. Their fields as stored
+    // are read with originalAt.
+    QVector<int> storedRowIds() const;
     // The stored row whose field equals value (storage form); empty when there is none.
     std::optional<Values> storedRow(const QString& field, const QVariant& value) const;
 
@@ -131,7 +127,6 @@ protected:
     void restoreRow(int rowId, const Row& row);
     void forget(int rowId); // the row leaves the cursor without a pending change
     void rebuildView();
-    const QVector<int>& orderedRowIds(); // every row id in the current order
 
 private:
     int resolve(int row) const { return row < 0 ? m_current : row; }
@@ -146,11 +141,6 @@ private:
     QHash<int, Values> m_originals; // the values last read or written, for the rows changed since
     QVector<int> m_view;
     int m_current = -1;
-    RowFilter m_filter;
-    int m_orderField = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    QVector<int> m_ordered;
-    bool m_orderValid = false;
     QSet<int> m_pending;                // rows with a pending insert, update or delete
     mutable QVector<int> m_positions;   // row id -> view position, built when asked for
     mutable bool m_positionsValid = false;

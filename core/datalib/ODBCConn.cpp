@@ -452,16 +452,24 @@ bool ODBCConn::begintrans()
         statementFailed({StatementFailure::Kind::NoPrivilege, readOnlyReason()});
         return false;
     }
-    // Nothing is written yet: a begin that finds the connection lost may begin again on the new one.
-    if (!run(m_dialect->beginWrite()) && !(recoverOutsideTransaction() && run(m_dialect->beginWrite())))
+    // Nothing is written before the write lock is held: a begin that finds the connection lost, at the BEGIN or
+    // at the lock, begins once more on the restored connection.
+    return beginLocked() || (recoverOutsideTransaction() && beginLocked());
+}
+
+// The transaction is open from its BEGIN on: a connection found lost while the lock is asked for is then not
+// restored under it, which would ask for the lock outside any transaction on the new connection. A lock not
+// had ends the transaction again, its cause kept.
+bool ODBCConn::beginLocked()
+{
+    m_transactionId = 0;
+    if (!run(m_dialect->beginWrite()))
         return false;
+    m_inTransaction = true;
     if (isServer() && !takeServerWriteLock()) {
-        const QString cause = m_lastError;
-        run(QStringLiteral("ROLLBACK"));
-        m_lastError = cause;
+        rollbacktrans();
         return false;
     }
-    m_inTransaction = true;
     return true;
 }
 
@@ -478,8 +486,10 @@ bool ODBCConn::takeServerWriteLock()
             clearWaitMessage();
             return false;
         }
-        if (ask->int64(0) != 0)
+        if (ask->int64(0) != 0) {
+            m_transactionId = ask->int64(1);
             return true;
+        }
         ask->reset();
         if (!waitForLock(this, attempt)) {
             statementFailed({StatementFailure::Kind::LockWait, lockTimeoutMessage()});
@@ -492,22 +502,53 @@ bool ODBCConn::committrans()
 {
     if (!connected() || !m_inTransaction)
         return false;
-    if (!run(QStringLiteral("COMMIT")))
+    if (!run(QStringLiteral("COMMIT")) && !committedBeforeLoss())
         return false;
     m_inTransaction = false;
     m_undo.clear();
     return true;
 }
 
+// A COMMIT whose answer was lost with the connection may have been carried out all the same: the restored
+// connection asks the server how the transaction ended, so that a write that landed is neither refused nor
+// saved twice. One that did not land stays to be rolled back by the caller, the loss its failure.
+bool ODBCConn::committedBeforeLoss()
+{
+    if (!lost() || m_transactionId == 0)
+        return false;
+    const StatementFailure loss = m_lastFailure;
+    const QString lossText = m_lastError;
+    m_inTransaction = false;
+    bool committed = false;
+    const bool restored = recover();
+    if (restored) {
+        if (const std::unique_ptr<Statement> status = prepare(m_dialect->transactionStatus())) {
+            status->bindInt64(1, m_transactionId);
+            committed = status->step() == Statement::Step::Row && status->string(0) == QLatin1String("committed");
+        }
+    }
+    m_inTransaction = !committed;
+    // Restored, the failure is still the loss (the refusal says so); a server that stays away is named.
+    if (restored && !committed) {
+        m_lastFailure = loss;
+        m_lastError = lossText;
+    }
+    return committed;
+}
+
 bool ODBCConn::rollbacktrans()
 {
     if (!connected() || !m_inTransaction)
         return false;
-    // A failed statement may have ended the transaction itself (a full disk does): then there is nothing left
-    // to roll back, and in any case the error to report is the one that caused the rollback.
+    // A failed statement may have ended the transaction itself (a full disk does; a connection restored after
+    // its COMMIT was lost has none): then there is nothing left to roll back, and in any case the error to
+    // report is the one that caused the rollback.
     const QString cause = m_lastError;
     sqlite3* handle = sqliteHandle();
-    const bool ok = (handle && sqlite3_get_autocommit(handle)) || run(QStringLiteral("ROLLBACK"));
+    pg_conn* server = serverHandle();
+    const bool ended = (handle && sqlite3_get_autocommit(handle)) ||
+                       (server && !lost() && PQtransactionStatus(server) == PQTRANS_IDLE);
+    const bool ok = ended || run(QStringLiteral("ROLLBACK"));
     if (!cause.isEmpty())
         m_lastError = cause;
     m_inTransaction = false;

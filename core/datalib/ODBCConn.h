@@ -141,7 +141,9 @@ private:
     bool writable();
     bool open();
     bool openServer();
+    bool beginLocked();
     bool takeServerWriteLock();
+    bool committedBeforeLoss();
     bool findReadOnly(QString* error);
     bool reconnectWithin(int milliseconds);
     QString serverAwayText(const QString& reason) const;
@@ -166,6 +168,7 @@ private:
     bool m_broken = false; // libpq found the connection closed
     int m_reconnectLimitMs;
     bool m_inTransaction = false;
+    qint64 m_transactionId = 0; // the server's id of the open transaction
     int m_lockWaitLimitMs;
     bool m_lockTimedOut = false;
     bool m_waitShown = false;

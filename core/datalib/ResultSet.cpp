@@ -11,7 +11,6 @@
 #include <memory>
 #include <numeric>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -59,9 +58,7 @@ ResultSet::~ResultSet()
     const bool large = qsizetype(m_rows) * fields().size() >= LargeCells;
     m_columns = {};
     m_pool.clear();
-    m_view = {};
     m_ranks = {};
-    m_positions = {};
     if (large)
         giveBackFreedMemory();
 }
@@ -108,6 +105,7 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
     for (Column& c : m_columns)
         c = Column();
     m_rows = 0;
+    m_shown = 0;
     m_pool.clear();
     ++m_generation;
     m_ranks.clear();
@@ -153,7 +151,7 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
         m_pool.clear();
         m_lastError = conn.lastError();
     }
-    rebuildView();
+    showRows();
     return ok;
 }
 
@@ -169,7 +167,7 @@ void ResultSet::replaceRows(ResultSet& from)
     ++m_generation;
     m_ranks.clear();
     m_current = -1;
-    rebuildView();
+    showRows();
 }
 
 int ResultSet::appendRow()
@@ -205,7 +203,7 @@ void ResultSet::setDate(int rowId, int field, const QDate& value)
 
 void ResultSet::refresh()
 {
-    rebuildView();
+    showRows();
 }
 
 void ResultSet::sortRows(std::initializer_list<int> by)
@@ -277,7 +275,7 @@ void ResultSet::sortRows(std::initializer_list<int> by)
         }
     }
     m_current = -1;
-    rebuildView();
+    showRows();
 }
 
 void ResultSet::clear()
@@ -291,7 +289,7 @@ void ResultSet::clear()
     ++m_generation;
     m_ranks.clear();
     m_current = -1;
-    rebuildView();
+    showRows();
 }
 
 int ResultSet::removeRows(const RowFilter& which)
@@ -304,8 +302,9 @@ int ResultSet::removeRows(const RowFilter& which)
     const int removed = m_rows - int(kept.size());
     if (removed == 0)
         return 0;
-    // The current row's position is kept when it goes, so that the next row becomes current.
-    const int current = m_current;
+    // The current row stays current, or when it goes the row after it.
+    const int current = m_current < 0 ? -1
+                                      : int(std::lower_bound(kept.begin(), kept.end(), m_current) - kept.begin());
     emit aboutToReset();
     auto compact = [&kept](auto& cells) {
         for (size_t to = 0; to < kept.size(); ++to)
@@ -319,33 +318,20 @@ int ResultSet::removeRows(const RowFilter& which)
             compact(c.narrow);
     }
     m_rows = int(kept.size());
-    m_current = -1;
-    rebuildView();
-    if (!m_view.isEmpty() && current >= 0)
-        setCurrent(std::min(current, int(m_view.size()) - 1));
+    m_current = std::min(current, m_rows - 1);
+    showRows();
     return removed;
 }
 
 bool ResultSet::setCurrent(int row)
 {
-    if (row < 0 || row >= m_view.size())
+    if (row < -1 || row >= m_shown)
         return false;
     if (row != m_current) {
         m_current = row;
         emit currentChanged(row);
     }
     return true;
-}
-
-int ResultSet::rowOf(int rowId) const
-{
-    if (!m_positionsValid) {
-        m_positions.assign(size_t(m_rows), -1);
-        for (int row = 0; row < m_view.size(); ++row)
-            m_positions[size_t(m_view[row])] = row;
-        m_positionsValid = true;
-    }
-    return rowId >= 0 && rowId < m_rows ? m_positions[size_t(rowId)] : -1;
 }
 
 QVariant ResultSet::valueAt(int rowId, int field) const
@@ -381,19 +367,6 @@ QStringView ResultSet::textAt(int rowId, int field) const
     if (fields()[field].type != FieldType::Text)
         return {};
     return m_pool.at(quint32(m_columns[size_t(field)].narrow[size_t(rowId)]));
-}
-
-void ResultSet::setFilter(RowFilter filter)
-{
-    m_filter = std::move(filter);
-    rebuildView();
-}
-
-void ResultSet::setOrder(int field, Qt::SortOrder order)
-{
-    m_orderField = field;
-    m_sortOrder = order;
-    rebuildView();
 }
 
 const std::vector<quint32>& ResultSet::textRanks() const
@@ -452,7 +425,7 @@ TableSource::RowFilter ResultSet::textFilter(int field, TextTest test) const
     if (fields()[field].type != FieldType::Text)
         return TableSource::textFilter(field, std::move(test));
     // One answer per distinct text, worked out the first time a row asks. The answers follow the pool: a
-    // refill brings a new one, so they start again with it (see rebuildView, which prepares them).
+    // refill brings a new one, so they start again with it (see prepareFilterPass).
     auto answers = std::make_shared<TextAnswers>();
     answers->prepare(m_generation, m_pool.size());
     m_answers.push_back(answers);
@@ -464,59 +437,22 @@ TableSource::RowFilter ResultSet::textFilter(int field, TextTest test) const
     };
 }
 
-std::vector<char> ResultSet::filtered() const
+bool ResultSet::prepareFilterPass() const
 {
-    // The filters' answers are sized for the pool before the rows are asked, from one thread.
+    // The filters' answers are sized for the pool before the rows are asked, from one thread; afterwards
+    // they are kept in atomics and the rows only read, so the rows may be asked from several threads.
     std::erase_if(m_answers, [](const std::weak_ptr<TextAnswers>& a) { return a.expired(); });
     for (const std::weak_ptr<TextAnswers>& a : m_answers)
         if (const auto answers = a.lock())
             answers->prepare(m_generation, m_pool.size());
-    std::vector<char> passes(static_cast<size_t>(m_rows));
-    auto pass = [this, &passes](int from, int to) {
-        for (int id = from; id < to; ++id)
-            passes[size_t(id)] = m_filter(id) ? 1 : 0;
-    };
-    // A long list is asked in parts at once: a quick-filter keystroke over a few hundred thousand rows then
-    // takes a fraction of the time. Filters only read the rows (and answers kept in atomics).
-    constexpr int RowsPerPart = 32768;
-    const int parts = std::clamp(m_rows / RowsPerPart, 1, std::max(1, int(std::thread::hardware_concurrency())));
-    if (parts == 1) {
-        pass(0, m_rows);
-        return passes;
-    }
-    std::vector<std::thread> workers;
-    const int step = (m_rows + parts - 1) / parts;
-    for (int part = 1; part < parts; ++part)
-        workers.emplace_back(pass, part * step, std::min(m_rows, (part + 1) * step));
-    pass(0, std::min(m_rows, step));
-    for (std::thread& w : workers)
-        w.join();
-    return passes;
+    return true;
 }
 
-void ResultSet::rebuildView()
+void ResultSet::showRows()
 {
-    const int keepRowId = m_current >= 0 && m_current < m_view.size() ? m_view[m_current] : -1;
-    QVector<int> view;
-    view.reserve(m_rows);
-    if (m_filter) {
-        const std::vector<char> passes = filtered();
-        for (int id = 0; id < m_rows; ++id)
-            if (passes[size_t(id)])
-                view.append(id);
-    } else {
-        view.resize(m_rows);
-        std::iota(view.begin(), view.end(), 0);
-    }
-    view = sorted(std::move(view), m_orderField, m_sortOrder);
     emit aboutToReset();
-    m_view = std::move(view);
-    m_positionsValid = false;
-    m_current = -1;
-    if (!m_view.isEmpty()) {
-        const int keep = keepRowId >= 0 ? rowOf(keepRowId) : -1;
-        m_current = keep >= 0 ? keep : 0;
-    }
+    m_shown = m_rows;
+    m_current = m_shown == 0 ? -1 : std::clamp(m_current, 0, m_shown - 1);
     emit reset();
     emit currentChanged(m_current);
 }

@@ -16,7 +16,9 @@ class ODBCConn;
 
 // A read-only table for reports: typed columns filled straight from a statement, compact enough for a
 // million rows. Integer fields are 32-bit (ids, kinds), Currency fields 64-bit ticks, dates day numbers,
-// texts numbers into a pool shared by the whole set. Filter, order and totals work on row ids.
+// texts numbers into a pool shared by the whole set. The view shows every row in row-id order; a grid
+// filters and orders them in a view of its own (RowView), and the set answers its text filters once per
+// distinct text.
 //
 // The fields are the query's declared intent: the query's columns are read by position into them, so a
 // computed column (a SUM, a difference) is read as the type its field says, never guessed from a first row.
@@ -28,7 +30,7 @@ public:
     // A large set gives its memory back to the system as it goes (a report window closing).
     ~ResultSet() override;
 
-    // Replaces every row with the rows of the query (named parameters as :name); filter and order stay.
+    // Replaces every row with the rows of the query (named parameters as :name).
     // False, with the rows left as they were, when the query fails to run or has fewer columns than fields;
     // a query that fails after its first rows leaves the set empty.
     bool fill(ODBCConn& conn, const QString& sql, const QVariantMap& params = {});
@@ -40,7 +42,7 @@ public:
     // A text's number in this set, for a text that many built rows share: looked up once, set by number.
     quint32 textNumber(QStringView text) { return m_pool.intern(text); }
     void setTextNumber(int rowId, int field, quint32 number) { m_columns[size_t(field)].narrow[size_t(rowId)] = qint32(number); }
-    // Takes every row of another set of the same fields (which is left empty); filter and order stay.
+    // Takes every row of another set of the same fields (which is left empty).
     void replaceRows(ResultSet& from);
     void setNumber(int rowId, int field, qint64 value);
     void setCurrency(int rowId, int field, Currency value) { setNumber(rowId, field, value.ticks()); }
@@ -49,31 +51,26 @@ public:
     void refresh();
     void clear();
     // Puts the rows in the order of fields for good (the first field, then the next among equals; stable; text
-    // by its GBK bytes): row ids follow it, so it is the natural order a cleared sort returns to. The filter
-    // stays.
+    // by its GBK bytes): row ids follow it, so it is the natural order a cleared sort returns to.
     void sortRows(std::initializer_list<int> fields);
     void sortRows(int field) { sortRows({field}); }
     // Takes the rows that pass the test out of the set, also those the view does not show; the others keep
-    // their order, the filter and the order stay. Row ids change. Returns how many went.
+    // their order. Row ids change. Returns how many went.
     int removeRows(const RowFilter& which);
 
     int rowCount() const { return m_rows; } // every row, whether the view shows it or not
 
-    int count() const override { return int(m_view.size()); }
+    int count() const override { return m_shown; }
     int current() const override { return m_current; }
     bool setCurrent(int row) override;
-    int rowIdAt(int row) const override { return m_view.at(row); }
-    int rowOf(int rowId) const override;
+    int rowIdAt(int row) const override { return row; }
+    int rowOf(int rowId) const override { return rowId >= 0 && rowId < m_shown ? rowId : -1; }
     QVariant valueAt(int rowId, int field) const override;
     qint64 numberAt(int rowId, int field) const override;
     QStringView textAt(int rowId, int field) const override;
-    void setFilter(RowFilter filter) override;
-    bool hasFilter() const override { return bool(m_filter); }
-    void setOrder(int field, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int orderField() const override { return m_orderField; }
-    Qt::SortOrder sortOrder() const override { return m_sortOrder; }
     QVector<int> sorted(QVector<int> rowIds, int field, Qt::SortOrder order) const override;
     RowFilter textFilter(int field, TextTest test) const override;
+    bool prepareFilterPass() const override;
 
 private:
     // One column: 32-bit cells for Integer, Date and Text (a pool number), 64-bit for Currency.
@@ -104,22 +101,16 @@ private:
         quint32 m_size = 0;
         quint64 m_generation = ~quint64(0);
     };
-    std::vector<char> filtered() const; // by row id: whether the filter passes it
-    void rebuildView();
+    void showRows(); // every row in the view, the current row kept where it still is
     const std::vector<quint32>& textRanks() const; // pool number -> rank of its text in GBK order
 
     std::vector<Column> m_columns;
     int m_rows = 0;
     StringPool m_pool;
     quint64 m_generation = 0; // counts the pools: a refill or clear starts a new one
-    QVector<int> m_view;
+    int m_shown = 0; // the rows in the view: built rows join it at refresh()
     int m_current = -1;
-    RowFilter m_filter;
-    int m_orderField = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     mutable std::vector<quint32> m_ranks;
     mutable std::vector<std::weak_ptr<TextAnswers>> m_answers; // of the text filters made on this set
-    mutable std::vector<int> m_positions;
-    mutable bool m_positionsValid = false;
     QString m_lastError;
 };

@@ -61,7 +61,12 @@ QString SqlDialect::beginWrite() const
 
 QString SqlDialect::tryWriteLock() const
 {
-    return isServer() ? QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(WriteLockKey) : QString();
+    return isServer() ? QStringLiteral("SELECT pg_try_advisory_xact_lock(%1), txid_current()").arg(WriteLockKey) : QString();
+}
+
+QString SqlDialect::transactionStatus() const
+{
+    return isServer() ? QStringLiteral("SELECT txid_status(?)") : QString();
 }
 
 QString SqlDialect::hasVersion() const

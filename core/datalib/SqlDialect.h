@@ -39,8 +39,10 @@ public:
     QString beginWrite() const;
     // One lock for all writers, held to the end of the transaction: what SQLite's write lock gives, so that a
     // posting's re-read of its goods rows inside the transaction is never overtaken. Answers one row with
-    // whether the lock was taken; empty on SQLite.
+    // whether the lock was taken and the transaction's id; empty on SQLite.
     QString tryWriteLock() const;
+    // How the transaction of the id given ended ('committed', 'aborted'), asked on another connection.
+    QString transactionStatus() const;
 
     // Whether the version's place exists (one row, a count above zero if so).
     QString hasVersion() const;

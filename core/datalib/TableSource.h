@@ -14,8 +14,9 @@
 #include <utility>
 
 // What a grid, its model, the quick filter, the export and the category filter need of a table: typed
-// fields, a view of the rows (filter and stable order applied) with a current row, and reads by row id.
-// The editing cursor and the read-only result set of the reports both are one.
+// fields, the rows in an order with a current row, and reads by row id. The editing cursor and the
+// read-only result set of the reports hold rows and show them all in their natural order; a grid's view
+// (RowView) shows a source's rows filtered and ordered.
 //
 // Rows have a row id, fixed while the rows stay loaded, and a position in the view. Reads by row id are
 // typed: numbers (Integer, Currency ticks) and dates (by their day number, 0 for none) through numberAt(),
@@ -35,6 +36,7 @@ public:
     virtual int count() const = 0;
     bool isEmpty() const { return count() == 0; }
     virtual int current() const = 0;
+    // Row -1 leaves no row current, as when a grid's view of the rows shows none of them.
     virtual bool setCurrent(int row) = 0;
     virtual int rowIdAt(int row) const = 0;
     virtual int rowOf(int rowId) const = 0; // -1 when the row is not in the view
@@ -74,21 +76,17 @@ public:
     bool locate(const QString& field, const QVariant& value);
     static QVariant emptyValue(FieldType type);
 
-    virtual void setFilter(RowFilter filter) = 0;
-    void clearFilter() { setFilter(nullptr); }
-    virtual bool hasFilter() const = 0;
-    // A stable order by one field: text by its GBK bytes, numbers and dates by value; descending is the
-    // exact reverse of ascending. Field -1 is the natural order.
-    virtual void setOrder(int field, Qt::SortOrder order = Qt::AscendingOrder) = 0;
-    void clearOrder() { setOrder(-1); }
-    virtual int orderField() const = 0;
-    virtual Qt::SortOrder sortOrder() const = 0;
-
-    // The given rows in the order setOrder(field, order) gives them, ties kept as given.
+    // The given rows in a stable order by one field (text by its GBK bytes, numbers and dates by value;
+    // descending the exact reverse of ascending; field -1 leaves them as given), ties kept as given.
     virtual QVector<int> sorted(QVector<int> rowIds, int field, Qt::SortOrder order) const;
     // A filter that passes the rows whose text field passes the test. A source that shares its strings
     // tests each distinct text once instead of once per row.
     virtual RowFilter textFilter(int field, TextTest test) const;
+    // Readies the text filters made on this table for a pass over its rows; true when the pass may ask them
+    // from several threads at once.
+    virtual bool prepareFilterPass() const { return false; }
+    // The table that holds the rows: this one, or the source of a view.
+    virtual TableSource* storage() { return this; }
     // A filter that passes the rows whose number field holds the value.
     RowFilter numberIs(int field, qint64 value) const
     {

@@ -33,7 +33,7 @@ void MasterDataForm::AddClick()
     }
     update();
     Xpgrid1->setFocus();
-    Xpgrid1->setCurrentIndex(Xpgrid1->model()->index(adapter->current(), 0));
+    Xpgrid1->setCurrentIndex(Xpgrid1->model()->index(Xpgrid1->view()->current(), 0));
 }
 
 void MasterDataForm::DeleteClick()

@@ -16,9 +16,9 @@ void QuickFilterBox::apply()
 {
     if (!m_box || !m_grid || !m_grid->RecordSource())
         return;
-    TableSource* cursor = m_grid->RecordSource();
-    cursor->setFilter(QuickFilter::build(*cursor, m_box->text(), m_sources, app().exactMatch()));
-    cursor->setCurrent(0);
+    RowView* shown = m_grid->view();
+    shown->setFilter(QuickFilter::build(*shown, m_box->text(), m_sources, app().exactMatch()));
+    shown->setCurrent(0);
     m_grid->viewport()->update();
 }
 

@@ -10,8 +10,8 @@ class QVBoxLayout;
 class QWidget;
 class xpgrid;
 
-// Binds a quick-filter box to a grid: every change of the box's text sets the grid's cursor filter by the
-// quick-filter rule (replacing any other filter of that cursor, such as a category filter), moves to the
+// Binds a quick-filter box to a grid: every change of the box's text sets the filter of the grid's view by the
+// quick-filter rule (replacing any other filter of that view, such as a category filter), moves to the
 // first passing row, redraws the grid and recomputes its totals row. The match mode is read from the
 // application state at each change. Owned by the box.
 //

@@ -101,8 +101,7 @@ bool editform::Init()
                            rs && !rs->fields().isEmpty() ? rs->fields().first().name : QString());
     Xpgrid1->Init();
     setnoedit();
-    if (rs && !rs->isEmpty())
-        rs->setCurrent(0);
+    Xpgrid1->view()->setCurrent(0);
     update();
     return xpform::Init();
 }

@@ -1,5 +1,6 @@
 #include "ui/classlib/tree.h"
 
+#include "core/datalib/RowView.h"
 #include "core/datalib/TableSource.h"
 #include "core/data/AppState.h"
 #include "core/proc/Gbk.h"
@@ -91,7 +92,7 @@ int tree::idOf(const QString& key)
     return key.mid(1).toInt();
 }
 
-void tree::filterByCategory(TableSource& list, const QString& key)
+void tree::filterByCategory(RowView& list, const QString& key)
 {
     const int typeId = idOf(key);
     if (typeId == 0) {
@@ -118,10 +119,11 @@ void tree::build(bool full)
     if (const ca* types = app().GoodsType.get()) {
         const int name = types->fieldIndex(u"GoodsTypeName"),
                   parent = types->fieldIndex(u"GoodsTypeParentId"), id = types->fieldIndex(u"GoodsTypeId");
-        const QVector<MemoryCursor::Values> rows = types->storedRows();
+        const QVector<int> rows = types->storedRowIds();
         work.reserve(rows.size());
-        for (const MemoryCursor::Values& row : rows)
-            work.push_back({row.at(name).toString(), row.at(parent).toInt(), row.at(id).toInt()});
+        for (int row : rows)
+            work.push_back({types->originalAt(row, name).toString(), types->originalAt(row, parent).toInt(),
+                            types->originalAt(row, id).toInt()});
     }
     std::stable_sort(work.begin(), work.end(),
                      [](const Entry& a, const Entry& b) { return Gbk::compare(a.name, b.name) < 0; });

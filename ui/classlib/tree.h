@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QWidget>
 
-class TableSource;
+class RowView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -28,7 +28,7 @@ public:
     static int idOf(const QString& key);
     // Narrows a goods list to the category of a node key (the root shows every goods) and makes its first
     // row current.
-    static void filterByCategory(TableSource& list, const QString& key);
+    static void filterByCategory(RowView& list, const QString& key);
 
     QTreeWidget* const treelist;
 

@@ -2,7 +2,6 @@
 
 #include "ui/classlib/NumberCellDelegate.h"
 
-#include "core/datalib/MemoryCursor.h"
 #include "core/datalib/ca.h"
 #include "core/data/AppState.h"
 #include "core/proc/Gbk.h"
@@ -37,9 +36,10 @@ QIcon picture(const QString& relative)
 
 } // namespace
 
-xpgrid::xpgrid(QWidget* parent) : QTableView(parent), m_model(new CursorModel(this))
+xpgrid::xpgrid(QWidget* parent) : QTableView(parent), m_model(new CursorModel(this)), m_view(new RowView(this))
 {
     m_model->setColumns({});
+    m_model->setCursor(m_view);
     setModel(m_model);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
@@ -58,17 +58,25 @@ xpgrid::xpgrid(QWidget* parent) : QTableView(parent), m_model(new CursorModel(th
     setContextMenuPolicy(Qt::PreventContextMenu);
     applySelectionMode();
     viewport()->installEventFilter(this);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_cursor)
-            followCursorRow(m_cursor->current());
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followCursorRow(m_view->current()); });
+    connect(m_view, &TableSource::currentChanged, this, &xpgrid::followCursorRow);
+    // The totals follow the rows the view shows, whoever changes them.
+    connect(m_view, &TableSource::reset, this, &xpgrid::recount);
+    connect(m_view, &TableSource::rowRemoved, this, &xpgrid::recount);
+    connect(m_view, &TableSource::rowsAppended, this, &xpgrid::recount);
+    // A changed row may be one of many changed in a row (a full stock-taking): summed once they are done.
+    connect(m_view, &TableSource::rowChanged, this, [this] {
+        if (std::exchange(m_recountQueued, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(m_recountQueued, false)) // unless a recount came first
+                recount();
+        });
     });
 }
 
 xpgrid::~xpgrid()
 {
-    // The sort is the grid's: a shared cursor goes back to its natural order when the grid closes.
-    if (m_sortColumn >= 0 && m_cursor && m_cursor->orderField() >= 0)
-        m_cursor->clearOrder();
     if (m_initialized && m_autosavesetting)
         savesetting();
 }
@@ -148,16 +156,9 @@ GridSnapshot xpgrid::snapshot() const
     for (int c : shown)
         columns.append(GridSnapshot::Column{columnCaption(c), columnWidth(c), tagHas(m_columns.at(c).Tag, QLatin1Char('T')),
                                             m_model->columns().at(c), m_model->fieldIndex(c), totalText(c)});
-    QVector<int> rowIds(m_cursor->count());
+    QVector<int> rowIds(m_view->count());
     for (int row = 0; row < rowIds.size(); ++row)
-        rowIds[row] = m_cursor->rowIdAt(row);
-    const int mark = sortColumn();
-    const int field = mark < 0 ? -1 : m_cursor->fieldIndex(columnField(mark));
-    if (field >= 0 && (m_cursor->orderField() != field || m_cursor->sortOrder() != sortOrder())) {
-        // Ties keep their natural order ascending, and descending is the exact reverse, as the header sort does.
-        std::sort(rowIds.begin(), rowIds.end());
-        rowIds = m_cursor->sorted(std::move(rowIds), field, sortOrder());
-    }
+        rowIds[row] = m_view->rowIdAt(row);
     return GridSnapshot(*m_cursor, std::move(columns), std::move(rowIds), m_caption);
 }
 
@@ -192,11 +193,10 @@ void xpgrid::Init()
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     if (m_caption.isEmpty())
         m_caption = window()->windowTitle();
-    if (m_cursor)
-        m_cursor->setCurrent(0);
+    m_view->setCurrent(0);
 }
 
-void xpgrid::setRecordSource(TableSource* cursor)
+void xpgrid::setRecordSource(TableSource* cursor, RowView::CurrentRow current)
 {
     if (m_cursor)
         disconnect(m_cursor, nullptr, this, nullptr);
@@ -207,26 +207,8 @@ void xpgrid::setRecordSource(TableSource* cursor)
         m_sortColumn = -1;
     }
     m_cursor = cursor;
-    m_model->setCursor(cursor);
+    m_view->setSource(cursor, current);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    if (cursor) {
-        connect(cursor, &TableSource::currentChanged, this, &xpgrid::followCursorRow);
-        // The totals follow the rows the source shows, whoever changes them.
-        connect(cursor, &TableSource::reset, this, &xpgrid::recount);
-        connect(cursor, &TableSource::rowRemoved, this, &xpgrid::recount);
-        // A changed row may be one of many changed in a row (a full stock-taking): summed once they are done.
-        connect(cursor, &TableSource::rowChanged, this, [this] {
-            if (std::exchange(m_recountQueued, true))
-                return;
-            QTimer::singleShot(0, this, [this] {
-                if (std::exchange(m_recountQueued, false)) // unless a recount came first
-                    recount();
-            });
-        });
-        connect(cursor, &TableSource::rowsAppended, this, &xpgrid::recount);
-        followCursorRow(cursor->current());
-    }
-    recount();
 }
 
 void xpgrid::setAllowCellSelection(bool allow)
@@ -300,15 +282,14 @@ void xpgrid::clearSort()
         setSortMark(m_sortColumn, Unsorted);
     m_sortState = Unsorted;
     m_sortColumn = -1;
-    if (m_cursor && m_cursor->orderField() >= 0)
-        m_cursor->clearOrder();
+    m_view->clearOrder();
 }
 
 void xpgrid::headerclick(int col)
 {
     if (!m_cursor || col < 0 || col >= columnCount())
         return;
-    const int field = m_cursor->fieldIndex(columnField(col));
+    const int field = m_view->fieldIndex(columnField(col));
     if (field < 0)
         return;
     QWidget* w = window();
@@ -324,23 +305,20 @@ void xpgrid::headerclick(int col)
         // An adapter's pending changes belong to an edit in progress; a sort throws them away first.
         if (auto* adapter = qobject_cast<ca*>(m_cursor.data()); adapter && !adapter->table.isEmpty())
             adapter->discard();
-        m_cursor->setOrder(field, Qt::AscendingOrder);
+        m_view->setOrder(field, Qt::AscendingOrder);
         m_sortState = Ascending;
         break;
     case Ascending:
-        // Only the order this header made is turned round; if it was dropped meanwhile the order stays
-        // natural.
-        if (m_cursor->orderField() == field)
-            m_cursor->setOrder(field, Qt::DescendingOrder);
+        m_view->setOrder(field, Qt::DescendingOrder);
         m_sortState = Descending;
         break;
     case Descending:
-        m_cursor->clearOrder();
+        m_view->clearOrder();
         m_sortState = Unsorted;
         break;
     }
     setSortMark(col, m_sortState);
-    m_cursor->setCurrent(0);
+    m_view->setCurrent(0);
     setFocus();
     w->setUpdatesEnabled(updates);
 }
@@ -350,16 +328,17 @@ void xpgrid::recount()
     m_recountQueued = false;
     if (!m_totalModel || !m_cursor)
         return;
+    const TableSource& rows = *m_view;
     QList<int> totalled;
     QList<int> fields;
     for (int c = 0; c < columnCount(); ++c) {
         if (!tagHas(m_columns.at(c).Tag, QLatin1Char('T')))
             continue;
-        const int field = m_cursor->fieldIndex(columnField(c));
+        const int field = rows.fieldIndex(columnField(c));
         // A field that is missing or holds no number cannot be summed: the totals row keeps what it shows.
         if (field < 0)
             return;
-        const FieldType type = m_cursor->fields().at(field).type;
+        const FieldType type = rows.fields().at(field).type;
         if (type != FieldType::Currency && type != FieldType::Integer)
             return;
         totalled.append(c);
@@ -369,7 +348,7 @@ void xpgrid::recount()
         return;
 
     // Integers and ticks both sum as 64-bit counts; an integer column's sum is converted at the end.
-    const std::optional<QList<qint64>> summed = m_cursor->totals(fields);
+    const std::optional<QList<qint64>> summed = rows.totals(fields);
     if (!summed)
         return; // past the range of amounts: no sum to show
     const QList<qint64>& sums = *summed;
@@ -383,7 +362,7 @@ void xpgrid::recount()
         }
         const qsizetype k = totalled.indexOf(c);
         if (k >= 0) {
-            const bool integer = m_cursor->fields().at(fields[k]).type == FieldType::Integer;
+            const bool integer = rows.fields().at(fields[k]).type == FieldType::Integer;
             const Currency sum = integer ? Currency::fromInt(sums[k]) : Currency::fromTicks(sums[k]);
             const NumberMask mask = NumberMask::fromPattern(m_columns.at(c).InputMask);
             text = integer && mask.isNull() ? QString::number(sums[k]) : mask.format(sum).trimmed();
@@ -512,10 +491,10 @@ void xpgrid::followCursorRow(int row)
 void xpgrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_syncingRow || !m_cursor || !current.isValid() || current.row() >= m_cursor->count())
+    if (m_syncingRow || !current.isValid() || current.row() >= m_view->count())
         return;
     m_syncingRow = true;
-    m_cursor->setCurrent(current.row());
+    m_view->setCurrent(current.row());
     m_syncingRow = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/datalib/CursorModel.h"
 #include "core/datalib/GridSnapshot.h"
+#include "core/datalib/RowView.h"
 
 #include <QColor>
 #include <QPointer>
@@ -10,8 +11,9 @@
 
 class QStandardItemModel;
 
-// The grid of every list, document and report screen: one cursor shown in columns, with the header sort,
-// the number masks, the totals row and the remembered column widths.
+// The grid of every list, document and report screen: one cursor shown in columns through a view of the
+// grid's own (filter, order, current row: RowView), with the header sort, the number masks, the totals row
+// and the remembered column widths.
 //
 // Use:
 //   auto* g = new xpgrid(window);              // placed on its window or a container of it
@@ -36,16 +38,17 @@ class QStandardItemModel;
 // without a parent widget, or without an object name, has no identity and remembers nothing. The identity is
 // fixed at Init.
 //
-// Sorting: a header click sorts by the column's field through the cursor's stable order (text by its GBK
-// bytes, numbers and dates by value); a computed column sorts by the field it is computed from. Before the
+// Sorting: a header click sorts the grid's view by the column's field in a stable order (text by its GBK
+// bytes, numbers and dates by value); a computed column sorts by the field it is computed from. The cursor
+// itself keeps its order, so a shared cursor is never reordered for other windows. Before the
 // ascending step, the pending changes of a record source that is a table-writing adapter (a `ca` with a
 // table) are discarded, as for a list in its edit state; other cursors keep theirs.
 //
 // The totals row is a child window of the grid in a band of its own below the rows and above the horizontal
 // scroll bar (the viewport's bottom margin); it takes no input (the mouse wheel still scrolls the grid). No empty row ends the list and no part
-// of a row shows beneath the totals. Its texts follow the record source: recount() runs when the source is
-// set and whenever its rows are reset, appended or removed, and once the event loop runs again after rows
-// changed.
+// of a row shows beneath the totals. Its texts follow the view: recount() runs when the source is set and
+// whenever the view's rows are reset (a refill, a filter, an order), appended or removed, and once the event
+// loop runs again after rows changed.
 //
 // A right-click on the grid does nothing.
 class xpgrid : public QTableView
@@ -86,18 +89,21 @@ public:
     QString columnInputMask(int col) const { return m_columns.at(col).InputMask; }
     // Visible columns wider than 0 pixels, in column order: what an export or a print takes.
     QList<int> visibleColumns() const;
-    // What an export or a print takes: the visible columns in screen order, the rows in the order of the sort
-    // mark and the filter, and the totals row. A source whose order was dropped or changed since the header
-    // was clicked is taken in the mark's order all the same.
+    // What an export or a print takes: the visible columns in screen order, the rows as the view shows them
+    // (its filter and order), and the totals row.
     GridSnapshot snapshot() const;
 
     // The creation steps: restore the settings, set the masks, connect the header sort, build the totals
     // row, centre the header captions, take the window caption, move to the first row. Runs once.
     void Init();
 
-    // The cursor shown (not owned). Assigning none, or another cursor than before, drops the sort marks.
+    // The cursor shown (not owned). Assigning none, or another cursor than before, drops the sort marks and
+    // the view's filter and order. The cursor's current row follows the grid's, unless the cursor is shared
+    // by other windows (RowView::CurrentRow::Leaves): the grid's current row is then read from view().
     TableSource* RecordSource() const { return m_cursor; }
-    void setRecordSource(TableSource* cursor);
+    void setRecordSource(TableSource* cursor, RowView::CurrentRow current = RowView::CurrentRow::Drives);
+    // The rows as the grid shows them: filter and order them here.
+    RowView* view() const { return m_view; }
     CursorModel* cursorModel() const { return m_model; }
     // A cell's value: the field's value as a Currency, int, QDate or QString, or the computed value.
     QVariant cellValue(int row, int col) const { return m_model->value(row, col); }
@@ -132,12 +138,12 @@ public:
     }
     // The picture file shown in a column header (images/HeaderUp.BMP or images/HeaderDown.BMP), or empty.
     QString headerPicture(int col) const;
-    // Removes the sort mark and returns the cursor to its natural order.
+    // Removes the sort mark and returns the view to the cursor's natural order.
     void clearSort();
 
     // The sort cycle of a header click: unsorted, ascending, descending, unsorted.
     void headerclick(int col);
-    // Recomputes the totals row over the rows the cursor shows (TableSource::total).
+    // Recomputes the totals row over the rows the view shows (TableSource::total).
     void recount();
     // Rebuilds the totals row to match the columns (after a screen changes them).
     void redrawtotalgrid();
@@ -168,6 +174,7 @@ private:
 
     QList<Column> m_columns;
     CursorModel* m_model;
+    RowView* m_view;
     QPointer<TableSource> m_cursor;
     bool m_initialized = false;
     QString m_id; // fixed at Init: at destruction the window is already half gone

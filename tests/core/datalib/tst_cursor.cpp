@@ -1,4 +1,5 @@
 #include "core/datalib/ODBCConn.h"
+#include "core/datalib/RowView.h"
 #include "core/datalib/ca.h"
 #include "core/data/AppState.h"
 #include "support/TestFolder.h"
@@ -23,7 +24,7 @@ private slots:
     void rollbackReturnsRowsToPending();
     void refreshRowReadsStoredValues();
     void takenCellsBecomeTheStoredRow();
-    void filterOrderAndDeletedRows();
+    void viewsFilterOrderAndFollowDeletedRows();
     void textIsCutToItsWidth();
     void storedRowsLeaveOutPendingChanges();
     void computedColumnsHoldSixtyFourBits_data();
@@ -261,7 +262,7 @@ void tst_Cursor::takenCellsBecomeTheStoredRow()
     QCOMPARE(c->text(QStringLiteral("GoodsTypeName"), 1), QStringLiteral("笔类"));
 }
 
-void tst_Cursor::filterOrderAndDeletedRows()
+void tst_Cursor::viewsFilterOrderAndFollowDeletedRows()
 {
     auto c = categories();
     const QStringList names = {QStringLiteral("八"), QStringLiteral("啊"), QStringLiteral("八"), QStringLiteral("Z"),
@@ -270,32 +271,48 @@ void tst_Cursor::filterOrderAndDeletedRows()
         addCategory(*c, i + 1, names[i]);
     QVERIFY(c->write());
     const int name = c->fieldIndex(QStringLiteral("GoodsTypeName"));
-    auto ids = [&] {
+    RowView view, other;
+    view.setSource(c.get());
+    other.setSource(c.get());
+    auto ids = [](const TableSource& rows) {
         QList<int> list;
-        for (int row = 0; row < c->count(); ++row)
-            list << c->integer(QStringLiteral("GoodsTypeId"), row);
+        for (int row = 0; row < rows.count(); ++row)
+            list << rows.integer(QStringLiteral("GoodsTypeId"), row);
         return list;
     };
 
-    c->setOrder(name, Qt::AscendingOrder);
-    QCOMPARE(ids(), (QList<int>{4, 2, 1, 3, 5})); // GBK order, equal names in natural order
-    c->setOrder(name, Qt::DescendingOrder);
-    QCOMPARE(ids(), (QList<int>{5, 3, 1, 2, 4})); // the exact reverse
-    c->clearOrder();
-    QCOMPARE(ids(), (QList<int>{1, 2, 3, 4, 5}));
+    view.setOrder(name, Qt::AscendingOrder);
+    QCOMPARE(ids(view), (QList<int>{4, 2, 1, 3, 5})); // GBK order, equal names in natural order
+    view.setOrder(name, Qt::DescendingOrder);
+    QCOMPARE(ids(view), (QList<int>{5, 3, 1, 2, 4})); // the exact reverse
+    QCOMPARE(ids(*c), (QList<int>{1, 2, 3, 4, 5}));   // the cursor and another view keep their order
+    QCOMPARE(ids(other), (QList<int>{1, 2, 3, 4, 5}));
+    view.clearOrder();
+    QCOMPARE(ids(view), (QList<int>{1, 2, 3, 4, 5}));
 
-    c->setFilter([&c, name](int rowId) { return c->rowValues(rowId).at(name).toString() == QStringLiteral("八"); });
-    QCOMPARE(ids(), (QList<int>{1, 3}));
-    QCOMPARE(c->current(), 0);
-    c->clearFilter();
+    view.setFilter([&c, name](int rowId) { return c->rowValues(rowId).at(name).toString() == QStringLiteral("八"); });
+    QCOMPARE(ids(view), (QList<int>{1, 3}));
+    QCOMPARE(view.current(), 0);
+    QCOMPARE(ids(other).size(), 5);
+    view.clearFilter();
 
     c->setCurrent(2);
+    QCOMPARE(view.current(), 2); // the view moves to the row the cursor makes current
     c->remove();
     QCOMPARE(c->count(), 4);
     QCOMPARE(c->integer(QStringLiteral("GoodsTypeId")), 4); // the next row became current
     QCOMPARE(c->find(QStringLiteral("GoodsTypeId"), 3), -1);
-    c->setOrder(name);
-    QVERIFY(!ids().contains(3));
+    view.setOrder(name);
+    QCOMPARE(ids(view), (QList<int>{4, 2, 1, 5}));
+
+    // Removing the view's current row: the next row in the view's order becomes current, in the cursor too.
+    view.setCurrent(1);
+    QCOMPARE(c->integer(QStringLiteral("GoodsTypeId")), 2);
+    c->remove();
+    QCOMPARE(ids(view), (QList<int>{4, 1, 5}));
+    QCOMPARE(view.integer(QStringLiteral("GoodsTypeId")), 1);
+    QCOMPARE(c->integer(QStringLiteral("GoodsTypeId")), 1);
+    QCOMPARE(ids(other), (QList<int>{1, 4, 5}));
 }
 
 void tst_Cursor::textIsCutToItsWidth()
@@ -310,7 +327,7 @@ void tst_Cursor::textIsCutToItsWidth()
              QStringLiteral("A一二三四五六七八九"));
 }
 
-// What other windows may offer: every stored row as stored, whatever is pending, filtered or ordered here.
+// What other windows may offer: every stored row as stored, whatever is pending here.
 void tst_Cursor::storedRowsLeaveOutPendingChanges()
 {
     auto c = categories();
@@ -321,11 +338,10 @@ void tst_Cursor::storedRowsLeaveOutPendingChanges()
     c->setText(QStringLiteral("GoodsTypeName"), QStringLiteral("改名"), 0);
     c->remove(1);
     addCategory(*c, 4, QStringLiteral("未保存"));
-    c->setFilter([](int) { return false; });
     const int name = c->fieldIndex(u"GoodsTypeName");
     QStringList names;
-    for (const MemoryCursor::Values& row : c->storedRows())
-        names << row.at(name).toString();
+    for (int rowId : c->storedRowIds())
+        names << c->originalAt(rowId, name).toString();
     QCOMPARE(names, (QStringList{QStringLiteral("纸张"), QStringLiteral("笔类"), QStringLiteral("夹子")}));
     QVERIFY(!c->storedRow(QStringLiteral("GoodsTypeId"), 4));
     QCOMPARE(c->storedRow(QStringLiteral("GoodsTypeId"), 1)->at(name).toString(), QStringLiteral("纸张"));

@@ -1,4 +1,5 @@
 #include "core/datalib/CursorModel.h"
+#include "core/datalib/RowView.h"
 #include "core/datalib/MemoryCursor.h"
 
 #include <QAbstractItemModelTester>
@@ -83,13 +84,16 @@ void tst_CursorModel::followsCursorRowByRow()
     QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("笔"));
     QCOMPARE(resets.size(), 0);
 
-    // A filter, an order and a refill each reset the model once.
-    m_cursor->setFilter(
-        [this](int id) { return m_cursor->rowValues(id).at(0) != QStringLiteral("尺"); });
-    QCOMPARE(resets.size(), 1);
+    // Over a grid's view, a filter and a refill each reset the model once.
+    RowView view;
+    view.setSource(m_cursor.get());
+    model.setCursor(&view);
+    const qsizetype before = resets.size();
+    view.setFilter([this](int id) { return m_cursor->rowValues(id).at(0) != QStringLiteral("尺"); });
+    QCOMPARE(resets.size(), before + 1);
     QCOMPARE(model.rowCount(), 1);
     m_cursor->load({{QStringLiteral("墨"), qint64(1), QDate(), 1}});
-    QCOMPARE(resets.size(), 2);
+    QCOMPARE(resets.size(), before + 2);
     QCOMPARE(model.rowCount(), 1);
 
     m_cursor.reset();

@@ -1,6 +1,7 @@
 #include "core/data/AppState.h"
 #include "core/datalib/QuickFilter.h"
 #include "core/datalib/ResultSet.h"
+#include "core/datalib/RowView.h"
 #include "core/proc/TOPY.h"
 #include "core/reports/KeyedMerge.h"
 #include "support/TestFolder.h"
@@ -98,27 +99,30 @@ void tst_ResultSet::orderFilterAndTotals()
         rs.setNumber(id, 3, total);
     }
     rs.refresh();
-    auto ids = [&rs] {
+    RowView v;
+    v.setSource(&rs);
+    auto ids = [&v] {
         QList<int> list;
-        for (int row = 0; row < rs.count(); ++row)
-            list << int(rs.numberAt(rs.rowIdAt(row), 0));
+        for (int row = 0; row < v.count(); ++row)
+            list << int(v.numberAt(v.rowIdAt(row), 0));
         return list;
     };
     // GBK byte order (啊 B0A1 before 中 D6D0, unlike their code points), ties in their natural order.
-    rs.setOrder(1);
+    v.setOrder(1);
     QCOMPARE(ids(), (QList<int>{5, 4, 2, 1, 3}));
-    rs.setOrder(1, Qt::DescendingOrder);
+    v.setOrder(1, Qt::DescendingOrder);
     QCOMPARE(ids(), (QList<int>{3, 1, 2, 4, 5}));
-    rs.setOrder(3);
+    v.setOrder(3);
     QCOMPARE(ids(), (QList<int>{2, 4, 3, 5, 1}));
-    QCOMPARE(rs.total(3), std::optional<qint64>(15));
+    QCOMPARE(v.total(3), std::optional<qint64>(15));
 
-    rs.setFilter(rs.numberIs(3, 5));
+    v.setFilter(v.numberIs(3, 5));
     QCOMPARE(ids(), (QList<int>{1}));
-    QCOMPARE(rs.total(3), std::optional<qint64>(5));
-    rs.clearFilter();
+    QCOMPARE(v.total(3), std::optional<qint64>(5));
+    QCOMPARE(rs.total(3), std::optional<qint64>(15)); // the set itself shows every row
+    v.clearFilter();
     rs.setNumber(4, 3, std::numeric_limits<qint64>::max());
-    QCOMPARE(rs.total(3), std::nullopt);
+    QCOMPARE(v.total(3), std::nullopt);
 }
 
 void tst_ResultSet::quickFilterFollowsRefill()
@@ -126,12 +130,14 @@ void tst_ResultSet::quickFilterFollowsRefill()
     ResultSet rs(movementFields());
     QVERIFY(rs.fill(*app().ODBCConn, QStringLiteral("VALUES (1, '复印纸', NULL, 0), (2, '中性笔', NULL, 0),"
                                                       " (3, '复印纸', NULL, 0)")));
-    rs.setFilter(QuickFilter::build(rs, QStringLiteral("复印"), {QStringLiteral("GoodsName")}, false));
-    QCOMPARE(rs.count(), 2);
+    RowView v;
+    v.setSource(&rs);
+    v.setFilter(QuickFilter::build(v, QStringLiteral("复印"), {QStringLiteral("GoodsName")}, false));
+    QCOMPARE(v.count(), 2);
     // The texts of a refill are new; the filter in force answers for them, not for the old ones.
     QVERIFY(rs.fill(*app().ODBCConn, QStringLiteral("VALUES (4, '订书机', NULL, 0), (5, '复印机', NULL, 0)")));
-    QCOMPARE(rs.count(), 1);
-    QCOMPARE(rs.numberAt(rs.rowIdAt(0), 0), 5);
+    QCOMPARE(v.count(), 1);
+    QCOMPARE(v.numberAt(v.rowIdAt(0), 0), 5);
 }
 
 void tst_ResultSet::longListFilteredInParts()
@@ -147,24 +153,26 @@ void tst_ResultSet::longListFilteredInParts()
         rs.setText(id, 1, id % 7 == 0 ? QStringLiteral("复印纸%1").arg(id % 1000) : QStringLiteral("笔%1").arg(id));
     }
     rs.refresh();
-    rs.setFilter(QuickFilter::build(rs, QStringLiteral("复印"), {QStringLiteral("GoodsName")}, false));
-    QCOMPARE(rs.count(), (Rows + 6) / 7);
-    for (int row = 0; row < rs.count(); ++row)
-        QCOMPARE(rs.numberAt(rs.rowIdAt(row), 0), qint64(row) * 7);
+    RowView v;
+    v.setSource(&rs);
+    v.setFilter(QuickFilter::build(v, QStringLiteral("复印"), {QStringLiteral("GoodsName")}, false));
+    QCOMPARE(v.count(), (Rows + 6) / 7);
+    for (int row = 0; row < v.count(); ++row)
+        QCOMPARE(v.numberAt(v.rowIdAt(row), 0), qint64(row) * 7);
     // A translated text, as the journal searches its partners' initials, is worked out on those threads too.
-    rs.setFilter(QuickFilter::build(
-        rs, QStringLiteral("fyz"),
+    v.setFilter(QuickFilter::build(
+        v, QStringLiteral("fyz"),
         {QuickFilter::Source::translated(QStringLiteral("GoodsName"), [](QStringView name) { return TOPY(name.toString()); })},
         false));
-    QCOMPARE(rs.count(), (Rows + 6) / 7);
-    rs.setFilter(QuickFilter::build(rs, QStringLiteral("复印"), {QStringLiteral("GoodsName")}, false));
+    QCOMPARE(v.count(), (Rows + 6) / 7);
+    v.setFilter(QuickFilter::build(v, QStringLiteral("复印"), {QStringLiteral("GoodsName")}, false));
     for (int id = 0; id < Rows; id += 2)
         rs.setText(id, 1, QStringLiteral("复印机"));
     rs.refresh();
     int expected = 0;
     for (int id = 0; id < Rows; ++id)
         expected += id % 2 == 0 || id % 7 == 0;
-    QCOMPARE(rs.count(), expected);
+    QCOMPARE(v.count(), expected);
 }
 
 void tst_ResultSet::mergesByKey()
@@ -198,24 +206,26 @@ void tst_ResultSet::mergesByKey()
 
 void tst_ResultSet::removesRowsHiddenOrShown()
 {
-    // The rows of one goods go, also the one the filter hides; the filter, the order and the current
+    // The rows of one goods go, also the one a view's filter hides; the view's filter, order and current
     // position stay, and the totals follow.
     ResultSet rs(movementFields());
     QVERIFY(rs.fill(*app().ODBCConn,
                     QStringLiteral("WITH v(id, name, day, qty) AS (VALUES (1, '复印纸', '2026-12-01', 10), "
                                    "(2, '中性笔', '2026-12-02', 20), (1, '复印纸', '2026-12-03', 30), "
                                    "(3, '订书机', '2026-12-04', 40)) SELECT * FROM v")));
-    rs.setOrder(3, Qt::DescendingOrder);
-    rs.setFilter([&rs](int rowId) { return rs.numberAt(rowId, 3) != 30; });
-    QCOMPARE(rs.count(), 3);
-    QVERIFY(rs.setCurrent(1)); // 中性笔
+    RowView v;
+    v.setSource(&rs);
+    v.setOrder(3, Qt::DescendingOrder);
+    v.setFilter([&rs](int rowId) { return rs.numberAt(rowId, 3) != 30; });
+    QCOMPARE(v.count(), 3);
+    QVERIFY(v.setCurrent(1)); // 中性笔
     QCOMPARE(rs.removeRows(rs.numberIs(0, 1)), 2);
     QCOMPARE(rs.rowCount(), 2);
-    QCOMPARE(rs.count(), 2);
-    QCOMPARE(rs.value(0, 1).toString(), QStringLiteral("订书机"));
-    QCOMPARE(rs.value(1, 1).toString(), QStringLiteral("中性笔"));
-    QCOMPARE(rs.current(), 1);
-    QCOMPARE(rs.total(3).value_or(0), 60);
+    QCOMPARE(v.count(), 2);
+    QCOMPARE(v.value(0, 1).toString(), QStringLiteral("订书机"));
+    QCOMPARE(v.value(1, 1).toString(), QStringLiteral("中性笔"));
+    QCOMPARE(v.current(), 1);
+    QCOMPARE(v.total(3).value_or(0), 60);
     QCOMPARE(rs.removeRows(rs.numberIs(0, 9)), 0);
 }
 

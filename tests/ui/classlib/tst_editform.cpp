@@ -184,7 +184,7 @@ void tst_editform::editAddOverWrites()
     QVERIFY(!w->isEditing());
     QCOMPARE(buttonStates(*w), QStringLiteral("0110011"));
     QCOMPARE(w->Xpgrid1->sortColumn(), -1);
-    QCOMPARE(types().orderField(), -1);
+    QCOMPARE(w->Xpgrid1->view()->orderField(), -1);
     QVERIFY(!types().hasChanges());
     QCOMPARE(storedNames(), (QStringList{"文具", "纸", "耗材", "电脑"}));
 }

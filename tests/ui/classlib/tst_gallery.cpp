@@ -125,14 +125,8 @@ void tst_Gallery::reportWindow()
 
     // What the report screens do: the grid shows the clicked category's goods; a new period or Ref runs the
     // query again.
-    const int typeField = goods.fieldIndex(u"GoodsTypeId");
-    QObject::connect(categories, &tree::Click, grid, [&goods, grid, typeField](const QString& key) {
-        const int id = tree::idOf(key);
-        if (id == 0)
-            goods.clearFilter();
-        else
-            goods.setFilter(goods.numberIs(typeField, id));
-        grid->recount();
+    QObject::connect(categories, &tree::Click, grid, [grid](const QString& key) {
+        tree::filterByCategory(*grid->view(), key);
     });
     QObject::connect(selector, &reportdate::periodChanged, refresh, &QPushButton::click);
     QSignalSpy refreshed(refresh, &QPushButton::clicked);
@@ -151,9 +145,10 @@ void tst_Gallery::reportWindow()
     const int picked = tree::idOf(categories->selectitemkey());
     QCOMPARE(categories->selectitemkey(), pick->data(0, Qt::UserRole).toString());
     Currency stock;
-    for (int row = 0; row < goods.count(); ++row) {
-        QVERIFY(picked == 0 || goods.integer(QStringLiteral("GoodsTypeId"), row) == picked);
-        stock = stock + goods.currency(QStringLiteral("GoodsStorage"), row);
+    const RowView& shown = *grid->view();
+    for (int row = 0; row < shown.count(); ++row) {
+        QVERIFY(picked == 0 || shown.integer(QStringLiteral("GoodsTypeId"), row) == picked);
+        stock = stock + shown.currency(QStringLiteral("GoodsStorage"), row);
     }
     QCOMPARE(Currency::fromText(grid->totalText(stockColumn)), stock);
 
@@ -178,7 +173,6 @@ void tst_Gallery::reportWindow()
     QTRY_VERIFY(selector->dtp1->calendarWidget()->isVisible());
     save(*selector->dtp1->calendarWidget()->window(), QStringLiteral("gallery-calendar.png"));
     selector->dtp1->calendarWidget()->window()->hide();
-    goods.clearFilter();
 }
 
 // A list-editing window over the shared category cursor, as the category screen lays it out.

@@ -186,35 +186,26 @@ void tst_toExcel::rowsAndOrder_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("clicks"); // header clicks on 品名: 1 ascending, 2 descending
-    QTest::addColumn<int>(
-        "cursorOrderBy"); // then the cursor's order set apart from the mark: -2 none, -1 natural
     QTest::addColumn<QStringList>("keys");
 
-    QTest::newRow("natural order") << "" << 0 << -2 << QStringList{"t:A3", "t:A1", "t:A2", "t:B1", "t:C1"};
+    QTest::newRow("natural order") << "" << 0 << QStringList{"t:A3", "t:A1", "t:A2", "t:B1", "t:C1"};
     // GBK order: 便签 B1E3, 铅笔 C7A6, 文件夹 CEC4, 中性笔 D6D0; ties keep their order, descending reverses.
-    QTest::newRow("ascending") << "" << 1 << -2 << QStringList{"t:B1", "t:A3", "t:A2", "t:A1", "t:C1"};
-    QTest::newRow("descending") << "" << 2 << -2 << QStringList{"t:C1", "t:A1", "t:A2", "t:A3", "t:B1"};
-    QTest::newRow("quick filter") << "笔" << 0 << -2 << QStringList{"t:A3", "t:A2", "t:C1"};
-    QTest::newRow("quick filter on a second field") << "色" << 0 << -2 << QStringList{"t:A3", "t:A2"};
-    QTest::newRow("quick filter, descending") << " 笔 " << 2 << -2 << QStringList{"t:C1", "t:A2", "t:A3"};
-    QTest::newRow("mark kept, cursor order dropped")
-        << "" << 1 << -1 << QStringList{"t:B1", "t:A3", "t:A2", "t:A1", "t:C1"};
-    QTest::newRow("descending mark, cursor ordered by another field")
-        << "笔" << 2 << 1 << QStringList{"t:C1", "t:A2", "t:A3"};
+    QTest::newRow("ascending") << "" << 1 << QStringList{"t:B1", "t:A3", "t:A2", "t:A1", "t:C1"};
+    QTest::newRow("descending") << "" << 2 << QStringList{"t:C1", "t:A1", "t:A2", "t:A3", "t:B1"};
+    QTest::newRow("quick filter") << "笔" << 0 << QStringList{"t:A3", "t:A2", "t:C1"};
+    QTest::newRow("quick filter on a second field") << "色" << 0 << QStringList{"t:A3", "t:A2"};
+    QTest::newRow("quick filter, descending") << " 笔 " << 2 << QStringList{"t:C1", "t:A2", "t:A3"};
 }
 
 void tst_toExcel::rowsAndOrder()
 {
     QFETCH(QString, filter);
     QFETCH(int, clicks);
-    QFETCH(int, cursorOrderBy);
     QFETCH(QStringList, keys);
 
     m_filter->setText(filter);
     for (int i = 0; i < clicks; ++i)
         m_grid->headerclick(0);
-    if (cursorOrderBy > -2)
-        m_cursor->setOrder(cursorOrderBy);
     const QString path = exportTo(QStringLiteral("order.xls"));
     QString error;
     const QList<ExportReader::Sheet> sheets = ExportReader::read(path, &error);

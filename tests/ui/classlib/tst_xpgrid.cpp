@@ -38,7 +38,7 @@ private slots:
 private:
     // Quantity, price, name and amount columns on the window's panel, initialised and shown.
     xpgrid* makeGrid(const QStringList& tags = {}, bool autototal = true);
-    QStringList names() const;
+    static QStringList names(const xpgrid* grid); // the names as the grid shows them
     QStringList totals(xpgrid* grid) const;
     void clickHeader(xpgrid* grid, int col);
 
@@ -132,11 +132,12 @@ xpgrid* tst_xpgrid::makeGrid(const QStringList& tags, bool autototal)
     return grid;
 }
 
-QStringList tst_xpgrid::names() const
+QStringList tst_xpgrid::names(const xpgrid* grid)
 {
     QStringList list;
-    for (int row = 0; row < m_cursor->count(); ++row)
-        list.append(m_cursor->text(QStringLiteral("Name"), row));
+    const RowView& rows = *grid->view();
+    for (int row = 0; row < rows.count(); ++row)
+        list.append(rows.text(QStringLiteral("Name"), row));
     return list;
 }
 
@@ -203,10 +204,9 @@ void tst_xpgrid::totalsKeepTextWhenASumFails()
     grid->recount();
     QCOMPARE(totals(grid), (QStringList{"合计", "10.50", "", ""}));
     // Totals follow the rows shown, by themselves.
-    m_cursor->setFilter(
-        [this](int id) { return m_cursor->rowValues(id).at(3).toLongLong() > 15000; });
+    grid->view()->setFilter([this](int id) { return m_cursor->rowValues(id).at(3).toLongLong() > 15000; });
     QCOMPARE(totals(grid), (QStringList{"合计", "7.50", "", ""}));
-    m_cursor->remove(0);
+    m_cursor->remove(m_cursor->rowOf(grid->view()->rowIdAt(0)));
     QCOMPARE(totals(grid), (QStringList{"合计", "5.00", "", ""}));
     // A text column cannot be summed: the row keeps what it showed.
     grid->setColumnTag(2, QStringLiteral("T"));
@@ -214,8 +214,8 @@ void tst_xpgrid::totalsKeepTextWhenASumFails()
     QCOMPARE(totals(grid), (QStringList{"合计", "5.00", "", ""}));
     // Neither can a sum past the range of amounts.
     grid->setColumnTag(2, QString());
-    m_cursor->setValue(QStringLiteral("Qty"), units(900000000000000), 0);
-    m_cursor->setValue(QStringLiteral("Qty"), units(900000000000000), 1);
+    for (int row : {0, 1})
+        m_cursor->setValueAt(grid->view()->rowIdAt(row), m_cursor->fieldIndex(u"Qty"), units(900000000000000));
     grid->setColumnTag(0, QStringLiteral("T"));
     grid->recount();
     QCOMPARE(totals(grid), (QStringList{"合计", "5.00", "", ""}));
@@ -283,7 +283,7 @@ void tst_xpgrid::totalsRowCoversLastBand()
 void tst_xpgrid::sortCycle()
 {
     xpgrid* grid = makeGrid();
-    const QStringList natural = names();
+    const QStringList natural = names(grid);
     const QString up = QStringLiteral("images/HeaderUp.BMP");
     const QString down = QStringLiteral("images/HeaderDown.BMP");
     auto icon = [grid](int col) {
@@ -293,18 +293,20 @@ void tst_xpgrid::sortCycle()
     // Text by its GBK bytes (啊 B0A1 before 办 B0EC before 中 D6D0; full-width letters A3xx before them).
     m_cursor->setCurrent(3);
     clickHeader(grid, 2);
-    QCOMPARE(names(), (QStringList{"Abc%def", "a.b", "ａｂｃ", "啊", "办公用品A", "中文"}));
+    QCOMPARE(names(grid), (QStringList{"Abc%def", "a.b", "ａｂｃ", "啊", "办公用品A", "中文"}));
     QCOMPARE(grid->headerPicture(2), up);
     QVERIFY(!icon(2).pixmap(16, 16).isNull());
-    QCOMPARE(m_cursor->current(), 0);
+    QCOMPARE(grid->view()->current(), 0);
+    QCOMPARE(m_cursor->currentRowId(), grid->view()->currentRowId()); // the cursor's current row follows
+    QCOMPARE(m_cursor->text(QStringLiteral("Name"), 0), natural.at(0));  // and its order stays
     QCOMPARE(grid->sortColumn(), 2);
     QCOMPARE(grid->sortOrder(), Qt::AscendingOrder);
     clickHeader(grid, 2);
-    QCOMPARE(names(), (QStringList{"中文", "办公用品A", "啊", "ａｂｃ", "a.b", "Abc%def"}));
+    QCOMPARE(names(grid), (QStringList{"中文", "办公用品A", "啊", "ａｂｃ", "a.b", "Abc%def"}));
     QCOMPARE(grid->headerPicture(2), down);
     QCOMPARE(grid->sortOrder(), Qt::DescendingOrder);
     clickHeader(grid, 2);
-    QCOMPARE(names(), natural);
+    QCOMPARE(names(grid), natural);
     QCOMPARE(grid->headerPicture(2), QString());
     QVERIFY(icon(2).isNull());
     QCOMPARE(grid->sortColumn(), -1);
@@ -314,26 +316,16 @@ void tst_xpgrid::sortCycle()
     clickHeader(grid, 0);
     QCOMPARE(grid->headerPicture(2), QString());
     QCOMPARE(grid->headerPicture(0), up);
-    QCOMPARE(names(), (QStringList{"a.b", "啊", "ａｂｃ", "中文", "Abc%def", "办公用品A"}));
+    QCOMPARE(names(grid), (QStringList{"a.b", "啊", "ａｂｃ", "中文", "Abc%def", "办公用品A"}));
     clickHeader(grid, 0);
-    QCOMPARE(names(), (QStringList{"办公用品A", "Abc%def", "中文", "ａｂｃ", "啊", "a.b"}));
+    QCOMPARE(names(grid), (QStringList{"办公用品A", "Abc%def", "中文", "ａｂｃ", "啊", "a.b"}));
     clickHeader(grid, 0);
-
-    // The descending step of an order dropped meanwhile only changes the picture.
-    clickHeader(grid, 1);
-    m_cursor->clearOrder();
-    clickHeader(grid, 1);
-    QCOMPARE(grid->headerPicture(1), down);
-    QCOMPARE(names(), natural);
-    clickHeader(grid, 1);
-    QCOMPARE(grid->headerPicture(1), QString());
 
     // Emptying the record source drops the marks; a grid without autosort ignores header clicks.
     clickHeader(grid, 2);
     grid->setRecordSource(nullptr);
     QCOMPARE(grid->headerPicture(2), QString());
     QVERIFY(icon(2).isNull());
-    m_cursor->clearOrder();
     auto* still = new xpgrid(m_panel);
     still->addColumn(QStringLiteral("品名规格"), QStringLiteral("goods.Name"));
     still->setautosort(false);
@@ -341,7 +333,7 @@ void tst_xpgrid::sortCycle()
     still->Init();
     still->show();
     clickHeader(still, 0);
-    QCOMPARE(names(), natural);
+    QCOMPARE(names(still), natural);
     QCOMPARE(still->headerPicture(0), QString());
 }
 
@@ -373,8 +365,8 @@ void tst_xpgrid::sortDiscardsAdapterChanges()
     clickHeader(grid, 2);
     QCOMPARE(m_cursor->hasChanges(), !adapter);
     QCOMPARE(m_cursor->count(), adapter ? 6 : 7);
-    QCOMPARE(names().contains(QStringLiteral("中文")), adapter);
-    QCOMPARE(names().contains(QStringLiteral("新增")), !adapter);
+    QCOMPARE(names(grid).contains(QStringLiteral("中文")), adapter);
+    QCOMPARE(names(grid).contains(QStringLiteral("新增")), !adapter);
     QCOMPARE(grid->headerPicture(2), QStringLiteral("images/HeaderUp.BMP"));
 }
 
@@ -498,11 +490,11 @@ void tst_xpgrid::quickFilter()
     new QuickFilterBox(box, grid, {"Name", "code"});
     m_cursor->setCurrent(2);
     box->setText(text);
-    QCOMPARE(names(), expected);
-    QCOMPARE(m_cursor->current(), expected.isEmpty() ? -1 : 0);
+    QCOMPARE(names(grid), expected);
+    QCOMPARE(grid->view()->current(), expected.isEmpty() ? -1 : 0);
     qint64 sum = 0;
-    for (int row = 0; row < m_cursor->count(); ++row)
-        sum += m_cursor->currency(QStringLiteral("Qty"), row).ticks();
+    for (int row = 0; row < grid->view()->count(); ++row)
+        sum += grid->view()->currency(QStringLiteral("Qty"), row).ticks();
     QCOMPARE(grid->totalText(0), Currency::fromTicks(sum).toString(0));
 }
 
@@ -512,15 +504,14 @@ void tst_xpgrid::quickFilterReplacesOtherFilter()
     auto* box = new QLineEdit(m_panel);
     new QuickFilterBox(box, grid, {"Name"});
     // A category filter that hides the one row with a quantity of 10.
-    m_cursor->setFilter(
-        [this](int id) { return m_cursor->rowValues(id).at(2).toLongLong() < units(10); });
-    QCOMPARE(m_cursor->count(), 5);
+    grid->view()->setFilter([this](int id) { return m_cursor->rowValues(id).at(2).toLongLong() < units(10); });
+    QCOMPARE(grid->view()->count(), 5);
     grid->setColumnWidth(2, 150);
     grid->setColumnHidden(3, true);
     box->setText(QStringLiteral("办"));
-    QCOMPARE(names(), QStringList{"办公用品A"});
+    QCOMPARE(names(grid), QStringList{"办公用品A"});
     box->clear();
-    QCOMPARE(m_cursor->count(), 6);
+    QCOMPARE(grid->view()->count(), 6);
     // Refiltering keeps the columns as they were.
     QCOMPARE(grid->columnWidth(2), 150);
     QVERIFY(grid->isColumnHidden(3));

@@ -392,8 +392,7 @@ void tst_print80::printedReport()
 {
     m_grid->headerclick(2);
     m_grid->headerclick(2); // 库存量 descending: 物品080 first
-    m_cursor->setFilter([this](int rowId) { return !m_cursor->textAt(rowId, 0).endsWith(u'5'); });
-    m_grid->recount();
+    m_grid->view()->setFilter([this](int rowId) { return !m_cursor->textAt(rowId, 0).endsWith(u'5'); });
     QVERIFY(openDialog());
     QVERIFY(m_dialog->PrintSum->isChecked()); // the grid has a totals row
     const QString text = printed();

@@ -103,7 +103,7 @@ inline QStringList shownRows(const xpgrid* grid)
     QStringList rows;
     const QAbstractItemModel* model = grid->model();
     const TableSource* source = grid->RecordSource();
-    for (int row = 0; source && row < source->count(); ++row) {
+    for (int row = 0; source && row < grid->view()->count(); ++row) {
         QStringList cells;
         for (int col = 0; col < model->columnCount(); ++col)
             cells << grid->cellText(row, col).trimmed();

@@ -94,7 +94,7 @@ inline QStringList shown(const xpgrid* grid, const QList<int>& columns)
     QStringList rows;
     if (!grid->RecordSource())
         return rows;
-    for (int row = 0; row < grid->RecordSource()->count(); ++row) {
+    for (int row = 0; row < grid->view()->count(); ++row) {
         QStringList cells;
         for (int col : columns)
             cells << grid->cellText(row, col);

@@ -112,7 +112,7 @@ void tst_chartreport::enterOnARankedGoodsOpensItsJournal()
     auto* journal = qobject_cast<translistreport*>(xpform::openWindow(QStringLiteral("库存变动流水帐")));
     QVERIFY(journal);
     QCOMPARE(journal->Reportdate1->period().first, w->Reportdate1->period().first);
-    ResultSet* lines = journal->journal();
+    const RowView* lines = journal->TotalGrid1->view();
     QVERIFY(lines->count() > 0);
     Currency drawn;
     for (int row = 0; row < lines->count(); ++row) {

@@ -2,6 +2,7 @@
 #include "support/PdfReader.h"
 
 #include "core/data/DailyFigures.h"
+#include "core/datalib/ResultSet.h"
 #include "ui/classlib/maincmdbutton.h"
 #include "ui/report/PrinterSettings.h"
 #include "ui/report/ReportPreview.h"

@@ -32,7 +32,7 @@ namespace {
 QStringList names(cust* w)
 {
     QStringList n;
-    for (int row = 0; row < w->list()->count(); ++row)
+    for (int row = 0; row < w->Xpgrid1->view()->count(); ++row)
         n << w->Xpgrid1->cellText(row, 0);
     return n;
 }
@@ -151,7 +151,7 @@ void tst_cust::opensAsTheModule()
     QCOMPARE(m_screen->width(), 700);
     QCOMPARE(::categories(m_screen), categories);
     QCOMPARE(names(m_screen), partners);
-    QCOMPARE(m_screen->list()->current(), 0);
+    QCOMPARE(m_screen->Xpgrid1->view()->current(), 0);
     QStringList captions;
     for (int c = 0; c < m_screen->Xpgrid1->columnCount(); ++c)
         captions << m_screen->Xpgrid1->columnCaption(c);
@@ -217,7 +217,7 @@ void tst_cust::directionsNeverMix()
     QCOMPARE(names(m_screen), Recipients);
     clickCategory(m_screen, QStringLiteral("行政部门"));
     QCOMPARE(names(m_screen), (QStringList{"办公室", "财务部", "人事部"}));
-    QCOMPARE(m_screen->list()->text(QStringLiteral("CustContName"), 0), QStringLiteral("王芳"));
+    QCOMPARE(m_screen->Xpgrid1->view()->text(QStringLiteral("CustContName"), 0), QStringLiteral("王芳"));
     typeFilter(m_screen, QStringLiteral("FGH")); // the supplier's contact
     QVERIFY(names(m_screen).isEmpty());
     delete m_screen;
@@ -227,7 +227,7 @@ void tst_cust::directionsNeverMix()
     QCOMPARE(names(m_screen), Suppliers + QStringList{"办公室"});
     clickCategory(m_screen, QStringLiteral("行政部门"));
     QCOMPARE(names(m_screen), QStringList{"办公室"});
-    QCOMPARE(m_screen->list()->text(QStringLiteral("CustContName"), 0), QStringLiteral("冯供货"));
+    QCOMPARE(m_screen->Xpgrid1->view()->text(QStringLiteral("CustContName"), 0), QStringLiteral("冯供货"));
 }
 
 void tst_cust::categoryListAndQuickFilter()
@@ -235,7 +235,7 @@ void tst_cust::categoryListAndQuickFilter()
     QVERIFY(openScreen(-1));
     clickCategory(m_screen, QStringLiteral("业务部门"));
     QCOMPARE(names(m_screen), (QStringList{"市场部", "技术部", "销售部"}));
-    QCOMPARE(m_screen->list()->current(), 0);
+    QCOMPARE(m_screen->Xpgrid1->view()->current(), 0);
     QCOMPARE(m_screen->Xpgrid1->currentIndex().row(), 0);
     // The quick filter replaces the category filter; an emptied box shows every partner of the direction.
     typeFilter(m_screen, QStringLiteral("部"));
@@ -291,7 +291,7 @@ void tst_cust::quickFilter()
     QVERIFY(openScreen(direction));
     typeFilter(m_screen, typed);
     QCOMPARE(names(m_screen), found);
-    QCOMPARE(m_screen->list()->current(), found.isEmpty() ? -1 : 0);
+    QCOMPARE(m_screen->Xpgrid1->view()->current(), found.isEmpty() ? -1 : 0);
 }
 
 void tst_cust::addAndChangeThroughTheEditor()
@@ -328,10 +328,10 @@ void tst_cust::addAndChangeThroughTheEditor()
     QTest::mouseClick(m_screen->Xpgrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(m_screen->Xpgrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTRY_VERIFY(opened);
-    QCOMPARE(m_screen->list()->text(QStringLiteral("CustContName"), 1), QStringLiteral("孙经理"));
+    QCOMPARE(m_screen->Xpgrid1->view()->text(QStringLiteral("CustContName"), 1), QStringLiteral("孙经理"));
 
     // 修改 with its access key on the current row; 放弃 changes nothing.
-    m_screen->list()->setCurrent(2);
+    m_screen->Xpgrid1->view()->setCurrent(2);
     onModal<custedit>(
         [](custedit* editor) {
             QCOMPARE(editor->CustName->text(), QStringLiteral("华信办公耗材经营部"));
@@ -406,8 +406,8 @@ void tst_cust::deletion()
         QVERIFY(postFor(fresh, -1));
     const int id = partnerId(partner);
     QVERIFY(openScreen(-1));
-    QVERIFY(m_screen->list()->locate(QStringLiteral("CustId"), id));
-    const int shownBefore = m_screen->list()->count();
+    QVERIFY(m_screen->Xpgrid1->view()->locate(QStringLiteral("CustId"), id));
+    const int shownBefore = m_screen->Xpgrid1->view()->count();
     if (meanwhile == QLatin1String("no document table"))
         QVERIFY(app().ODBCConn->execute(QStringLiteral("ALTER TABLE Trans RENAME TO Gone")) > 0);
     if (meanwhile == QLatin1String("refuse deletion"))
@@ -442,8 +442,8 @@ void tst_cust::deletion()
              QStringList{deleted ? "0" : "1"});
     QCOMPARE(app().Cust->find(QStringLiteral("CustId"), id) >= 0, !deleted);
     QVERIFY(!app().Cust->hasChanges());
-    QCOMPARE(m_screen->list()->find(QStringLiteral("CustId"), id) >= 0, !deleted);
-    QCOMPARE(m_screen->list()->count(), shownBefore - (deleted ? 1 : 0));
+    QCOMPARE(m_screen->Xpgrid1->view()->find(QStringLiteral("CustId"), id) >= 0, !deleted);
+    QCOMPARE(m_screen->Xpgrid1->view()->count(), shownBefore - (deleted ? 1 : 0));
     QVERIFY(goodsOffTheirLines().isEmpty());
 }
 

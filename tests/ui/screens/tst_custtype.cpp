@@ -121,13 +121,14 @@ void tst_custtype::showsItsDirectionOnly()
     QCOMPARE(shown(m_screen), names);
     QVERIFY(!m_screen->isEditing() && !m_screen->Add->isEnabled());
 
-    // A sort by the header is dropped with the window too: the scans of other screens see every category in
-    // its natural order again.
+    // The direction's filter and a sort by the header are the grid's own: the scans of other screens see every
+    // category in its natural order, while the window is open and after.
     m_screen->Xpgrid1->headerclick(0);
     m_screen->Xpgrid1->headerclick(0);
+    QCOMPARE(types().count(), all);
+    QCOMPARE(types().text(QStringLiteral("CustTypeName"), 0), QStringLiteral("行政部门"));
     m_screen->close();
     QCOMPARE(types().count(), all);
-    QCOMPARE(types().orderField(), -1);
     QCOMPARE(types().text(QStringLiteral("CustTypeName"), 0), QStringLiteral("行政部门"));
 }
 

@@ -246,7 +246,7 @@ void tst_documentprint::stockTakingSheetAsTheGridShowsIt()
     QVERIFY(w);
     // 文具 holds 订书机 and 回形针 directly; 中性笔 lies in its sub-category, 复印纸 elsewhere.
     w->TreeClick(tree::keyOf(m_office->stationery));
-    QCOMPARE(w->list()->count(), 2);
+    QCOMPARE(w->TotalGrid1->view()->count(), 2);
     QTemporaryDir dir;
     PreviewPdf::Printed printed = PreviewPdf::printThrough(w->Printer1, printedFile(dir));
     QVERIFY2(printed.opened, "no preview window was opened");

@@ -29,14 +29,14 @@ namespace {
 QString shown(const goods& w)
 {
     QStringList names;
-    for (int row = 0; row < w.list()->count(); ++row)
-        names << w.list()->text(QStringLiteral("GoodsName"), row);
+    for (int row = 0; row < w.Xpgrid1->view()->count(); ++row)
+        names << w.Xpgrid1->view()->text(QStringLiteral("GoodsName"), row);
     return names.join(QLatin1Char('|'));
 }
 
 QString currentName(const goods& w)
 {
-    return w.list()->current() < 0 ? QString() : w.list()->text(QStringLiteral("GoodsName"));
+    return w.Xpgrid1->view()->current() < 0 ? QString() : w.Xpgrid1->view()->text(QStringLiteral("GoodsName"));
 }
 
 void clickNode(goods& w, const QString& text)
@@ -49,7 +49,7 @@ void clickNode(goods& w, const QString& text)
 
 QPoint cellCentre(const goods& w, const QString& name)
 {
-    const int row = w.list()->find(QStringLiteral("GoodsName"), name);
+    const int row = w.Xpgrid1->view()->find(QStringLiteral("GoodsName"), name);
     return w.Xpgrid1->visualRect(w.Xpgrid1->model()->index(row, 0)).center();
 }
 
@@ -220,7 +220,7 @@ void tst_goods::quickFilter()
     QCOMPARE(currentName(*w), expected.section(QLatin1Char('|'), 0, 0));
     w->cFilter->selectAll();
     QTest::keyClick(w->cFilter, Qt::Key_Backspace);
-    QCOMPARE(w->list()->count(), 4);
+    QCOMPARE(w->Xpgrid1->view()->count(), 4);
 }
 
 void tst_goods::treeAndQuickFilterReplaceEachOther()
@@ -231,7 +231,7 @@ void tst_goods::treeAndQuickFilterReplaceEachOther()
     clickNode(*w, QStringLiteral("文具"));
     QCOMPARE(shown(*w), QStringLiteral("订书机|回形针"));
     clickNode(*w, QStringLiteral("全部类别"));
-    QCOMPARE(w->list()->count(), 4);
+    QCOMPARE(w->Xpgrid1->view()->count(), 4);
 
     w->cFilter->setFocus();
     keyIn(w->cFilter, QStringLiteral("DS"));
@@ -266,7 +266,7 @@ void tst_goods::refreshRereadsAndShowsAll()
     QCOMPARE(shown(*w), QStringLiteral("订书机|A4纸|签字笔0.5mm|回形针|胶水"));
     QCOMPARE(w->cFilter->text(), QStringLiteral("DS"));
     QCOMPARE(w->Tree1->selectitemkey(), tree::keyOf(m_paper));
-    QCOMPARE(w->list()->currency(QStringLiteral("GoodsStorage"), 1), Currency::fromInt(7));
+    QCOMPARE(w->Xpgrid1->view()->currency(QStringLiteral("GoodsStorage"), 1), Currency::fromInt(7));
     QVERIFY(stockEqualsLines());
 }
 
@@ -302,7 +302,7 @@ void tst_goods::addFromTheList()
     QTest::mouseClick(w->Add, Qt::LeftButton);
     QCOMPARE(preset, 0);
     QCOMPARE(messages.lastText(), QStringLiteral("请选择货品类别！"));
-    QCOMPARE(w->list()->count(), 5);
+    QCOMPARE(w->Xpgrid1->view()->count(), 5);
 }
 
 void tst_goods::changeFromTheList()
@@ -383,7 +383,7 @@ void tst_goods::deletion()
     QPointer<goods> w = openList();
     QVERIFY(w);
     selectRow(*w, name);
-    const int id = w->list()->integer(QStringLiteral("GoodsId"));
+    const int id = w->Xpgrid1->view()->integer(QStringLiteral("GoodsId"));
     ScriptedPresenter presenter;
     presenter.answer(answer);
     QTest::keyClick(w, Qt::Key_D, Qt::AltModifier);
@@ -399,8 +399,8 @@ void tst_goods::deletion()
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Goods WHERE GoodsId = ?"), {id}).toInt(),
              deleted ? 0 : 1);
     QCOMPARE(app().Goods->find(QStringLiteral("GoodsId"), id) < 0, deleted);
-    QCOMPARE(w->list()->find(QStringLiteral("GoodsId"), id) < 0, deleted);
-    QCOMPARE(w->list()->count(), deleted ? 3 : 4);
+    QCOMPARE(w->Xpgrid1->view()->find(QStringLiteral("GoodsId"), id) < 0, deleted);
+    QCOMPARE(w->Xpgrid1->view()->count(), deleted ? 3 : 4);
     QVERIFY(stockEqualsLines());
 }
 
@@ -417,7 +417,7 @@ void tst_goods::deletionRefusedWhenALineIsPostedMeanwhile()
     QCOMPARE(presenter.texts(),
              (QStringList{QStringLiteral("确定要删除此数据吗？"), QStringLiteral("此货品已经发生业务往来，不能删除！")}));
     QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM Goods WHERE GoodsId = ?"), {m_a4}).toInt(), 1);
-    QVERIFY(w->list()->find(QStringLiteral("GoodsId"), m_a4) >= 0);
+    QVERIFY(w->Xpgrid1->view()->find(QStringLiteral("GoodsId"), m_a4) >= 0);
     QVERIFY(!app().Goods->hasChanges());
     w->Ref->click();
     QVERIFY(stockEqualsLines());
@@ -438,7 +438,7 @@ void tst_goods::deletionOfGoodsGoneMeanwhileFails()
              (QStringList{QStringLiteral("确定要删除此数据吗？"),
                           QStringLiteral("删除失败！\n数据已被其他用户修改或删除，请刷新后再试。")}));
     QVERIFY(!app().Goods->hasChanges());
-    QCOMPARE(w->list()->count(), 4);
+    QCOMPARE(w->Xpgrid1->view()->count(), 4);
 }
 
 void tst_goods::exportsWhatTheGridShows()

@@ -305,7 +305,7 @@ void tst_goodstype::duplicateNames()
     QCOMPARE(messages.shown[0].icon, Msg::Icon::Information);
     QVERIFY(m_screen->isEditing());
     QCOMPARE(types().integer(QStringLiteral("GoodsTypeId")), currentId);
-    QCOMPARE(m_screen->Xpgrid1->currentIndex().row(), types().current());
+    QCOMPARE(m_screen->Xpgrid1->currentIndex().row(), m_screen->Xpgrid1->view()->current());
     QCOMPARE(m_screen->Xpgrid1->currentIndex().column(), 0);
     QCOMPARE(QApplication::focusWidget(), m_screen->Xpgrid1);
     QCOMPARE(storedNames(), before);

@@ -157,7 +157,7 @@ void tst_importdialog::ownExportGivesBackTheGoods()
     QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！")),
              qPrintable(messages.texts().join('\n')));
     QCOMPARE(storedGoods(), exported);
-    QCOMPARE(list->list()->count(), exported.size()); // the list refreshed
+    QCOMPARE(list->Xpgrid1->view()->count(), exported.size()); // the list refreshed
     QCOMPARE(brokenFolderInvariants(m_folder->path()), QStringList());
     list->close();
 }
@@ -251,7 +251,7 @@ print('{}')
     list->Import->click();
     QVERIFY2(messages.lastText().startsWith(QStringLiteral("导入完成！\n新增 2 条")),
              qPrintable(messages.lastText()));
-    QCOMPARE(list->list()->count(), 2); // the list refreshed
+    QCOMPARE(list->Xpgrid1->view()->count(), 2); // the list refreshed
     QCOMPARE(
         ListScreenSupport::stored(QStringLiteral(
             "SELECT CustName || '|' || CustPhone || '|' || CustPinYin || '|' || t.CustTypeName || '|' || "

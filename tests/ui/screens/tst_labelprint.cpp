@@ -110,7 +110,7 @@ void tst_labelprint::sheets()
     // The list filtered by the quick filter to the A1x goods and ordered by code descending; 回形针 selected.
     m_list->cFilter->setFocus();
     keyIn(m_list->cFilter, QStringLiteral("A1"));
-    QTRY_COMPARE(m_list->list()->count(), 3);
+    QTRY_COMPARE(m_list->Xpgrid1->view()->count(), 3);
     const int codeColumn = 4;
     m_list->Xpgrid1->headerclick(codeColumn);
     m_list->Xpgrid1->headerclick(codeColumn);

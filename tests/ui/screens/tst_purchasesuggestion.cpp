@@ -68,7 +68,7 @@ void tst_purchasesuggestion::supplierChosenNarrowsTheGoods()
         w->TotalGrid1->setCurrentIndex(w->TotalGrid1->model()->index(row, 0));
         const int id = suppliers->rowIdAt(row);
         const qint64 custId = suppliers->numberAt(id, P::SupplierId);
-        ResultSet* goods = w->detail();
+        const RowView* goods = w->TotalGrid2->view();
         QCOMPARE(qint64(goods->count()), suppliers->numberAt(id, P::GoodsCount));
         Currency sum;
         for (int g = 0; g < goods->count(); ++g) {
@@ -92,10 +92,10 @@ void tst_purchasesuggestion::generatedStockInRaisesTheStock()
     w->TotalGrid1->setCurrentIndex(w->TotalGrid1->model()->index(row, 0));
     const int custId = int(suppliers->numberAt(suppliers->rowIdAt(row), P::SupplierId));
     QHash<int, Currency> suggested, before;
-    for (int g = 0; g < w->detail()->count(); ++g) {
-        const int id = w->detail()->rowIdAt(g);
-        const int goodsId = int(w->detail()->numberAt(id, P::GoodsId));
-        suggested.insert(goodsId, w->detail()->currencyAt(id, P::Quantity));
+    for (int g = 0; g < w->TotalGrid2->view()->count(); ++g) {
+        const int id = w->TotalGrid2->view()->rowIdAt(g);
+        const int goodsId = int(w->TotalGrid2->view()->numberAt(id, P::GoodsId));
+        suggested.insert(goodsId, w->TotalGrid2->view()->currencyAt(id, P::Quantity));
         before.insert(goodsId, Currency::fromTicks(StoredRows::value(QStringLiteral("SELECT GoodsStorage FROM Goods WHERE GoodsId = ?"), {goodsId}).toLongLong()));
     }
     const int documents = StoredRows::value(QStringLiteral("SELECT COUNT(*) FROM Trans")).toInt();

@@ -12,8 +12,9 @@ namespace {
 QStringList names(const selectcust& d)
 {
     QStringList all;
-    for (int row = 0; row < d.partners()->count(); ++row)
-        all << d.partners()->text(QStringLiteral("CustName"), row);
+    const RowView& shown = *d.Xpgrid1->view();
+    for (int row = 0; row < shown.count(); ++row)
+        all << shown.text(QStringLiteral("CustName"), row);
     return all;
 }
 
@@ -115,9 +116,9 @@ void tst_selectcust::oneDirection()
     QCOMPARE(names(*d), partners);
     // The 办公室 of the other direction never shows.
     const int office = custType == AppState::_CustOut ? m_office->recipient : m_office->namesake;
-    QCOMPARE(d->partners()->integer(QStringLiteral("CustId"), partners.indexOf(QStringLiteral("办公室"))),
+    QCOMPARE(d->Xpgrid1->view()->integer(QStringLiteral("CustId"), partners.indexOf(QStringLiteral("办公室"))),
              office);
-    QCOMPARE(d->partners()->find(QStringLiteral("CustId"),
+    QCOMPARE(d->Xpgrid1->view()->find(QStringLiteral("CustId"),
                                  custType == AppState::_CustOut ? m_office->namesake : m_office->recipient),
              -1);
 }
@@ -129,12 +130,12 @@ void tst_selectcust::categoryList()
     QTest::mouseClick(d->Xplist1->viewport(), Qt::LeftButton, {},
                       d->Xplist1->visualItemRect(d->Xplist1->item(1)).center());
     QCOMPARE(names(*d), QStringList{QStringLiteral("华信耗材")});
-    QCOMPARE(d->partners()->current(), 0);
+    QCOMPARE(d->Xpgrid1->view()->current(), 0);
     // From the keyboard: moving to another category shows it.
     QTest::keyClick(d->Xplist1, Qt::Key_Up);
     QCOMPARE(names(*d), (QStringList{QStringLiteral("得力文具店"), QStringLiteral("晨光批发部"),
                                      QStringLiteral("办公室")}));
-    QCOMPARE(d->partners()->current(), 0);
+    QCOMPARE(d->Xpgrid1->view()->current(), 0);
     // The quick filter replaces the category; emptied, it shows every partner again.
     keyClicks(d->cFilter, QStringLiteral("华"));
     QCOMPARE(names(*d), QStringList{QStringLiteral("华信耗材")});

@@ -14,14 +14,16 @@ namespace {
 QStringList names(const selectgoods& d)
 {
     QStringList all;
-    for (int row = 0; row < d.goods()->count(); ++row)
-        all << d.goods()->text(QStringLiteral("GoodsName"), row);
+    const RowView& shown = *d.Xpgrid1->view();
+    for (int row = 0; row < shown.count(); ++row)
+        all << shown.text(QStringLiteral("GoodsName"), row);
     return all;
 }
 
 QString currentName(const selectgoods& d)
 {
-    return d.goods()->current() < 0 ? QString() : d.goods()->text(QStringLiteral("GoodsName"));
+    const RowView& shown = *d.Xpgrid1->view();
+    return shown.current() < 0 ? QString() : shown.text(QStringLiteral("GoodsName"));
 }
 
 void clickNode(selectgoods& d, const QString& text)
@@ -210,7 +212,7 @@ void tst_selectgoods::followsTheSharedCursor()
     QVERIFY(d);
     QCOMPARE(names(*d), (QStringList{QStringLiteral("订书机"), QStringLiteral("回形针"),
                                      QStringLiteral("复印纸"), QStringLiteral("剪刀")}));
-    QCOMPARE(d->goods()->integer(QStringLiteral("GoodsId"), 3), added);
+    QCOMPARE(d->Xpgrid1->view()->integer(QStringLiteral("GoodsId"), 3), added);
 }
 
 void tst_selectgoods::screenshot()

@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 #include "support/PostingProcess.h"
+#include "support/ServerRelay.h"
 #include "support/StockInvariants.h"
 #include "support/TestCluster.h"
 #include "support/TestServer.h"
@@ -13,8 +14,8 @@ using namespace DocumentFixture;
 
 // A server stopped and started (or a connection cut) under a working office: a posting instance and an open
 // entry window go on without a restart of the program, a write cut off midway leaves nothing and says to save
-// again, and a server that stays away is named with what to do. Each case runs on a cluster of its own, which
-// it stops and starts.
+// again, a save cut off before it wrote begins again by itself, and a server that stays away is named with what
+// to do. Each case runs on a cluster of its own, which it stops and starts.
 class tst_serverrestart : public QObject
 {
     Q_OBJECT
@@ -23,15 +24,22 @@ private slots:
     void cleanup();
     void postingInstanceGoesOn();
     void openWindowSavesAfterRestart();
+    void writeCutOffMidwaySaysSaveAgain_data();
     void writeCutOffMidwaySaysSaveAgain();
+    void cutAtTheWriteLockBeginsAgain();
+    void commitWhoseAnswerWasLostCountsAsSaved();
     void serverStayingAwayIsNamed();
 
 private:
     transin* openEntry();
+    // cut_once(): ends the server session that calls it the first time, as a restart does (a sequence, outside
+    // the transaction, counts the calls); cut() is the trigger that calls it.
+    static bool makeCut();
     // The stored documents and lines, as counts.
     static QString storedDocuments();
 
     std::unique_ptr<TestCluster> m_cluster;
+    std::unique_ptr<ServerRelay> m_relay;
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<GoodsFixture::ShownDesktop> m_desktop;
     QString m_key; // the item number of a goods of the demonstration data
@@ -60,6 +68,7 @@ void tst_serverrestart::cleanup()
             delete w;
     m_desktop.reset();
     m_folder.reset();
+    m_relay.reset();
     m_cluster.reset();
 }
 
@@ -72,6 +81,17 @@ transin* tst_serverrestart::openEntry()
     w->Choice->setFocus();
     QTest::keyClick(w->Choice, Qt::Key_Down);
     return w->lines()->count() == 1 && !w->Choice->currentText().isEmpty() ? w : nullptr;
+}
+
+bool tst_serverrestart::makeCut()
+{
+    QSqlQuery q(app().ODBCConn->db());
+    return q.exec(QStringLiteral("CREATE SEQUENCE cut_calls")) &&
+           q.exec(QStringLiteral("CREATE FUNCTION cut_once() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF nextval('cut_calls') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                                 "END $$")) &&
+           q.exec(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                 "PERFORM cut_once(); RETURN NEW; END $$"));
 }
 
 QString tst_serverrestart::storedDocuments()
@@ -128,19 +148,24 @@ void tst_serverrestart::openWindowSavesAfterRestart()
     QCOMPARE(messages.texts(), QStringList());
 }
 
+void tst_serverrestart::writeCutOffMidwaySaysSaveAgain_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("a line") << QStringLiteral("CREATE TRIGGER cut BEFORE INSERT ON List FOR EACH ROW EXECUTE FUNCTION cut()");
+    // A deferred trigger runs in the COMMIT: the server ends the session before the transaction is committed.
+    QTest::newRow("the commit") << QStringLiteral("CREATE CONSTRAINT TRIGGER cut AFTER INSERT ON Trans "
+                                                  "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION cut()");
+}
+
 // The connection cut while a document is written (the server ends the session, as a restart does): the server
 // rolls the transaction back whole, the document stays on the screen with the message, and saving again works.
 void tst_serverrestart::writeCutOffMidwaySaysSaveAgain()
 {
-    QSqlQuery q(app().ODBCConn->db());
-    QVERIFY(q.exec(QStringLiteral("CREATE SEQUENCE cut_once")));
-    // A sequence is outside the transaction: the second posting's lines are written as usual.
-    QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                  "IF nextval('cut_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
-                                  "RETURN NEW; END $$")));
-    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER cut BEFORE INSERT ON List FOR EACH ROW EXECUTE FUNCTION cut()")));
+    QFETCH(QString, trigger);
     QPointer<transin> w = openEntry();
     QVERIFY(w);
+    QVERIFY(makeCut());
+    QVERIFY(QSqlQuery(app().ODBCConn->db()).exec(trigger));
     const QString before = storedDocuments();
     const QStringList shown = lines(w);
     const QString number = w->TransCode->text();
@@ -157,6 +182,51 @@ void tst_serverrestart::writeCutOffMidwaySaysSaveAgain()
     accessKey(Qt::Key_S);
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
     QVERIFY(storedDocuments() != before);
+}
+
+// The connection cut while a save asks for the writers' lock, after its BEGIN: nothing is written yet, so the
+// save begins again on the restored connection and goes through at once.
+void tst_serverrestart::cutAtTheWriteLockBeginsAgain()
+{
+    QPointer<transin> w = openEntry();
+    QVERIFY(w);
+    QVERIFY(makeCut());
+    // The lock function of the session's own schema, found first on this session only: the restored one asks
+    // the server's.
+    QSqlQuery q(app().ODBCConn->db());
+    QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION pg_try_advisory_xact_lock(bigint) RETURNS boolean LANGUAGE plpgsql "
+                                  "AS $$ BEGIN PERFORM cut_once(); RETURN pg_catalog.pg_try_advisory_xact_lock($1); END $$")));
+    QVERIFY(q.exec(QStringLiteral("SET search_path = public, pg_catalog")));
+    const QString before = storedDocuments();
+    ScriptedPresenter messages;
+    accessKey(Qt::Key_S);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    QVERIFY(messages.waits.contains(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候...")));
+    QVERIFY(storedDocuments() != before);
+    QVERIFY(stockEqualsLines());
+}
+
+// The server carries out a save's COMMIT and the connection goes before its answer arrives: the restored
+// connection asks how the transaction ended, and the save counts as done, neither refused nor stored twice.
+void tst_serverrestart::commitWhoseAnswerWasLostCountsAsSaved()
+{
+    m_relay = std::make_unique<ServerRelay>(*m_folder->server());
+    QVERIFY(m_relay->listening());
+    QVERIFY(m_relay->server().write(m_folder->path()));
+    m_desktop.reset();
+    QVERIFY(m_folder->open());
+    m_desktop = std::make_unique<GoodsFixture::ShownDesktop>();
+    QPointer<transin> w = openEntry();
+    QVERIFY(w);
+    const int documents = storedCount(QStringLiteral("Trans"));
+    ScriptedPresenter messages;
+    m_relay->cutAnswerToNextCommit();
+    accessKey(Qt::Key_S);
+    QVERIFY(m_relay->answerCut());
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    QVERIFY(messages.waits.contains(QStringLiteral("与数据库服务器的连接断开了，正在重新连接，请稍候...")));
+    QCOMPARE(storedCount(QStringLiteral("Trans")), documents + 1);
+    QVERIFY(stockEqualsLines());
 }
 
 // A server that does not come back within the reconnect limit: the message names it, the reason and what to do;

@@ -143,14 +143,14 @@ void goToRow(storagerecount* w, int row)
     press(Qt::Key_Home, Qt::ControlModifier);
     for (int i = 0; i < row; ++i)
         press(Qt::Key_Down);
-    QCOMPARE(w->list()->current(), row);
+    QCOMPARE(w->TotalGrid1->view()->current(), row);
 }
 
 QStringList column(const storagerecount* w, const QString& field)
 {
     QStringList values;
-    for (int row = 0; row < w->list()->count(); ++row)
-        values << w->list()->value(field, row).toString();
+    for (int row = 0; row < w->TotalGrid1->view()->count(); ++row)
+        values << w->TotalGrid1->view()->value(field, row).toString();
     return values;
 }
 
@@ -159,8 +159,10 @@ QStringList shownKeys(const storagerecount* w)
     return column(w, QStringLiteral("编号"));
 }
 
+// The totals row as the next paint shows it: a change of rows is summed once the event loop runs.
 QStringList totals(const storagerecount* w)
 {
+    QCoreApplication::processEvents();
     QStringList texts;
     for (int col : {0, 3, CountedColumn, DifferenceColumn})
         texts << w->TotalGrid1->totalText(col);
@@ -171,8 +173,8 @@ QStringList totals(const storagerecount* w)
 QString bookTotal(const storagerecount* w)
 {
     Currency sum;
-    for (int row = 0; row < w->list()->count(); ++row)
-        sum += w->list()->currency(QStringLiteral("库存量"), row);
+    for (int row = 0; row < w->TotalGrid1->view()->count(); ++row)
+        sum += w->TotalGrid1->view()->currency(QStringLiteral("库存量"), row);
     return sum.toString(0);
 }
 
@@ -368,13 +370,13 @@ void tst_storagerecount::singleCount()
     if (arrivedMeanwhile) {
         std::unique_ptr<AppState> other = secondInstance();
         QVERIFY(
-            postStockIn(*other, m_w->list()->integer(QStringLiteral("GoodsId"), row), arrivedMeanwhile, "2"));
+            postStockIn(*other, m_w->TotalGrid1->view()->integer(QStringLiteral("GoodsId"), row), arrivedMeanwhile, "2"));
     }
     m_office->desktop->desktop->recount();
     const QString before = figures(*m_office);
     const int documents = storedCount(QStringLiteral("Trans"));
     const QString counter = setting(QStringLiteral("trans"));
-    const QString key = m_w->list()->text(QStringLiteral("编号"), row);
+    const QString key = m_w->TotalGrid1->view()->text(QStringLiteral("编号"), row);
 
     Presenter messages;
     if (answer.isEmpty())
@@ -388,7 +390,7 @@ void tst_storagerecount::singleCount()
     QCOMPARE(messages.shown.first().title, QStringLiteral("输入库存"));
     QCOMPARE(messages.proposed, QStringList{QStringLiteral("0")});
     QCOMPARE(m_w->TotalGrid1->cellText(row, 3), book);
-    QCOMPARE(m_w->list()->current(), row);
+    QCOMPARE(m_w->TotalGrid1->view()->current(), row);
     QVERIFY(stockEqualsLines());
     if (lines.isEmpty()) {
         QCOMPARE(storedCount(QStringLiteral("Trans")), documents);
@@ -457,7 +459,7 @@ void tst_storagerecount::fullCountOfTheShown()
     }
     accessKey('O');
     QCOMPARE(column(m_w, QStringLiteral("GoodsStorageTmp")), differences);
-    QCOMPARE(m_w->list()->current(), 0);
+    QCOMPARE(m_w->TotalGrid1->view()->current(), 0);
     messages.answer(Msg::Yes);
     accessKey('S');
 
@@ -660,7 +662,7 @@ void tst_storagerecount::quickFilter()
         press(Qt::Key_Backspace);
     QCOMPARE(shownKeys(m_w), shown);
     QCOMPARE(m_w->TotalGrid1->totalText(3), bookTotal(m_w));
-    QCOMPARE(m_w->list()->current(), shown.isEmpty() ? -1 : 0);
+    QCOMPARE(m_w->TotalGrid1->view()->current(), shown.isEmpty() ? -1 : 0);
 }
 
 void tst_storagerecount::failedWriteLeavesAll_data()

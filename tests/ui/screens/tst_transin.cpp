@@ -138,8 +138,8 @@ void tst_transin::lookUp()
     if (shown == QStringLiteral("?"))
         CustFixture::onModal<selectgoods>([&offered](selectgoods* d) {
             QCOMPARE(d->cFilter->text(), QStringLiteral("Z"));
-            for (int row = 0; row < d->goods()->count(); ++row)
-                offered << d->goods()->text(QStringLiteral("GoodsName"), row);
+            for (int row = 0; row < d->Xpgrid1->view()->count(); ++row)
+                offered << d->Xpgrid1->view()->text(QStringLiteral("GoodsName"), row);
             QTest::keyClick(d->cFilter, Qt::Key_Escape);
         });
     type(box, typed);
@@ -657,11 +657,11 @@ void tst_transin::pickDialogs()
     CustFixture::onModal<selectcust>(
         [this](selectcust* d) {
             QStringList names;
-            for (int row = 0; row < d->partners()->count(); ++row)
-                names << d->partners()->text(QStringLiteral("CustName"), row);
+            for (int row = 0; row < d->Xpgrid1->view()->count(); ++row)
+                names << d->Xpgrid1->view()->text(QStringLiteral("CustName"), row);
             QCOMPARE(names, (QStringList{QStringLiteral("得力文具店"), QStringLiteral("晨光批发部"),
                                          QStringLiteral("办公室"), QStringLiteral("新供货商")}));
-            QCOMPARE(d->partners()->integer(QStringLiteral("CustId"), 2), m_office->namesake);
+            QCOMPARE(d->Xpgrid1->view()->integer(QStringLiteral("CustId"), 2), m_office->namesake);
             keyClicks(d->cFilter, QStringLiteral("新"));
             QTest::keyClick(d->cFilter, Qt::Key_O, Qt::AltModifier);
         },

@@ -29,7 +29,7 @@ const QString Question = QStringLiteral("删除此单，此单中包含的其他
 QStringList codes(const translistreport* w)
 {
     QStringList c;
-    const ResultSet* j = w->journal();
+    const RowView* j = w->TotalGrid1->view();
     for (int row = 0; row < j->count(); ++row)
         c << j->textAt(j->rowIdAt(row), J::TransCode).toString();
     return c;
@@ -44,7 +44,7 @@ void goToDocument(translistreport* w, const QString& code)
     QVERIFY(row >= 0);
     for (int i = 0; i < row; ++i)
         press(w->TotalGrid1, Qt::Key_Down);
-    QCOMPARE(w->journal()->current(), row);
+    QCOMPARE(w->TotalGrid1->view()->current(), row);
 }
 
 } // namespace
@@ -170,7 +170,7 @@ void tst_TransListReport::quickFilterOnLongJournal()
     for (const QString& sql : statements)
         QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
     w->Ref->click();
-    QVERIFY(w->journal()->count() > 65536);
+    QVERIFY(w->TotalGrid1->view()->count() > 65536);
     GoodsFixture::keyIn(w->cFilter, QStringLiteral("cgwj"));
     QCOMPARE(codes(w).size(), partnerLines * (Copies + 1));
 }
@@ -256,7 +256,7 @@ void tst_TransListReport::deletionRefusedOrFailed()
     // An empty journal: 删除 does nothing.
     w->Reportdate1->dtp1->setDate(QDate(2024, 4, 1));
     w->Ref->click();
-    QVERIFY(w->journal()->isEmpty());
+    QVERIFY(w->TotalGrid1->view()->isEmpty());
     const int messages = m_office->presenter->shown.size();
     w->Delete1->click();
     QCOMPARE(m_office->presenter->shown.size(), messages);
@@ -292,7 +292,7 @@ void tst_TransListReport::screenshot()
     QVERIFY(m_office->start(TestFolder::Content::Demo));
     translistreport* w = openMonth();
     QVERIFY(w);
-    QVERIFY(!w->journal()->isEmpty());
+    QVERIFY(!w->TotalGrid1->view()->isEmpty());
     QVERIFY(ListScreenSupport::screenshot(*w, QStringLiteral("translistreport")));
 }
 

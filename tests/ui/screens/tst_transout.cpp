@@ -50,8 +50,8 @@ void tst_transout::offersRecipientsOnly()
     bool picked = false;
     CustFixture::onModal<selectcust>(
         [this](selectcust* d) {
-            QCOMPARE(d->partners()->count(), 1);
-            QCOMPARE(d->partners()->integer(QStringLiteral("CustId"), 0), m_office->recipient);
+            QCOMPARE(d->Xpgrid1->view()->count(), 1);
+            QCOMPARE(d->Xpgrid1->view()->integer(QStringLiteral("CustId"), 0), m_office->recipient);
             QCOMPARE(d->Xplist1->count(), 1);
             // By the pinyin initials of the contact person 王芳.
             keyClicks(d->cFilter, QStringLiteral("wf"));

@@ -94,7 +94,6 @@ void ChartPage::show(std::unique_ptr<ResultSet> rows, const QList<xpgrid::Column
         grid->setRecordSource(m_rows.get());
         if (!m_rows->isEmpty())
             m_rows->setCurrent(0);
-        grid->recount();
     }
     QChart* old = View->chart();
     View->setChart(chart ? chart : new QChart);

@@ -177,11 +177,11 @@ void cust::rebuild()
         const int name = shared->fieldIndex(u"CustTypeName"), id = shared->fieldIndex(u"CustTypeId"),
                   side = shared->fieldIndex(u"CustType");
         // Stored categories only, whatever the categories window has typed and not saved.
-        for (const MemoryCursor::Values& row : shared->storedRows()) {
-            if (row.at(side).toInt() != m_direction)
+        for (int row : shared->storedRowIds()) {
+            if (shared->originalAt(row, side).toInt() != m_direction)
                 continue;
-            typeRows.append({row.at(name), row.at(id)});
-            typeIds.insert(row.at(id).toInt());
+            typeRows.append({shared->originalAt(row, name), shared->originalAt(row, id)});
+            typeIds.insert(shared->originalAt(row, id).toInt());
         }
     }
     QVector<MemoryCursor::Values> partnerRows;
@@ -199,9 +199,7 @@ void cust::rebuild()
             partnerRows.append(std::move(copy));
         }
     }
-    // Emptied first, so that dropping the filter does not run it over the old rows.
-    m_list->load({});
-    m_list->clearFilter();
+    Xpgrid1->view()->clearFilter();
     m_list->load(std::move(partnerRows));
     m_types->load(std::move(typeRows));
 
@@ -231,9 +229,9 @@ void cust::ListClick()
     if (m_listing || selected.isEmpty())
         return;
     const int typeId = selected.first()->data(Qt::UserRole).toInt();
-    const int field = m_list->fieldIndex(u"CustTypeId");
-    m_list->setFilter(m_list->numberIs(field, typeId));
-    m_list->setCurrent(0);
+    RowView* shown = Xpgrid1->view();
+    shown->setFilter(shown->numberIs(shown->fieldIndex(u"CustTypeId"), typeId));
+    shown->setCurrent(0);
     Xpgrid1->viewport()->update();
 }
 

@@ -147,9 +147,10 @@ bool custedit::Init()
     if (const ca* types = app().CustType.get()) {
         const int name = types->fieldIndex(u"CustTypeName"), id = types->fieldIndex(u"CustTypeId"),
                   side = types->fieldIndex(u"CustType");
-        for (const MemoryCursor::Values& row : types->storedRows())
-            if (row.at(side).toInt() == m_direction)
-                CustTypeId->addItem(row.at(name).toString().trimmed(), row.at(id).toInt());
+        for (int row : types->storedRowIds())
+            if (types->originalAt(row, side).toInt() == m_direction)
+                CustTypeId->addItem(types->originalAt(row, name).toString().trimmed(),
+                                    types->originalAt(row, id).toInt());
     }
     CustTypeId->setCurrentIndex(-1);
     if (m_custId != 0) {

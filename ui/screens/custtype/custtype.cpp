@@ -4,7 +4,6 @@
 #include "ui/classlib/xplabel.h"
 #include "core/data/AppState.h"
 
-#include <QCloseEvent>
 
 custtype::custtype(int direction, QWidget* parent)
     : MasterDataForm({QStringLiteral("CustType"), QStringLiteral("CustTypeId"), QStringLiteral("Cust"),
@@ -22,19 +21,10 @@ custtype::custtype(int direction, QWidget* parent)
     resize(350, 300);
 }
 
-custtype::~custtype()
-{
-    release();
-}
-
 bool custtype::Init()
 {
-    // Only the window that opens restricts the shared cursor; one refused for its caption leaves it alone.
-    if (!openWindow(windowTitle(), this) && app().CustType) {
-        const int side = app().CustType->fieldIndex(u"CustType");
-        app().CustType->setFilter(app().CustType->numberIs(side, m_direction));
-        m_restricted = true;
-    }
+    RowView* shown = Xpgrid1->view();
+    shown->setFilter(shown->numberIs(shown->fieldIndex(u"CustType"), m_direction));
     return MasterDataForm::Init();
 }
 
@@ -46,21 +36,4 @@ void custtype::AddClick()
     // The new row stays in view until the next rebuild of the view, which it passes by its direction.
     if (rs && rs->count() > before)
         rs->setInteger(QStringLiteral("CustType"), m_direction);
-}
-
-void custtype::closeEvent(QCloseEvent* event)
-{
-    MasterDataForm::closeEvent(event);
-    if (event->isAccepted())
-        release();
-}
-
-void custtype::release()
-{
-    if (!m_restricted)
-        return;
-    m_restricted = false;
-    Xpgrid1->clearSort();
-    if (app().CustType)
-        app().CustType->clearFilter();
 }

@@ -8,8 +8,6 @@
 #include "ui/classlib/tree.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/GuardedDeletion.h"
-#include "core/datalib/ResultSet.h"
-#include "core/reports/GoodsList.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/proc/MessageLayer.h"
@@ -34,8 +32,7 @@ const QString Failure = QStringLiteral("删除失败！");
 
 goods::goods(QWidget* parent)
     : editform(parent), Tree1(new tree(Xpshape1)),
-      Label1(new xplabel(QStringLiteral("快速查找："), Xpshape1)), cFilter(new xptextbox(Xpshape1)),
-      m_list(new ResultSet(GoodsList::fields(), this))
+      Label1(new xplabel(QStringLiteral("快速查找："), Xpshape1)), cFilter(new xptextbox(Xpshape1))
 {
     setObjectName(QStringLiteral("goods"));
     setWindowTitle(QStringLiteral("货品资料"));
@@ -86,7 +83,8 @@ goods::goods(QWidget* parent)
     Xpgrid1->addColumn(QStringLiteral("成本价"), QStringLiteral("Goods.GoodsCost"), 70, QString(),
                        QStringLiteral("price"));
     Xpgrid1->addColumn(QStringLiteral("备注"), QStringLiteral("Goods.GoodsMemo"), 160);
-    Xpgrid1->setRecordSource(m_list);
+    // The shared goods cursor, which every commit keeps in step, through the grid's own view.
+    Xpgrid1->setRecordSource(app().Goods.get(), RowView::CurrentRow::Leaves);
     new QuickFilterBox(cFilter, Xpgrid1,
                        {QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"),
                         QStringLiteral("GoodsKey"), QStringLiteral("GoodsMemo"),
@@ -100,11 +98,6 @@ goods::goods(QWidget* parent)
         if (importdialog::run(SheetImport::Target::Goods, this))
             RefClick();
     });
-    // What the editors, postings and deletions commit reaches the list row by row.
-    connect(&app().Events, &DataEvents::changed, this, [this](const DataChange& change) {
-        if (app().Goods)
-            GoodsList::follow(*m_list, *app().Goods, change);
-    });
     Labels = new printer(Xpshape1);
     Labels->setObjectName(QStringLiteral("Labels"));
     Labels->setCaption(QStringLiteral("打印标签"), QLatin1Char('L'));
@@ -112,7 +105,7 @@ goods::goods(QWidget* parent)
     connect(Labels, &QPushButton::clicked, this, [this] { LabelClick(); });
     connect(Tree1, &tree::Click, this, [this](const QString& key) { TreeClick(key); });
     connect(Xpgrid1, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-        if (index.row() < m_list->count())
+        if (index.row() < Xpgrid1->view()->count())
             EditClick();
     });
     resize(700, 520);
@@ -120,19 +113,21 @@ goods::goods(QWidget* parent)
 
 void goods::LabelClick()
 {
+    // The goods as the grid shows them: its filter and order.
+    const RowView& shown = *Xpgrid1->view();
     QVector<int> listed;
-    listed.reserve(m_list->count());
-    for (int row = 0; row < m_list->count(); ++row)
-        listed << m_list->rowIdAt(row);
+    listed.reserve(shown.count());
+    for (int row = 0; row < shown.count(); ++row)
+        listed << shown.rowIdAt(row);
     QList<int> rows;
     for (const QModelIndex& index : Xpgrid1->selectionModel()->selectedRows())
-        if (index.row() < m_list->count())
+        if (index.row() < shown.count())
             rows << index.row();
     std::sort(rows.begin(), rows.end());
     QVector<int> selected;
     for (int row : rows)
-        selected << m_list->rowIdAt(row);
-    LabelPrintDialog::open(*m_list, listed, selected, this);
+        selected << shown.rowIdAt(row);
+    LabelPrintDialog::open(*Xpgrid1->view(), listed, selected, this);
 }
 
 void goods::openScreen(const QStringList&)
@@ -150,26 +145,22 @@ bool goods::Init()
 
 int goods::currentGoodsId() const
 {
-    return m_list->current() < 0 ? 0 : m_list->integer(QStringLiteral("GoodsId"));
-}
-
-bool goods::rebuild()
-{
-    // Every goods is shown again, whatever filter was in force.
-    m_list->clearFilter();
-    return app().ODBCConn && GoodsList::fill(*m_list, *app().ODBCConn);
+    const RowView& shown = *Xpgrid1->view();
+    return shown.current() < 0 ? 0 : shown.integer(QStringLiteral("GoodsId"));
 }
 
 void goods::showAll()
 {
-    m_list->clearFilter();
+    Xpgrid1->view()->clearFilter();
     Tree1->refreshtree();
 }
 
 void goods::RefClick()
 {
     ShowWait(QStringLiteral("系统正在汇总数据，请稍候..."));
-    const bool read = app().Goods && app().Goods->fill() && rebuild();
+    // Every goods is shown again, whatever filter was in force.
+    Xpgrid1->view()->clearFilter();
+    const bool read = app().Goods && app().Goods->fill();
     Tree1->refreshtree();
     ClearWait();
     if (!read)
@@ -195,7 +186,7 @@ void goods::EditClick()
         editor.exec();
     }
     showAll();
-    m_list->locate(QStringLiteral("GoodsId"), id);
+    Xpgrid1->view()->locate(QStringLiteral("GoodsId"), id);
 }
 
 void goods::DeleteClick()
@@ -220,5 +211,5 @@ void goods::ExcelClick()
 
 void goods::TreeClick(const QString& key)
 {
-    tree::filterByCategory(*m_list, key);
+    tree::filterByCategory(*Xpgrid1->view(), key);
 }

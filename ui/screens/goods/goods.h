@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/datalib/ResultSet.h"
 #include "ui/classlib/editform.h"
 
 #include <QStringList>
@@ -29,9 +28,6 @@ public:
     import_* Import; // 导入: goods from a spreadsheet
     xpcommand* Labels; // 打印标签: shelf labels for the listed or the selected goods
 
-    // The rows shown: rebuilt by every refresh, released with the window.
-    ResultSet* list() const { return m_list; }
-
     void setedit() override {}
     void setnoedit() override {}
 
@@ -55,10 +51,7 @@ protected:
     bool Init() override;
 
 private:
-    bool rebuild();
     // After an editor: every goods shown again, as after a refresh, without reading anything.
     void showAll();
     int currentGoodsId() const;
-
-    ResultSet* m_list;
 };

@@ -136,8 +136,8 @@ bool goodsedit::Init()
     // Stored categories only: one typed in the categories window and not yet saved is not offered.
     if (const ca* types = app().GoodsType.get()) {
         const int name = types->fieldIndex(u"GoodsTypeName"), id = types->fieldIndex(u"GoodsTypeId");
-        for (const MemoryCursor::Values& row : types->storedRows())
-            goodsTypeId->addItem(row.at(name).toString().trimmed(), row.at(id).toInt());
+        for (int row : types->storedRowIds())
+            goodsTypeId->addItem(types->originalAt(row, name).toString().trimmed(), types->originalAt(row, id).toInt());
     }
     if (m_mode == EditMode) {
         if (!GoodsRow.read(app().Goods.get(), m_goodsId))

@@ -81,7 +81,7 @@ void goodsreportbase::TreeClick(const QString& key)
 {
     if (!m_rows)
         return;
-    tree::filterByCategory(*m_rows, key);
+    tree::filterByCategory(*TotalGrid1->view(), key);
     TotalGrid1->viewport()->update();
 }
 

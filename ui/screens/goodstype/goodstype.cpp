@@ -52,21 +52,22 @@ goodstype::goodstype(QWidget* parent)
 
 bool goodstype::validate()
 {
-    MemoryCursor* rs = RecordSource();
-    if (!check->isChecked() || !rs)
+    if (!check->isChecked() || !RecordSource())
         return true;
-    // By GBK bytes, so that the first repeated name in ascending byte order is the one reported.
+    // In the grid's order, and by GBK bytes, so that the first repeated name in ascending byte order is the
+    // one reported, on its second row as the grid shows it.
+    RowView& shown = *Xpgrid1->view();
     QMap<QByteArray, QList<int>> rowsByName;
-    for (int row = 0; row < rs->count(); ++row)
-        rowsByName[Gbk::encode(comparedName(rs->text(QStringLiteral("GoodsTypeName"), row)))].append(row);
+    for (int row = 0; row < shown.count(); ++row)
+        rowsByName[Gbk::encode(comparedName(shown.text(QStringLiteral("GoodsTypeName"), row)))].append(row);
     for (auto it = rowsByName.cbegin(); it != rowsByName.cend(); ++it) {
         if (it->size() < 2)
             continue;
         const int second = it->at(1);
-        rs->setCurrent(second);
+        shown.setCurrent(second);
         Xpgrid1->setCurrentIndex(Xpgrid1->model()->index(second, 0));
         Xpgrid1->setFocus();
-        Msg::info(QStringLiteral("名称“") + rs->text(QStringLiteral("GoodsTypeName"), second).trimmed() +
+        Msg::info(QStringLiteral("名称“") + shown.text(QStringLiteral("GoodsTypeName"), second).trimmed() +
                   QStringLiteral("”重复！"));
         return false;
     }

@@ -152,7 +152,6 @@ void inoutreport::RefClick()
     TotalGrid2->setRecordSource(nullptr);
     const ReportPeriod::Range range = Reportdate1->period();
     ODBCConn& conn = *app().ODBCConn;
-    m_detail->clearFilter();
     m_linkedKey.reset();
     const bool ok = m_query.fillSummary(conn, *m_summary, range) && m_query.fillDetail(conn, *m_detail, range);
     m_summaryRowId = m_summary->current() >= 0 ? m_summary->rowIdAt(m_summary->current()) : -1;
@@ -178,8 +177,9 @@ void inoutreport::summaryRowChanged(int row)
     if (m_linkedKey == key)
         return;
     m_linkedKey = key;
-    m_detail->setFilter(m_detail->numberIs(Q::DetailGroupKey, key));
-    m_detail->setCurrent(0);
+    RowView* lines = TotalGrid2->view();
+    lines->setFilter(lines->numberIs(Q::DetailGroupKey, key));
+    lines->setCurrent(0);
     TotalGrid2->viewport()->update();
 }
 

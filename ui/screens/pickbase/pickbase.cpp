@@ -6,7 +6,6 @@
 #include "ui/classlib/xpgrid.h"
 #include "ui/classlib/xplabel.h"
 #include "ui/classlib/xptextbox.h"
-#include "core/datalib/Schema.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -44,7 +43,7 @@ pickbase::pickbase(const QString& idField, QWidget* parent)
     connect(Select, &QPushButton::clicked, this, [this] { SelectClick(); });
     connect(Cancel1, &QPushButton::clicked, this, &QWidget::close);
     connect(Xpgrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (const TableSource* rows = Xpgrid1->RecordSource(); rows && index.row() < rows->count())
+        if (index.row() < Xpgrid1->view()->count())
             SelectClick();
     });
     resize(880, 460);
@@ -59,10 +58,10 @@ bool pickbase::Init()
 
 void pickbase::SelectClick()
 {
-    const TableSource* rows = Xpgrid1->RecordSource();
-    if (!rows || rows->current() < 0)
+    const RowView& rows = *Xpgrid1->view();
+    if (rows.current() < 0)
         return;
-    m_result = int(rows->numberAt(rows->rowIdAt(rows->current()), rows->fieldIndex(m_idField)));
+    m_result = int(rows.numberAt(rows.currentRowId(), rows.fieldIndex(m_idField)));
     close();
 }
 
@@ -101,32 +100,4 @@ bool pickbase::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return xpform::eventFilter(watched, event);
-}
-
-FieldList pickbase::schemaFields(const QStringList& names)
-{
-    FieldList fields;
-    for (const QString& name : names)
-        fields.append(*Schema::field(name));
-    return fields;
-}
-
-QVector<MemoryCursor::Values> pickbase::copyRows(const MemoryCursor& source, const QStringList& names,
-                                                 const std::function<bool(int rowId)>& keep)
-{
-    QVector<int> from;
-    for (const QString& name : names)
-        from.append(source.fieldIndex(name));
-    QVector<MemoryCursor::Values> rows;
-    rows.reserve(source.count());
-    for (int row = 0; row < source.count(); ++row) {
-        const int rowId = source.rowIdAt(row);
-        if (keep && !keep(rowId))
-            continue;
-        MemoryCursor::Values copy(from.size());
-        for (int i = 0; i < from.size(); ++i)
-            copy[i] = source.valueAt(rowId, from[i]);
-        rows.append(std::move(copy));
-    }
-    return rows;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "ui/classlib/xpform.h"
-#include "core/datalib/MemoryCursor.h"
 
 #include <QBoxLayout>
-#include <functional>
 
 class cancel;
 class over;
@@ -13,7 +11,8 @@ class xplabel;
 class xptextbox;
 
 // The frame of the modal pick dialogs "选择": a quick-filter box over a read-only grid, a list of groups
-// beside them that the dialog places, and 选择 / 放弃. The dialog hands back the id of the row picked, 0 when
+// beside them that the dialog places, and 选择 / 放弃. The grid shows a shared cursor through a view of its
+// own, which leaves the cursor's current row alone. The dialog hands back the id of the row picked, 0 when
 // nothing was picked:
 //
 //   selectgoods dialog(this);
@@ -34,7 +33,7 @@ public:
 
     int result() const { return m_result; }
 
-    // 选择: the current row's id, and the dialog closes; nothing while no row is current.
+    // 选择: the id of the grid's current row, and the dialog closes; nothing while no row is current.
     void SelectClick();
 
 protected:
@@ -43,14 +42,6 @@ protected:
 
     // The place of the group list, left of the filter and the grid.
     QHBoxLayout* const sideLayout;
-
-    // The fields by name, with their types in the database.
-    static FieldList schemaFields(const QStringList& names);
-    // The named fields of the rows of a shared cursor that `keep` accepts (every row without it), in the
-    // cursor's order: the dialog's own copy, released with it.
-    static QVector<MemoryCursor::Values>
-    copyRows(const MemoryCursor& source, const QStringList& names,
-             const std::function<bool(int rowId)>& keep = {});
 
     bool Init() override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -144,7 +144,6 @@ void purchasesuggestion::RefClick()
         if (!m_summary->isEmpty())
             m_summary->setCurrent(0);
         linkSupplier(m_summary->current());
-        TotalGrid1->recount();
     }
     ClearWait();
     if (!result)
@@ -156,11 +155,10 @@ void purchasesuggestion::linkSupplier(int row)
     if (!m_detail)
         return;
     const qint64 custId = row >= 0 ? m_summary->numberAt(m_summary->rowIdAt(row), P::SupplierId) : 0;
-    m_detail->setFilter(m_detail->numberIs(P::CustId, custId));
-    if (!m_detail->isEmpty())
-        m_detail->setCurrent(0);
+    RowView* lines = TotalGrid2->view();
+    lines->setFilter(lines->numberIs(P::CustId, custId));
+    lines->setCurrent(0);
     TotalGrid2->viewport()->update();
-    TotalGrid2->recount();
 }
 
 transin* purchasesuggestion::GenerateClick()

@@ -14,15 +14,6 @@
 
 namespace {
 
-const QStringList& partnerFields()
-{
-    static const QStringList names = {
-        QStringLiteral("CustName"),   QStringLiteral("CustContName"), QStringLiteral("CustPhone"),
-        QStringLiteral("CustMobile"), QStringLiteral("CustAddress"),  QStringLiteral("CustPinYin"),
-        QStringLiteral("CustMemo"),   QStringLiteral("CustTypeId"),   QStringLiteral("CustId")};
-    return names;
-}
-
 // Reports a category chosen from the keyboard as well as with the mouse: moving to another entry, or
 // confirming the current one with Enter or Space.
 class CategoryList : public xplist
@@ -46,8 +37,7 @@ protected:
 } // namespace
 
 selectcust::selectcust(int custType, QWidget* parent)
-    : pickbase(QStringLiteral("CustId"), parent), Xplist1(new CategoryList(this)),
-      m_partners(new MemoryCursor(schemaFields(partnerFields()), this))
+    : pickbase(QStringLiteral("CustId"), parent), Xplist1(new CategoryList(this))
 {
     setObjectName(QStringLiteral("selectcust"));
     Xplist1->setObjectName(QStringLiteral("Xplist1"));
@@ -67,9 +57,8 @@ selectcust::selectcust(int custType, QWidget* parent)
     Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("CustPinYin"), 65);
     Xpgrid1->addColumn(QStringLiteral("备注"), QStringLiteral("CustMemo"), 90);
     build(custType);
-    Xpgrid1->setRecordSource(m_partners);
 
-    const int contact = m_partners->fieldIndex(u"CustContName");
+    const int contact = Xpgrid1->view()->fieldIndex(u"CustContName");
     new QuickFilterBox(cFilter, Xpgrid1,
                        {QStringLiteral("CustName"), QStringLiteral("CustPinYin"), QStringLiteral("CustPhone"),
                         QStringLiteral("CustAddress"), QStringLiteral("CustContName"),
@@ -89,9 +78,9 @@ QList<std::pair<int, QString>> selectcust::categories(int custType)
     if (const ca* types = app().CustType.get()) {
         const int name = types->fieldIndex(u"CustTypeName"), id = types->fieldIndex(u"CustTypeId"),
                   side = types->fieldIndex(u"CustType");
-        for (const MemoryCursor::Values& row : types->storedRows())
-            if (row.at(side).toInt() == custType)
-                found.append({row.at(id).toInt(), row.at(name).toString().trimmed()});
+        for (int row : types->storedRowIds())
+            if (types->originalAt(row, side).toInt() == custType)
+                found.append({types->originalAt(row, id).toInt(), types->originalAt(row, name).toString().trimmed()});
     }
     return found;
 }
@@ -105,18 +94,19 @@ void selectcust::build(int custType)
         item->setData(Qt::UserRole, id);
     }
     const ca* partners = app().Cust.get();
+    Xpgrid1->setRecordSource(app().Cust.get(), RowView::CurrentRow::Leaves);
     if (!partners)
         return;
     const int typeField = partners->fieldIndex(u"CustTypeId");
-    m_partners->load(copyRows(*partners, partnerFields(), [&](int rowId) {
+    Xpgrid1->view()->setScope([partners, typeField, ofDirection](int rowId) {
         return ofDirection.contains(int(partners->numberAt(rowId, typeField)));
-    }));
+    });
 }
 
 void selectcust::CategoryClick(int custTypeId)
 {
-    const int field = m_partners->fieldIndex(u"CustTypeId");
-    m_partners->setFilter(m_partners->numberIs(field, custTypeId));
-    m_partners->setCurrent(0);
+    RowView* shown = Xpgrid1->view();
+    shown->setFilter(shown->numberIs(shown->fieldIndex(u"CustTypeId"), custTypeId));
+    shown->setCurrent(0);
     Xpgrid1->viewport()->update();
 }

@@ -6,7 +6,6 @@
 #include <QString>
 #include <utility>
 
-class MemoryCursor;
 class xplist;
 
 // The partner pick dialog: the partners of one direction (recipients or suppliers) with their categories in
@@ -20,14 +19,12 @@ public:
 
     xplist* const Xplist1;
 
-    MemoryCursor* partners() const { return m_partners; }
     // The partner categories of a direction as the shared cursor holds them: id and name, in its order.
     static QList<std::pair<int, QString>> categories(int custType);
     // A category of the list: only its partners, the first of them current.
     void CategoryClick(int custTypeId);
 
 private:
+    // The categories of the direction into the list, and the grid limited to their partners.
     void build(int custType);
-
-    MemoryCursor* m_partners;
 };

@@ -7,22 +7,8 @@
 #include "ui/classlib/xptextbox.h"
 #include "core/data/AppState.h"
 
-namespace {
-
-const QStringList& goodsFields()
-{
-    static const QStringList names = {
-        QStringLiteral("GoodsName"), QStringLiteral("GoodsUnits"),   QStringLiteral("GoodsKey"),
-        QStringLiteral("GoodsCode"), QStringLiteral("GoodsStorage"), QStringLiteral("GoodsPinYin"),
-        QStringLiteral("GoodsMemo"), QStringLiteral("GoodsId"),      QStringLiteral("GoodsTypeId")};
-    return names;
-}
-
-} // namespace
-
 selectgoods::selectgoods(QWidget* parent)
-    : pickbase(QStringLiteral("GoodsId"), parent), Tree1(new tree(this)),
-      m_goods(new MemoryCursor(schemaFields(goodsFields()), this))
+    : pickbase(QStringLiteral("GoodsId"), parent), Tree1(new tree(this))
 {
     setObjectName(QStringLiteral("selectgoods"));
     Tree1->setObjectName(QStringLiteral("Tree1"));
@@ -40,9 +26,7 @@ selectgoods::selectgoods(QWidget* parent)
                        QStringLiteral("amount"));
     Xpgrid1->addColumn(QStringLiteral("拼音首字"), QStringLiteral("GoodsPinYin"), Xpgrid1->codeWidth());
     Xpgrid1->addColumn(QStringLiteral("备注"), QStringLiteral("GoodsMemo"), 100);
-    if (const ca* shared = app().Goods.get())
-        m_goods->load(copyRows(*shared, goodsFields()));
-    Xpgrid1->setRecordSource(m_goods);
+    Xpgrid1->setRecordSource(app().Goods.get(), RowView::CurrentRow::Leaves);
     // The remark is searched too, though the tooltip does not name it.
     new QuickFilterBox(cFilter, Xpgrid1,
                        {QStringLiteral("GoodsName"), QStringLiteral("GoodsPinYin"),
@@ -54,13 +38,6 @@ selectgoods::selectgoods(QWidget* parent)
 
 void selectgoods::TreeClick(const QString& key)
 {
-    const int typeId = tree::idOf(key);
-    if (typeId == 0) {
-        m_goods->clearFilter();
-    } else {
-        const int field = m_goods->fieldIndex(u"GoodsTypeId");
-        m_goods->setFilter(m_goods->numberIs(field, typeId));
-    }
-    m_goods->setCurrent(0);
+    tree::filterByCategory(*Xpgrid1->view(), key);
     Xpgrid1->viewport()->update();
 }

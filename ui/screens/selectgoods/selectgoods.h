@@ -2,7 +2,6 @@
 
 #include "ui/screens/pickbase/pickbase.h"
 
-class MemoryCursor;
 class tree;
 
 // The goods pick dialog: every goods, with the category tree beside the list. Works on the shared cursors as
@@ -15,10 +14,6 @@ public:
 
     tree* const Tree1;
 
-    MemoryCursor* goods() const { return m_goods; }
     // A tree node: the goods of that very category (not of its sub-categories); the root shows every goods.
     void TreeClick(const QString& key);
-
-private:
-    MemoryCursor* m_goods;
 };

@@ -141,9 +141,9 @@ void storagecount::linkCategory(int row)
     if (typeId == m_linkedType)
         return;
     m_linkedType = typeId;
-    m_detail->setFilter(m_detail->numberIs(StorageCountQuery::GoodsTypeId, typeId));
-    if (!m_detail->isEmpty())
-        m_detail->setCurrent(0);
+    RowView* goods = TotalGrid2->view();
+    goods->setFilter(goods->numberIs(StorageCountQuery::GoodsTypeId, typeId));
+    goods->setCurrent(0);
     TotalGrid2->viewport()->update();
 }
 

@@ -166,11 +166,6 @@ storagerecount::storagerecount(QWidget* parent)
     new QuickFilterBox(cFilter, TotalGrid1,
                        {Name, QStringLiteral("GoodsPinYin"), Key, QStringLiteral("GoodsCode")});
 
-    // Typed counts, computed differences and the book stock of a single count show in the totals at once.
-    connect(m_list, &MemoryCursor::rowChanged, this, [this] {
-        if (!m_bulk)
-            TotalGrid1->recount();
-    });
     connect(Ref, &QPushButton::clicked, this, &storagerecount::RefClick);
     connect(Add1, &QPushButton::clicked, this, &storagerecount::Add1Click);
     connect(Edit1, &QPushButton::clicked, this, &storagerecount::Edit1Click);
@@ -233,12 +228,10 @@ void storagerecount::rebuild()
 void storagerecount::RefClick()
 {
     ShowWait();
-    // Detached while the rows are replaced; the rows come back in the order the goods were loaded.
+    // The rows come back in the order the goods were loaded.
     TotalGrid1->clearSort();
-    TotalGrid1->setRecordSource(nullptr);
     const bool read = app().Goods && app().Goods->fill();
     rebuild();
-    TotalGrid1->setRecordSource(m_list);
     ClearWait();
     if (!read)
         DataErr();
@@ -275,9 +268,10 @@ void storagerecount::Edit1Click()
 {
     setCounting(true);
     TotalGrid1->setFocus();
-    const int row = std::max(0, m_list->current());
+    const RowView& shown = *TotalGrid1->view();
+    const int row = std::max(0, shown.current());
     for (int col = 0; col < TotalGrid1->columnCount(); ++col)
-        if (row < m_list->count() && TotalGrid1->columnField(col) == Counted)
+        if (row < shown.count() && TotalGrid1->columnField(col) == Counted)
             TotalGrid1->setCurrentIndex(TotalGrid1->model()->index(row, col));
 }
 
@@ -286,21 +280,19 @@ void storagerecount::Over1Click()
     const int book = m_list->fieldIndex(Book);
     const int counted = m_list->fieldIndex(Counted);
     const int difference = m_list->fieldIndex(Difference);
-    m_bulk = true;
     for (int row = 0; row < m_list->count(); ++row) {
         const Currency d = Currency::fromTicks(m_list->value(row, counted).toLongLong()) -
                            Currency::fromTicks(m_list->value(row, book).toLongLong());
         m_list->setValue(row, difference, qlonglong(d.ticks()));
     }
-    m_bulk = false;
-    m_list->setCurrent(0);
+    TotalGrid1->view()->setCurrent(0);
     TotalGrid1->viewport()->update();
-    TotalGrid1->recount();
 }
 
 void storagerecount::Save1Click()
 {
-    if (m_list->isEmpty()) {
+    const RowView& shown = *TotalGrid1->view();
+    if (shown.isEmpty()) {
         Msg::error(QStringLiteral("没有可保存的数据！"));
         return;
     }
@@ -310,9 +302,9 @@ void storagerecount::Save1Click()
                  QStringLiteral("提醒"), Msg::Icon::Question, Msg::Yes | Msg::No) != Msg::Yes)
         return;
     QList<StockPosting::Count> counts;
-    counts.reserve(m_list->count());
-    for (int row = 0; row < m_list->count(); ++row)
-        counts.append({m_list->integer(GoodsId, row), m_list->currency(Counted, row)});
+    counts.reserve(shown.count());
+    for (int row = 0; row < shown.count(); ++row)
+        counts.append({shown.integer(GoodsId, row), shown.currency(Counted, row)});
     switch (StockPosting(app()).countAll(counts)) {
     case StockPosting::Outcome::Saved:
         break;
@@ -352,6 +344,6 @@ void storagerecount::Cancel1Click()
 
 void storagerecount::TreeClick(const QString& key)
 {
-    tree::filterByCategory(*m_list, key);
+    tree::filterByCategory(*TotalGrid1->view(), key);
     TotalGrid1->viewport()->update();
 }

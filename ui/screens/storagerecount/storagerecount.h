@@ -79,5 +79,4 @@ private:
     MemoryCursor* m_list;
     const int m_amountDec;
     bool m_counting = false;
-    bool m_bulk = false; // a change of many rows recomputes the totals once, at its end
 };

@@ -251,7 +251,6 @@ void transbase::startDocument()
     setChoiceValue(chosen);
     drawNumber();
     clearEntry();
-    Xpgrid1->recount();
     GoodsKey->setFocus();
 }
 
@@ -510,7 +509,6 @@ void transbase::AddClick()
         appendLine(row, quantity, unitPrice, total);
     }
     clearEntry();
-    Xpgrid1->recount();
     Xpgrid1->viewport()->update();
     GoodsKey->setFocus();
 }
@@ -522,7 +520,6 @@ void transbase::DeleteClick()
     if (!Msg::confirm(QStringLiteral("确定要删除此行吗？")))
         return;
     m_lines->remove();
-    Xpgrid1->recount();
     Xpgrid1->viewport()->update();
 }
 

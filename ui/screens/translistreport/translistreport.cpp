@@ -131,11 +131,10 @@ translistreport* translistreport::openForGoods(const ReportPeriod::Range& range,
     w->Reportdate1->dtp1->setDate(range.first);
     w->Reportdate1->dtp2->setDate(range.last);
     w->RefClick();
-    w->m_journal->setFilter(w->m_journal->numberIs(J::GoodsId, goodsId));
-    if (!w->m_journal->isEmpty())
-        w->m_journal->setCurrent(0);
+    RowView* shown = w->TotalGrid1->view();
+    shown->setFilter(shown->numberIs(J::GoodsId, goodsId));
+    shown->setCurrent(0);
     w->TotalGrid1->viewport()->update();
-    w->TotalGrid1->recount();
     return w;
 }
 
@@ -164,7 +163,6 @@ void translistreport::RefClick()
 {
     ShowWait(QStringLiteral("正在刷新数据..."));
     TotalGrid1->setRecordSource(nullptr);
-    m_journal->clearFilter();
     const bool ok = J::fill(*app().ODBCConn, *m_journal, Reportdate1->period(), kind());
     if (ok)
         TotalGrid1->setRecordSource(m_journal);
@@ -202,6 +200,6 @@ void translistreport::Excel1Click()
 
 void translistreport::TreeClick(const QString& key)
 {
-    tree::filterByCategory(*m_journal, key);
+    tree::filterByCategory(*TotalGrid1->view(), key);
     TotalGrid1->viewport()->update();
 }

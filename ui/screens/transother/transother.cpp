@@ -51,8 +51,8 @@ void transother::buildChoices()
     // Stored types only: one typed in the types window and not yet saved is not offered.
     const int name = kinds->fieldIndex(u"TransTypeName"), id = kinds->fieldIndex(u"TransTypeId");
     QList<std::pair<QString, int>> byName;
-    for (const MemoryCursor::Values& row : kinds->storedRows())
-        byName.append({row.at(name).toString().trimmed(), row.at(id).toInt()});
+    for (int row : kinds->storedRowIds())
+        byName.append({kinds->originalAt(row, name).toString().trimmed(), kinds->originalAt(row, id).toInt()});
     std::stable_sort(byName.begin(), byName.end(),
                      [](const auto& a, const auto& b) { return Gbk::compare(a.first, b.first) < 0; });
     for (const auto& [name, id] : byName)
