@@ -108,7 +108,7 @@ int main(int argc, char** argv)
             }
             ms.append(double(t.nsecsElapsed()) / 1e6);
         }
-        report(what, ms, cursor->count());
+        report(what, ms, grid->view()->count());
     };
 
     run("natural order");

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             }));
         }
         report(what, typing, limit);
-        std::printf("  %d rows pass \"%s\"\n", w->journal()->count(), qPrintable(typed));
+        std::printf("  %d rows pass \"%s\"\n", w->TotalGrid1->view()->count(), qPrintable(typed));
         w->cFilter->clear();
     };
 
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     }
     choose(w->Reportdate1, ReportPeriod::Today);
     w->TotalGrid1->setFocus();
-    w->journal()->setCurrent(0);
+    w->TotalGrid1->view()->setCurrent(0);
     Figures deleting;
     presenter.answer = Msg::Yes;
     deleting.ms.append(timed([&] {

@@ -93,6 +93,10 @@ public:
     // Deletes the row (pending); it leaves the view at once and the next row becomes current.
     void remove(int row = -1);
 
+    // A filter only reads the cells and states, which nothing changes while a view filters: a long cursor may
+    // be asked from several threads.
+    bool prepareFilterPass() const override { return true; }
+
     using TableSource::find;
     int find(const std::function<bool(int rowId)>& test, int from = 0) const;
 

@@ -1,4 +1,5 @@
 #include "core/data/AppState.h"
+#include "core/datalib/MemoryCursor.h"
 #include "core/datalib/QuickFilter.h"
 #include "core/datalib/ResultSet.h"
 #include "core/datalib/RowView.h"
@@ -23,6 +24,7 @@ private slots:
     void orderFilterAndTotals();
     void quickFilterFollowsRefill();
     void longListFilteredInParts();
+    void longCursorFilteredInParts();
     void mergesByKey();
     void removesRowsHiddenOrShown();
 
@@ -173,6 +175,27 @@ void tst_ResultSet::longListFilteredInParts()
     for (int id = 0; id < Rows; ++id)
         expected += id % 2 == 0 || id % 7 == 0;
     QCOMPARE(v.count(), expected);
+}
+
+void tst_ResultSet::longCursorFilteredInParts()
+{
+    // An editing cursor as long as a large office's goods is asked in parts as well, with the same answer.
+    constexpr int Rows = 100000;
+    MemoryCursor goods({{QStringLiteral("GoodsId"), FieldType::Integer}, {QStringLiteral("GoodsName"), FieldType::Text}});
+    QVector<MemoryCursor::Values> rows;
+    rows.reserve(Rows);
+    for (int id = 0; id < Rows; ++id)
+        rows.append({id, id % 7 == 0 ? QStringLiteral("复印纸%1").arg(id % 1000) : QStringLiteral("笔%1").arg(id)});
+    goods.load(std::move(rows));
+    RowView v;
+    v.setSource(&goods);
+    v.setFilter(QuickFilter::build(v, QStringLiteral("fyz"),
+                                   {QuickFilter::Source::translated(QStringLiteral("GoodsName"),
+                                                                    [](QStringView name) { return TOPY(name.toString()); })},
+                                   false));
+    QCOMPARE(v.count(), (Rows + 6) / 7);
+    for (int row = 0; row < v.count(); ++row)
+        QCOMPARE(v.numberAt(v.rowIdAt(row), 0), qint64(row) * 7);
 }
 
 void tst_ResultSet::mergesByKey()
