@@ -65,4 +65,18 @@ inline double residentMiB()
     return statusMiB("VmRSS:");
 }
 
+// The most the process has held since the last resetPeak() (or its start).
+inline double peakMiB()
+{
+    return statusMiB("VmHWM:");
+}
+
+// Starts the peak of the resident memory again from the memory now.
+inline void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 } // namespace BenchTiming

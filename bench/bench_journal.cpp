@@ -19,25 +19,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 
 #include <cstdio>
 
 using namespace BenchTiming;
 
 namespace {
-
-// Resident memory of the process, in MB, from /proc.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
 
 void choose(reportdate* selector, ReportPeriod::Kind kind)
 {
@@ -97,7 +84,7 @@ int main(int argc, char** argv)
         delete w;
     }
 
-    const double before = residentMb();
+    const double before = residentMiB();
     auto* w = BenchProgram::openFromDesktop<translistreport>(QStringLiteral("◎ 库存变动流水帐"),
                                                              QStringLiteral("库存变动流水帐"));
     if (!w) {
@@ -127,7 +114,7 @@ int main(int argc, char** argv)
 
     report("journal, all dates, 刷新 to drawn grid", refreshes(w->Reportdate1, ReportPeriod::All, repaint), 3000);
     std::printf("  %d lines, resident memory %.0f MB (%.0f MB before the journal opened)\n",
-                w->journal()->rowCount(), residentMb(), before);
+                w->journal()->rowCount(), residentMiB(), before);
     keystrokes("journal, all dates, one quick-filter keystroke, redrawn", 300);
     Figures sorting;
     for (int run = 0; run < 3; ++run)
@@ -155,11 +142,11 @@ int main(int argc, char** argv)
     std::printf("  %d lines left today\n", w->journal()->rowCount());
     // The closed window's memory goes back to the system: within 30 MB of where it started.
     choose(w->Reportdate1, ReportPeriod::All);
-    std::printf("  resident memory %.0f MB with the journal of all dates open again\n", residentMb());
+    std::printf("  resident memory %.0f MB with the journal of all dates open again\n", residentMiB());
     w->close();
     delete w;
     QApplication::processEvents();
-    const double closed = residentMb();
+    const double closed = residentMiB();
     std::printf("resident memory after the journal closed: %.0f MB (%.0f MB before it opened) %s\n", closed, before,
                 closed - before <= 30 ? "ok" : "OVER");
     return 0;

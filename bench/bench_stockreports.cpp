@@ -21,33 +21,12 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QFile>
 
 #include <cstdio>
 
 using namespace BenchTiming;
 
 namespace {
-
-// A figure of /proc/self/status in kB.
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Starts the peak of the resident memory again from the memory now.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // The documents' last year, and every day.
 ReportPeriod::Range lastYear()
@@ -91,7 +70,7 @@ int main(int argc, char** argv)
     report("StockWarningQuery, overstock list",
            repeated(5, [&] { StockWarningQuery(conn).run(StockWarningQuery::List::Overstock); }), 300);
 
-    const long desktopKb = statusKb("VmRSS:");
+    const double desktop = residentMiB();
     resetPeak();
     auto* dynamic = BenchProgram::openFromDesktop<storagecountdynamic>(QStringLiteral("◇ 万能库存报表"),
                                                                        QStringLiteral("万能库存报表"));
@@ -109,10 +88,9 @@ int main(int argc, char** argv)
     };
     report("万能库存报表 刷新, one year, drawn", refresh(year), 500);
     report("万能库存报表 刷新, 显示所有, drawn", refresh(all), 500);
-    const long peakKb = statusKb("VmHWM:");
+    const double peak = peakMiB() - desktop;
     std::printf("%-52s %8.1f MB above the desktop (limit 100 MB) %s\n",
-                "peak memory of the open movement summary", double(peakKb - desktopKb) / 1024,
-                peakKb - desktopKb <= 100 * 1024 ? "ok" : "OVER");
+                "peak memory of the open movement summary", peak, peak <= 100 ? "ok" : "OVER");
     delete dynamic;
     QApplication::processEvents();
 

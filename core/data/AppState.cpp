@@ -4,6 +4,7 @@
 #include "core/data/SharedAdapters.h"
 #include "core/data/SettingsStore.h"
 #include "core/data/WorkFolder.h"
+#include "core/proc/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,6 +129,13 @@ void AppState::removeLeftovers()
         return;
     WorkFolder::removeLeftovers(ODBCConn->databasePath(), {backupFolder(), path(QStringLiteral("sysbak"))},
                                 !ODBCConn->othersOnFile());
+}
+
+void AppState::giveBackMemory()
+{
+    if (ODBCConn)
+        ODBCConn->dropFileMap();
+    giveBackFreedMemory();
 }
 
 void AppState::close()

@@ -69,6 +69,9 @@ public:
     // Removes what interrupted backups, restores and clearings left beside the data and in the backup folders
     // (WorkFolder): at start, once ScreenSettings has named the backup folder.
     void removeLeftovers();
+    // Gives back to the system what a closed report window leaves held: the memory the allocator keeps after
+    // freeing it and the pages of the database file the reports read through the map.
+    void giveBackMemory();
     // Closes the connection and drops the cursors (the end of a run, or a test).
     void close();
 

@@ -10,18 +10,18 @@ std::optional<DailyFigures> DailyFigures::read(const QDate& today, ODBCConn* con
     figures.alias = QStringLiteral("dailyfigures");
     // Today's lines are found through the date index of the documents; the goods are read once for the stock
     // and both limit counts. The counts take only goods of a stored category, as the warning report lists
-    // them, so that the figure and the report it opens agree; the category is looked up only for the few goods
-    // outside a limit.
+    // them, so that the figure and the report it opens agree. A count's filter calls the aggregate only for the
+    // goods outside a limit, and only those look their category up, in the categories' key.
     figures.selectCmd = QStringLiteral(
         "SELECT g.StockOnHand, d.TodayOut, d.TodayIn, g.BelowLimit, g.AboveLimit FROM "
         "(SELECT COALESCE(SUM(x.GoodsStorage), 0) AS StockOnHand, "
-        "COALESCE(SUM(CASE WHEN x.GoodsStorage < x.GoodsDownStorage AND %1 THEN 1 ELSE 0 END), 0) AS BelowLimit, "
-        "COALESCE(SUM(CASE WHEN x.GoodsStorage > x.GoodsUpStorage AND %1 THEN 1 ELSE 0 END), 0) AS AboveLimit "
+        "COUNT(*) FILTER (WHERE x.GoodsStorage < x.GoodsDownStorage AND %1) AS BelowLimit, "
+        "COUNT(*) FILTER (WHERE x.GoodsStorage > x.GoodsUpStorage AND %1) AS AboveLimit "
         "FROM Goods AS x) AS g, "
         "(SELECT COALESCE(-SUM(CASE WHEN l.ListCount < 0 THEN l.ListCount END), 0) AS TodayOut, "
         "COALESCE(SUM(CASE WHEN l.ListCount > 0 THEN l.ListCount END), 0) AS TodayIn "
         "FROM Trans AS t JOIN List AS l ON l.TransId = t.TransId WHERE t.TransDate = :today) AS d")
-        .arg(QStringLiteral("EXISTS (SELECT 1 FROM GoodsType AS c WHERE c.GoodsTypeId = x.GoodsTypeId)"));
+        .arg(QStringLiteral("x.GoodsTypeId IN (SELECT GoodsTypeId FROM GoodsType)"));
     figures.params = {{QStringLiteral("today"), today}};
     for (const char* column : {"StockOnHand", "TodayOut", "TodayIn"})
         figures.setFieldType(QLatin1String(column), FieldType::Currency);

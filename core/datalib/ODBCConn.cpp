@@ -35,6 +35,8 @@ constexpr int LockPollMs = 2;
 constexpr int ReconnectLimitMs = 30000;
 constexpr int FirstReconnectPauseMs = 100;
 constexpr int LongestReconnectPauseMs = 1000;
+// The most of the file SQLite maps for reading (1 GB).
+constexpr qint64 MapSize = qint64(1) << 30;
 
 // The switch of a new file to WAL needs the file to itself for a moment, and SQLite answers "database is
 // locked" at once rather than waiting when other instances are opening it too: the switch is tried again
@@ -272,7 +274,7 @@ bool ODBCConn::open()
     }
     // Reports read much of the file at once: mapped, its pages come without a system call and a copy each.
     // Where the system cannot map it, reads go through the page cache as before.
-    run(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    run(QStringLiteral("PRAGMA mmap_size=%1").arg(MapSize));
     // A save never waits for the log to be folded back into the file.
     m_checkpointer = std::make_unique<WalCheckpointer>(sqliteHandle(), path);
     return true;
@@ -419,6 +421,15 @@ QString ODBCConn::serverAwayText(const QString& reason) const
                           "请检查服务器是否在运行、网络是否通畅，或请管理员检查服务器。窗口都还开着，"
                           "已输入的内容都还在；下一次操作时本程序会再次连接。")
         .arg(server.describe(), reason);
+}
+
+void ODBCConn::dropFileMap()
+{
+    if (!connected() || isServer() || m_inTransaction)
+        return;
+    // SQLite unmaps the file when the limit changes and maps it again at the next read under the restored one.
+    run(QStringLiteral("PRAGMA mmap_size=0"));
+    run(QStringLiteral("PRAGMA mmap_size=%1").arg(MapSize));
 }
 
 bool ODBCConn::run(const QString& sql)

@@ -88,6 +88,11 @@ public:
     // Whether a connection of another instance has the file open, asked without keeping anyone out.
     bool othersOnFile() const { return m_instances.othersHold(); }
 
+    // Gives the pages of the file that reads brought in through the map back to the system (they count as the
+    // process's memory while mapped); the next read maps the file again, its pages then coming from the
+    // system's cache. Outside a transaction on SQLite only; elsewhere nothing happens.
+    void dropFileMap();
+
     // The checkpoints run off the commits so far (SQLite; 0 on a server).
     int walCheckpoints() const { return m_checkpointer ? m_checkpointer->checkpoints() : 0; }
 

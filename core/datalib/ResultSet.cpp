@@ -117,25 +117,25 @@ bool ResultSet::fill(ODBCConn& conn, const QString& sql, const QVariantMap& para
     for (int f = 0; f < n; ++f)
         types[size_t(f)] = fields()[f].type;
     std::vector<TextColumn> previous(fields().size());
+    // A NULL reads as 0 and as the empty text (pool number 0): no cell is asked whether it is one.
     for (; step == Statement::Step::Row; step = st->step()) {
         for (int f = 0; f < n; ++f) {
             Column& c = m_columns[size_t(f)];
-            const bool null = st->isNull(f);
             switch (types[size_t(f)]) {
             case FieldType::Currency:
-                c.wide.push_back(null ? 0 : st->int64(f));
+                c.wide.push_back(st->int64(f));
                 break;
             case FieldType::Integer:
-                c.narrow.push_back(null ? 0 : qint32(st->int64(f)));
+                c.narrow.push_back(qint32(st->int64(f)));
                 break;
             case FieldType::Date: {
-                const QByteArrayView t = null ? QByteArrayView() : st->text(f);
-                c.narrow.push_back(null ? 0 : qint32(storedDayNumber(t.data(), t.size())));
+                const QByteArrayView t = st->text(f);
+                c.narrow.push_back(qint32(storedDayNumber(t.data(), t.size())));
                 break;
             }
             case FieldType::Text: {
-                const QByteArrayView t = null ? QByteArrayView() : st->text(f);
-                c.narrow.push_back(null ? 0 : previous[size_t(f)].number(m_pool, t.data(), int(t.size())));
+                const QByteArrayView t = st->text(f);
+                c.narrow.push_back(t.isEmpty() ? 0 : previous[size_t(f)].number(m_pool, t.data(), int(t.size())));
                 break;
             }
             }

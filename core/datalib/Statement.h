@@ -70,6 +70,7 @@ public:
     virtual QString columnName(int column) const = 0;
     virtual Cell cell(int column) const = 0;
     bool isNull(int column) const { return cell(column) == Cell::Null; }
+    // A NULL cell reads as 0 and as an empty text.
     virtual qint64 int64(int column) const = 0;
     virtual QByteArrayView text(int column) const = 0;
     QString string(int column) const { const QByteArrayView t = text(column); return QString::fromUtf8(t.data(), t.size()); }

@@ -120,12 +120,18 @@ TableSource::RowFilter TableSource::textFilter(int field, TextTest test) const
 
 std::optional<qint64> TableSource::total(int field) const
 {
-    Currency sum;
+    const std::optional<QList<qint64>> sums = totals({field});
+    return sums ? std::optional<qint64>(sums->first()) : std::nullopt;
+}
+
+std::optional<QList<qint64>> TableSource::totals(const QList<int>& fields) const
+{
+    QList<qint64> sums(fields.size(), 0);
     for (int row = 0, n = count(); row < n; ++row) {
-        const std::optional<Currency> next = Currency::checkedSum(sum, currencyAt(rowIdAt(row), field));
-        if (!next)
-            return std::nullopt;
-        sum = *next;
+        const int rowId = rowIdAt(row);
+        for (qsizetype k = 0; k < fields.size(); ++k)
+            if (__builtin_add_overflow(sums[k], numberAt(rowId, fields[k]), &sums[k]))
+                return std::nullopt;
     }
-    return sum.ticks();
+    return sums;
 }

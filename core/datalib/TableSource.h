@@ -49,6 +49,8 @@ public:
     // The sum of a number field (integers and ticks alike) over the rows the view shows, checked: none when
     // it leaves the range of amounts. The one total of the grids' totals rows, their prints and exports.
     std::optional<qint64> total(int field) const;
+    // The sums of several fields in one pass over the rows, as total gives each; none when any leaves the range.
+    std::optional<QList<qint64>> totals(const QList<int>& fields) const;
     QDate dateAt(int rowId, int field) const
     {
         const qint64 day = numberAt(rowId, field);

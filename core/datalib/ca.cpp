@@ -152,24 +152,25 @@ bool ca::fillOnce(ODBCConn& connection)
     setFields(fieldList);
     beginLoad();
     for (; step == Statement::Step::Row; step = st->step()) {
+        // A NULL reads as 0 and as an empty text, which is what the cursor keeps for it: no cell is asked
+        // whether it is one.
         for (int i = 0; i < n; ++i) {
-            const bool null = st->isNull(i);
             switch (fieldList[i].type) {
             case FieldType::Text: {
-                const QByteArrayView t = null ? QByteArrayView() : st->text(i);
+                const QByteArrayView t = st->text(i);
                 loadText(i, t.data(), t.size());
                 break;
             }
             case FieldType::Date: {
-                const QByteArrayView t = null ? QByteArrayView() : st->text(i);
-                loadNumber(i, null ? 0 : storedDayNumber(t.data(), t.size()));
+                const QByteArrayView t = st->text(i);
+                loadNumber(i, storedDayNumber(t.data(), t.size()));
                 break;
             }
             case FieldType::Integer:
-                loadNumber(i, null ? 0 : qint64(int(st->int64(i))));
+                loadNumber(i, qint64(int(st->int64(i))));
                 break;
             case FieldType::Currency:
-                loadNumber(i, null ? 0 : st->int64(i));
+                loadNumber(i, st->int64(i));
                 break;
             }
         }

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 
 QString field(const QVariant& v)
@@ -47,7 +49,8 @@ QString quoted(const QString& s)
 } // namespace
 
 CsvWorkbook::CsvWorkbook(const QStringList& header, Encoding encoding)
-    : m_encoding(encoding), m_text(encoding == Encoding::Utf8 ? "\xEF\xBB\xBF" : "")
+    : m_encoder(encoding == Encoding::Utf8 ? QStringEncoder(QStringConverter::Utf8) : QStringEncoder("GB18030")),
+      m_text(encoding == Encoding::Utf8 ? "\xEF\xBB\xBF" : "")
 {
     QStringList captions;
     for (const QString& caption : header)
@@ -57,17 +60,22 @@ CsvWorkbook::CsvWorkbook(const QStringList& header, Encoding encoding)
 
 void CsvWorkbook::addLine(const QStringList& fields)
 {
-    QString line;
+    // A table of a hundred thousand rows: no line costs an allocation of its own, and its encoding goes straight
+    // onto the end of the text.
+    m_line.resize(0);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            line += QLatin1Char(',');
-        line += quoted(fields[i]);
+            m_line += QLatin1Char(',');
+        m_line += quoted(fields[i]);
     }
-    line += QStringLiteral("\r\n");
-    if (m_encoding == Encoding::Utf8)
-        m_text += line.toUtf8();
-    else
-        m_text += QByteArray(m_gbk(line));
+    m_line += QLatin1String("\r\n");
+    const qsizetype at = m_text.size();
+    const qsizetype room = m_encoder.requiredSpace(m_line.size());
+    if (m_text.capacity() < at + room)
+        m_text.reserve(std::max(2 * m_text.capacity(), at + room));
+    m_text.resize(at + room);
+    char* end = m_encoder.appendToBuffer(m_text.data() + at, m_line);
+    m_text.truncate(end - m_text.constData());
 }
 
 void CsvWorkbook::addRow(const QVariantList& cells)

@@ -26,7 +26,7 @@ public:
 private:
     void addLine(const QStringList& fields);
 
-    Encoding m_encoding;
-    QStringEncoder m_gbk{"GB18030"};
+    QStringEncoder m_encoder;
+    QString m_line; // the line being put together, its room kept from line to line
     QByteArray m_text;
 };

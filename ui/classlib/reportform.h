@@ -12,6 +12,9 @@ class reportform : public xpform
     Q_OBJECT
 public:
     explicit reportform(QWidget* parent = nullptr);
+    // A report holds many rows and has read much of the database: once it and its sets are gone, their
+    // memory goes back to the system (AppState::giveBackMemory).
+    ~reportform() override;
 
     titleshape* const Titleshape1;
     QHBoxLayout* const toolLayout;

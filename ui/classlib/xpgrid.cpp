@@ -348,13 +348,10 @@ void xpgrid::recount()
         return;
 
     // Integers and ticks both sum as 64-bit counts; an integer column's sum is converted at the end.
-    QList<qint64> sums;
-    for (const int field : fields) {
-        const std::optional<qint64> sum = rows.total(field);
-        if (!sum)
-            return; // past the range of amounts: no sum to show
-        sums.append(*sum);
-    }
+    const std::optional<QList<qint64>> summed = rows.totals(fields);
+    if (!summed)
+        return; // past the range of amounts: no sum to show
+    const QList<qint64>& sums = *summed;
 
     bool captionPlaced = false;
     for (int c = 0; c < columnCount(); ++c) {

@@ -22,6 +22,7 @@ private slots:
     void serverParameterNumbers_data();
     void serverParameterNumbers();
     void keptStatementRunsAgain();
+    void fileMapGivenBack();
     void failuresCarryTheirKind();
     void lockWaitGivenUp();
     void lostServerConnection();
@@ -81,6 +82,10 @@ void tst_Statement::valuesRoundTrip()
         QCOMPARE(QByteArray::number(st->int64(0)), text);
     else if (cell == int(Statement::Cell::Text))
         QCOMPARE(st->text(0).toByteArray(), text);
+    else { // a NULL reads as 0 and as an empty text, which the fills rely on
+        QCOMPARE(st->int64(0), 0);
+        QVERIFY(st->text(0).isEmpty());
+    }
     QCOMPARE(st->step(), Statement::Step::Done);
 }
 
@@ -154,6 +159,36 @@ void tst_Statement::keptStatementRunsAgain()
     update->bindText(1, QStringLiteral("x"));
     QCOMPARE(update->step(), Statement::Step::Done);
     QCOMPARE(update->rowsChanged(), 2);
+}
+
+void tst_Statement::fileMapGivenBack()
+{
+    const auto count = [this] {
+        const std::unique_ptr<Statement> st = conn().prepare(QStringLiteral("SELECT COUNT(*) FROM GoodsType"));
+        return st && st->step() == Statement::Step::Row ? st->int64(0) : -1;
+    };
+    const auto insert = [this](int id) {
+        const std::unique_ptr<Statement> st =
+            conn().prepare(QStringLiteral("INSERT INTO GoodsType (GoodsTypeId, GoodsTypeName) VALUES (?, 'x')"));
+        st->bindInt64(1, id);
+        return st->step() == Statement::Step::Done;
+    };
+    QVERIFY(insert(1));
+    conn().dropFileMap();
+    QCOMPARE(count(), 1);
+    if (!conn().isServer()) {
+        // The file is mapped again under the same limit, so that reports keep reading without a call per page.
+        const std::unique_ptr<Statement> limit = conn().prepare(QStringLiteral("PRAGMA mmap_size"));
+        QCOMPARE(limit->step(), Statement::Step::Row);
+        QCOMPARE(limit->int64(0), qint64(1) << 30);
+    }
+    // Inside a transaction nothing changes: its writes land with its commit.
+    QVERIFY(conn().begintrans());
+    QVERIFY(insert(2));
+    conn().dropFileMap();
+    QVERIFY(conn().inTransaction());
+    QVERIFY(conn().committrans());
+    QCOMPARE(count(), 2);
 }
 
 void tst_Statement::failuresCarryTheirKind()
