@@ -9,7 +9,6 @@
 #include "ui/classlib/xplist.h"
 #include "ui/classlib/xptextbox.h"
 #include "core/data/GuardedDeletion.h"
-#include "core/datalib/Schema.h"
 #include "core/data/AppState.h"
 #include "core/data/DataErr.h"
 #include "core/proc/MessageLayer.h"
@@ -23,7 +22,7 @@
 
 namespace {
 
-// The partner fields in the order of the list's columns, then the two ids.
+// The partner fields in the order of the list's columns.
 const QStringList& listFields()
 {
     static const QStringList names = {
@@ -31,17 +30,8 @@ const QStringList& listFields()
         QStringLiteral("CustMobile"),  QStringLiteral("CustFax"),      QStringLiteral("CustPostCode"),
         QStringLiteral("CustAddress"), QStringLiteral("CustEmail"),    QStringLiteral("CustWeb"),
         QStringLiteral("CustBank"),    QStringLiteral("CustBankCode"), QStringLiteral("CustTaxCode"),
-        QStringLiteral("CustPinYin"),  QStringLiteral("CustMemo"),     QStringLiteral("CustTypeId"),
-        QStringLiteral("CustId")};
+        QStringLiteral("CustPinYin"),  QStringLiteral("CustMemo")};
     return names;
-}
-
-FieldList fieldTypes(const QStringList& names)
-{
-    FieldList fields;
-    for (const QString& name : names)
-        fields.append(*Schema::field(name));
-    return fields;
 }
 
 // A partner may go while no document names it.
@@ -56,10 +46,7 @@ cust::cust(int direction, QWidget* parent)
     : editform(parent), Xplist1(new xplist(Xpshape1)),
       Label1(new xplabel(QStringLiteral("快速查找："), Xpshape1)), cFilter(new xptextbox(Xpshape1)),
       Type1(new type(Xpshape1)),
-      m_direction(direction == AppState::_CustIn ? AppState::_CustIn : AppState::_CustOut),
-      m_list(new MemoryCursor(fieldTypes(listFields()), this)),
-      m_types(
-          new MemoryCursor(fieldTypes({QStringLiteral("CustTypeName"), QStringLiteral("CustTypeId")}), this))
+      m_direction(direction == AppState::_CustIn ? AppState::_CustIn : AppState::_CustOut)
 {
     setObjectName(QStringLiteral("cust"));
     const QString caption = captionOf(m_direction);
@@ -106,9 +93,10 @@ cust::cust(int direction, QWidget* parent)
     for (int i = 0; i < columns.size(); ++i)
         Xpgrid1->addColumn(QString::fromUtf16(columns[i].first), QStringLiteral("Cust.") + listFields().at(i),
                            columns[i].second);
-    Xpgrid1->setRecordSource(m_list);
+    // The shared partners, limited to the direction's categories by the grid's view.
+    Xpgrid1->setRecordSource(app().Cust.get(), RowView::CurrentRow::Leaves);
 
-    const int contact = m_list->fieldIndex(u"CustContName");
+    const int contact = Xpgrid1->view()->fieldIndex(u"CustContName");
     new QuickFilterBox(cFilter, Xpgrid1,
                        {QStringLiteral("CustName"), QStringLiteral("CustPinYin"), QStringLiteral("CustPhone"),
                         QStringLiteral("CustAddress"), QStringLiteral("CustContName"),
@@ -133,7 +121,7 @@ cust::cust(int direction, QWidget* parent)
     connect(Xplist1, &QListWidget::itemClicked, this, [this] { ListClick(); });
     connect(Xplist1, &QListWidget::itemSelectionChanged, this, [this] { ListClick(); });
     connect(Xpgrid1, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-        if (index.row() < m_list->count())
+        if (index.row() < Xpgrid1->view()->count())
             EditClick();
     });
     resize(700, 480);
@@ -166,12 +154,14 @@ bool cust::Init()
 
 int cust::currentCustId() const
 {
-    return m_list->current() < 0 ? 0 : m_list->integer(QStringLiteral("CustId"));
+    const RowView& shown = *Xpgrid1->view();
+    return shown.current() < 0 ? 0 : shown.integer(QStringLiteral("CustId"));
 }
 
 void cust::rebuild()
 {
-    QVector<MemoryCursor::Values> typeRows;
+    m_listing = true;
+    Xplist1->clear();
     QSet<int> typeIds;
     if (const ca* shared = app().CustType.get()) {
         const int name = shared->fieldIndex(u"CustTypeName"), id = shared->fieldIndex(u"CustTypeId"),
@@ -180,37 +170,21 @@ void cust::rebuild()
         for (int row : shared->storedRowIds()) {
             if (shared->originalAt(row, side).toInt() != m_direction)
                 continue;
-            typeRows.append({shared->originalAt(row, name), shared->originalAt(row, id)});
+            auto* item = new QListWidgetItem(shared->originalAt(row, name).toString().trimmed(), Xplist1);
+            item->setData(Qt::UserRole, shared->originalAt(row, id));
             typeIds.insert(shared->originalAt(row, id).toInt());
         }
     }
-    QVector<MemoryCursor::Values> partnerRows;
-    if (const ca* shared = app().Cust.get()) {
-        QVector<int> from;
-        for (const QString& name : listFields())
-            from.append(shared->fieldIndex(name));
-        const int typeField = shared->fieldIndex(u"CustTypeId");
-        for (int row = 0; row < shared->count(); ++row) {
-            if (!typeIds.contains(shared->value(row, typeField).toInt()))
-                continue;
-            MemoryCursor::Values copy(from.size());
-            for (int i = 0; i < from.size(); ++i)
-                copy[i] = shared->value(row, from[i]);
-            partnerRows.append(std::move(copy));
-        }
-    }
-    Xpgrid1->view()->clearFilter();
-    m_list->load(std::move(partnerRows));
-    m_types->load(std::move(typeRows));
-
-    m_listing = true;
-    Xplist1->clear();
-    for (int row = 0; row < m_types->count(); ++row) {
-        auto* item =
-            new QListWidgetItem(m_types->text(QStringLiteral("CustTypeName"), row).trimmed(), Xplist1);
-        item->setData(Qt::UserRole, m_types->integer(QStringLiteral("CustTypeId"), row));
-    }
     m_listing = false;
+    // The partners of those categories, every one of them shown.
+    RowView& shown = *Xpgrid1->view();
+    shown.clearFilter();
+    if (const ca* partners = app().Cust.get()) {
+        const int typeField = partners->fieldIndex(u"CustTypeId");
+        shown.setScope([partners, typeField, typeIds](int rowId) {
+            return typeIds.contains(int(partners->numberAt(rowId, typeField)));
+        });
+    }
 }
 
 void cust::RefClick()
@@ -282,8 +256,5 @@ void cust::DeleteClick()
         return;
     if (!deletable(PartnerDeletion.removeRow(app().Cust.get(), app().Events, id), InUse, Failure))
         return;
-    const int row = m_list->find(QStringLiteral("CustId"), id);
-    if (row >= 0)
-        m_list->remove(row);
     Xpgrid1->setFocus();
 }

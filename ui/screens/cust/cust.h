@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-class MemoryCursor;
 class import_;
 class type;
 class xplist;
@@ -33,15 +32,11 @@ public:
     import_* Import; // 导入: partners of the direction from a spreadsheet
 
     int direction() const { return m_direction; }
-    // The partners shown and the categories listed: rebuilt by every refresh, released with the window.
-    MemoryCursor* list() const { return m_list; }
-    MemoryCursor* types() const { return m_types; }
-
     void setedit() override {}
     void setnoedit() override {}
 
-    // 添加: the editor without a partner, then the list rebuilt from the shared cursors, which hold what the
-    // editor committed (nothing is read again); 修改 and 分类 alike.
+    // 添加: the editor without a partner, then every partner of the direction shown again; the grid shows the
+    // shared cursor, which holds what the editor committed (nothing is read again); 修改 and 分类 alike.
     void AddClick() override;
     // 修改, a double-click and Enter on a row: the editor on the current partner.
     void EditClick() override;
@@ -61,11 +56,10 @@ protected:
     bool Init() override;
 
 private:
+    // The direction's stored categories listed, and the grid's view limited to their partners, all shown.
     void rebuild();
     int currentCustId() const;
 
     int m_direction;
-    MemoryCursor* m_list;
-    MemoryCursor* m_types;
     bool m_listing = false;
 };
