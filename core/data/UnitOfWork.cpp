@@ -6,10 +6,12 @@
 #include <algorithm>
 
 namespace {
-// The outermost open unit of each connection; one user-interface thread.
+// The outermost open unit of each connection, kept per thread: a connection is used by the one thread that
+// opened it, and units that other threads open on their own connections (a second desk in a test, a worker)
+// neither join these nor touch the list while this thread reads it.
 QList<UnitOfWork*>& openUnits()
 {
-    static QList<UnitOfWork*> units;
+    thread_local QList<UnitOfWork*> units;
     return units;
 }
 } // namespace

@@ -6,31 +6,44 @@
 #include "core/proc/Gbk.h"
 #include "core/proc/ProgramError.h"
 
+#include <QMutex>
+
 #include <algorithm>
 #include <utility>
 
 namespace {
-QList<MemoryCursor*>& registry()
+// Cursors are made and destroyed on the threads that use them (a second desk's postings in a test): the list
+// is kept under a mutex.
+struct Registry
 {
-    static QList<MemoryCursor*> all;
-    return all;
+    QMutex mutex;
+    QList<MemoryCursor*> all;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
 }
 } // namespace
 
 MemoryCursor::MemoryCursor(const FieldList& fields, QObject* parent) : TableSource(fields, parent)
 {
     m_cells.reset(fields);
-    registry().append(this);
+    const QMutexLocker lock(&registry().mutex);
+    registry().all.append(this);
 }
 
 MemoryCursor::~MemoryCursor()
 {
-    registry().removeOne(this);
+    const QMutexLocker lock(&registry().mutex);
+    registry().all.removeOne(this);
 }
 
-const QList<MemoryCursor*>& MemoryCursor::instances()
+QList<MemoryCursor*> MemoryCursor::instances()
 {
-    return registry();
+    const QMutexLocker lock(&registry().mutex);
+    return registry().all;
 }
 
 void MemoryCursor::setFields(const FieldList& fields)

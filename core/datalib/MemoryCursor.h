@@ -37,7 +37,7 @@ public:
     explicit MemoryCursor(const FieldList& fields = {}, QObject* parent = nullptr);
     ~MemoryCursor() override;
     // Every cursor alive, so that leaving the program after a fatal error can discard all pending changes.
-    static const QList<MemoryCursor*>& instances();
+    static QList<MemoryCursor*> instances();
 
     void setFields(const FieldList& fields);
     static QVariant defaultValue(FieldType type) { return emptyValue(type); }
