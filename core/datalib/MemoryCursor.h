@@ -62,6 +62,7 @@ public:
     bool setCurrent(int row) override;
     int rowIdAt(int row) const override { return m_view.at(row); }
     int rowOf(int rowId) const override;
+    QVector<int> rowIds() const override { return m_view; }
     int currentRowId() const { return m_current < 0 ? -1 : m_view.at(m_current); }
 
     // Storage-form access by view position and field number.

@@ -323,6 +323,13 @@ int ResultSet::removeRows(const RowFilter& which)
     return removed;
 }
 
+QVector<int> ResultSet::rowIds() const
+{
+    QVector<int> ids(m_shown);
+    std::iota(ids.begin(), ids.end(), 0);
+    return ids;
+}
+
 bool ResultSet::setCurrent(int row)
 {
     if (row < -1 || row >= m_shown)

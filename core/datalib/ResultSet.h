@@ -65,6 +65,7 @@ public:
     bool setCurrent(int row) override;
     int rowIdAt(int row) const override { return row; }
     int rowOf(int rowId) const override { return rowId >= 0 && rowId < m_shown ? rowId : -1; }
+    QVector<int> rowIds() const override;
     QVariant valueAt(int rowId, int field) const override;
     qint64 numberAt(int rowId, int field) const override;
     QStringView textAt(int rowId, int field) const override;

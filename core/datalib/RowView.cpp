@@ -84,14 +84,14 @@ void RowView::setOrder(int field, Qt::SortOrder order)
     rebuild(KeepCurrent);
 }
 
-std::vector<char> RowView::passing() const
+std::vector<char> RowView::passing(const QVector<int>& rowIds) const
 {
-    const int n = m_source->count();
+    const int n = int(rowIds.size());
     std::vector<char> passes(static_cast<size_t>(n));
-    auto pass = [this, &passes](int from, int to) {
-        for (int row = from; row < to; ++row) {
-            const int rowId = m_source->rowIdAt(row);
-            passes[size_t(row)] = (!m_scope || m_scope(rowId)) && (!m_filter || m_filter(rowId)) ? 1 : 0;
+    auto pass = [this, &passes, &rowIds](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const int rowId = rowIds[i];
+            passes[size_t(i)] = (!m_scope || m_scope(rowId)) && (!m_filter || m_filter(rowId)) ? 1 : 0;
         }
     };
     // A long list whose source allows it is asked in parts at once: a quick-filter keystroke over a few
@@ -120,20 +120,18 @@ void RowView::rebuild(Keep keep)
     QVector<int> rows;
     if (m_source) {
         setFieldList(m_source->fields());
-        const int n = m_source->count();
-        rows.reserve(n);
-        if (m_scope || m_filter) {
-            const std::vector<char> passes = passing();
-            for (int row = 0; row < n; ++row)
-                if (passes[size_t(row)])
-                    rows.append(m_source->rowIdAt(row));
-        } else {
-            for (int row = 0; row < n; ++row)
-                rows.append(m_source->rowIdAt(row));
-        }
-        rows = m_source->sorted(std::move(rows), m_orderField, m_sortOrder);
         if (m_orderField >= m_source->fields().size())
             m_orderField = -1;
+        rows = m_source->rowIds();
+        if (m_scope || m_filter) {
+            const std::vector<char> passes = passing(rows);
+            qsizetype kept = 0;
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                if (passes[size_t(i)])
+                    rows[kept++] = rows[i];
+            rows.resize(kept);
+        }
+        rows = m_source->sorted(std::move(rows), m_orderField, m_sortOrder);
     }
     emit aboutToReset();
     m_rows = std::move(rows);
@@ -143,10 +141,12 @@ void RowView::rebuild(Keep keep)
     if (!m_rows.isEmpty()) {
         // After a refill the row the source holds current (its row ids may be new ones); after a new filter
         // or order the row current before; else the first.
+        // One row is looked for: a scan, not the whole map of positions.
         const int sourceRowId = m_source->current() >= 0 ? m_source->rowIdAt(m_source->current()) : -1;
-        current = keep == KeepCurrent || m_drives == CurrentRow::Leaves ? rowOf(keepRowId) : -1;
-        if (current < 0 && m_drives == CurrentRow::Drives)
-            current = rowOf(sourceRowId);
+        if ((keep == KeepCurrent || m_drives == CurrentRow::Leaves) && keepRowId >= 0)
+            current = int(m_rows.indexOf(keepRowId));
+        if (current < 0 && m_drives == CurrentRow::Drives && sourceRowId >= 0)
+            current = int(m_rows.indexOf(sourceRowId));
         current = std::max(current, 0);
     }
     m_current = current;

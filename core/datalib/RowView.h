@@ -39,6 +39,7 @@ public:
     bool setCurrent(int row) override;
     int rowIdAt(int row) const override { return m_rows.at(row); }
     int rowOf(int rowId) const override;
+    QVector<int> rowIds() const override { return m_rows; }
     int currentRowId() const { return m_current < 0 ? -1 : m_rows.at(m_current); }
 
     QVariant valueAt(int rowId, int field) const override { return m_source->valueAt(rowId, field); }
@@ -61,7 +62,7 @@ public:
 private:
     enum Keep { KeepCurrent, FollowSource };
     void rebuild(Keep keep);
-    std::vector<char> passing() const; // by source position: whether the filter passes its row
+    std::vector<char> passing(const QVector<int>& rowIds) const; // whether scope and filter pass each row
     void setCurrentRow(int row);       // announces it and, when the view drives, tells the source
     void followSourceRow(int sourceRow);
     void sourceAppended(int first, int last);

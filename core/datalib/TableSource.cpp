@@ -50,6 +50,14 @@ QVariant TableSource::emptyValue(FieldType type)
     return QVariant();
 }
 
+QVector<int> TableSource::rowIds() const
+{
+    QVector<int> ids(count());
+    for (int row = 0; row < ids.size(); ++row)
+        ids[row] = rowIdAt(row);
+    return ids;
+}
+
 QVariant TableSource::value(const QString& field, int row) const
 {
     const int f = requireField(field);

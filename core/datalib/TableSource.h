@@ -40,6 +40,8 @@ public:
     virtual bool setCurrent(int row) = 0;
     virtual int rowIdAt(int row) const = 0;
     virtual int rowOf(int rowId) const = 0; // -1 when the row is not in the view
+    // Every row id of the view, in its order.
+    virtual QVector<int> rowIds() const;
 
     virtual QVariant valueAt(int rowId, int field) const = 0;
     QVariant value(int row, int field) const { return valueAt(rowIdAt(row), field); }
