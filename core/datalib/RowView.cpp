@@ -19,10 +19,8 @@ void RowView::setSource(TableSource* source, CurrentRow current)
     m_sortOrder = Qt::AscendingOrder;
     m_current = -1;
     if (source) {
-        connect(source, &TableSource::aboutToReset, this, [this] {
-            // The rows about to go are the source's: the view lets go of them before they do.
-            emit aboutToReset();
-        });
+        // The rows about to go are the source's: the view lets go of them before they do.
+        connect(source, &TableSource::aboutToReset, this, &TableSource::aboutToReset);
         connect(source, &TableSource::reset, this, [this] { rebuild(FollowSource); });
         connect(source, &TableSource::rowChanged, this, [this](int sourceRow) {
             if (const int row = rowOf(m_source->rowIdAt(sourceRow)); row >= 0)

@@ -146,7 +146,7 @@ QList<int> xpgrid::visibleColumns() const
 
 GridSnapshot xpgrid::snapshot() const
 {
-    if (!m_cursor)
+    if (!RecordSource())
         return {};
     QList<int> shown = visibleColumns();
     std::stable_sort(shown.begin(), shown.end(), [this](int a, int b) {
@@ -159,7 +159,7 @@ GridSnapshot xpgrid::snapshot() const
     QVector<int> rowIds(m_view->count());
     for (int row = 0; row < rowIds.size(); ++row)
         rowIds[row] = m_view->rowIdAt(row);
-    return GridSnapshot(*m_cursor, std::move(columns), std::move(rowIds), m_caption);
+    return GridSnapshot(*RecordSource(), std::move(columns), std::move(rowIds), m_caption);
 }
 
 void xpgrid::Init()
@@ -198,15 +198,12 @@ void xpgrid::Init()
 
 void xpgrid::setRecordSource(TableSource* cursor, RowView::CurrentRow current)
 {
-    if (m_cursor)
-        disconnect(m_cursor, nullptr, this, nullptr);
-    if (!cursor || cursor != m_cursor) {
+    if (!cursor || cursor != RecordSource()) {
         for (int c = 0; c < columnCount(); ++c)
             setSortMark(c, Unsorted);
         m_sortState = Unsorted;
         m_sortColumn = -1;
     }
-    m_cursor = cursor;
     m_view->setSource(cursor, current);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
@@ -287,7 +284,7 @@ void xpgrid::clearSort()
 
 void xpgrid::headerclick(int col)
 {
-    if (!m_cursor || col < 0 || col >= columnCount())
+    if (!RecordSource() || col < 0 || col >= columnCount())
         return;
     const int field = m_view->fieldIndex(columnField(col));
     if (field < 0)
@@ -303,7 +300,7 @@ void xpgrid::headerclick(int col)
     switch (state) {
     case Unsorted:
         // An adapter's pending changes belong to an edit in progress; a sort throws them away first.
-        if (auto* adapter = qobject_cast<ca*>(m_cursor.data()); adapter && !adapter->table.isEmpty())
+        if (auto* adapter = qobject_cast<ca*>(RecordSource()); adapter && !adapter->table.isEmpty())
             adapter->discard();
         m_view->setOrder(field, Qt::AscendingOrder);
         m_sortState = Ascending;
@@ -326,7 +323,7 @@ void xpgrid::headerclick(int col)
 void xpgrid::recount()
 {
     m_recountQueued = false;
-    if (!m_totalModel || !m_cursor)
+    if (!m_totalModel || !RecordSource())
         return;
     const TableSource& rows = *m_view;
     QList<int> totalled;

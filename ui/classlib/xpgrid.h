@@ -5,7 +5,6 @@
 #include "core/datalib/RowView.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QTableView>
 #include <functional>
 
@@ -100,7 +99,7 @@ public:
     // The cursor shown (not owned). Assigning none, or another cursor than before, drops the sort marks and
     // the view's filter and order. The cursor's current row follows the grid's, unless the cursor is shared
     // by other windows (RowView::CurrentRow::Leaves): the grid's current row is then read from view().
-    TableSource* RecordSource() const { return m_cursor; }
+    TableSource* RecordSource() const { return m_view->source(); }
     void setRecordSource(TableSource* cursor, RowView::CurrentRow current = RowView::CurrentRow::Drives);
     // The rows as the grid shows them: filter and order them here.
     RowView* view() const { return m_view; }
@@ -175,7 +174,6 @@ private:
     QList<Column> m_columns;
     CursorModel* m_model;
     RowView* m_view;
-    QPointer<TableSource> m_cursor;
     bool m_initialized = false;
     QString m_id; // fixed at Init: at destruction the window is already half gone
     bool m_allowCellSelection = false;
